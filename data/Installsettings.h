@@ -1,0 +1,33 @@
+// Installation settings: one INI file beside the program.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TInstallSettings
+{
+    // A local file (relative to the program folder, or absolute) or a Firebird
+    // server address "host[/port]:path-or-alias".
+    QString database = QStringLiteral("Data/VEDOD.FDB");
+    QString user = QStringLiteral("axlfwbxkzp");
+    QString password = QStringLiteral("plumtrees");
+    QString homePage = QStringLiteral("www.vuzur.example");
+    QString mail = QStringLiteral("support@vuzur.example");
+    QString notice = QStringLiteral("版权所有 (C) 青枫软件工作室");
+
+    // What was wrong with the file, one clear Chinese sentence each; the defaults
+    // stand in for whatever could not be read.
+    QStringList problems;
+
+    static QString FileName(); // AppDirectory() + "Vuzur.ini"
+    static TInstallSettings Read(const QString& fileName = FileName());
+
+    // Host, port and path of the database; host is empty for a local file.
+    struct Target
+    {
+        QString host;
+        int port = -1;
+        QString path;
+    };
+    Target DatabaseTarget() const;
+};

@@ -1,0 +1,71 @@
+// The main data module: the one connection, the shared statement runner and the
+// picture lists of toolbars and buttons.
+#pragma once
+
+#include "data/Installsettings.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+// Runs one statement text verbatim (no placeholders: a colon in a literal is text).
+class TSQLRunner
+{
+public:
+    explicit TSQLRunner(QString connectionName = QString()) : m_connection(std::move(connectionName)) {}
+    void SetSQL(const QString& sql) { m_sql = sql; }
+    const QString& SQL() const { return m_sql; }
+    // Commits on success, before the caller reports it. Raises vesk::Exception.
+    void ExecSQL();
+
+private:
+    QString m_connection;
+    QString m_sql;
+};
+
+// Pictures of one size, addressed by position.
+class TImageList
+{
+public:
+    TImageList() = default;
+    TImageList(int size, QVector<QIcon> icons) : m_size(size), m_icons(std::move(icons)) {}
+    int Count() const { return m_icons.size(); }
+    int Size() const { return m_size; }
+    QIcon Icon(int index) const { return m_icons.value(index); }
+
+private:
+    int m_size = 0;
+    QVector<QIcon> m_icons;
+};
+
+class T主数据模块 : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens the database; raises vesk::Exception with the connection message.
+    explicit T主数据模块(QObject* owner = nullptr, const TInstallSettings& settings = TInstallSettings::Read());
+    ~T主数据模块() override;
+
+    // Closes the connection; raises "数据库断开链接出现错误！" when that fails.
+    void Close();
+
+    QString ConnectionName() const { return m_connectionName; }
+    QSqlDatabase db数据库() const;
+
+    TSQLRunner qry主数据;
+    TImageList il16;
+    TImageList il24n; // normal toolbar pictures
+    TImageList il24h; // the same, while the pointer is over the button
+
+private:
+    QString m_connectionName;
+};
+
+// The single instance, set while it lives.
+extern T主数据模块* 主数据模块;
+
+// A toolbar button's picture: normal and hot states from il24n/il24h.
+QIcon ToolbarIcon(int index);

@@ -1,0 +1,162 @@
+#include "tests/testlib/Testlib.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QSqlError>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+#include <clocale>
+
+namespace testlib {
+
+void PrepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void PrepareApplication()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = vesk::SetMessagePresenter([this](vesk::MessageKind kind, const QString& text, QWidget* owner) {
+        messages.append({kind, text, owner});
+        if (kind != vesk::MessageKind::Ask)
+            return true;
+        return answers.isEmpty() ? false : answers.dequeue();
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    vesk::SetMessagePresenter(m_previous);
+}
+
+QStringList MessageRecorder::Texts() const
+{
+    QStringList texts;
+    for (const Message& m : messages)
+        texts << m.text;
+    return texts;
+}
+
+LaunchRecorder::LaunchRecorder()
+{
+    m_previous = vesk::SetProgramLauncher([this](const QString& f, const QString& p, const QString& d) {
+        launches.append({f, p, d});
+        return true;
+    });
+}
+
+LaunchRecorder::~LaunchRecorder()
+{
+    vesk::SetProgramLauncher(m_previous);
+}
+
+void CopyTemplateDatabase(const QString& path)
+{
+    const QString source = qEnvironmentVariable("VUZUR_TEMPLATE_DB");
+    if (source.isEmpty() || !QFile::exists(source))
+        qFatal("VUZUR_TEMPLATE_DB does not name the template database (run the tests through ctest)");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(source, path))
+        qFatal("cannot copy the template database to %s", qPrintable(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+}
+
+TestDatabase::TestDatabase()
+{
+    m_path = m_dir.filePath(QStringLiteral("Data/VEDOD.FDB"));
+    CopyTemplateDatabase(m_path);
+    m_module = std::make_unique<T主数据模块>(nullptr, Settings());
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_module.reset();
+}
+
+TInstallSettings TestDatabase::Settings() const
+{
+    TInstallSettings s;
+    s.database = m_path;
+    return s;
+}
+
+void TestDatabase::Exec(const QString& sql) const
+{
+    QSqlQuery q(m_module->db数据库());
+    if (!q.exec(sql))
+        qFatal("test statement failed: %s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant TestDatabase::Scalar(const QString& sql) const
+{
+    QVariant value;
+    {
+        QSqlQuery q(m_module->db数据库());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.exec(sql))
+            qFatal("test query failed: %s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+        if (q.next())
+            value = q.value(0);
+    }
+    return value;
+}
+
+int TestDatabase::Count(const QString& table) const
+{
+    return Scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt();
+}
+
+void TestDatabase::Close()
+{
+    if (m_module)
+        m_module->Close();
+}
+
+void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* elapsed = new int(0);
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeoutMs, before] {
+        *elapsed += 10;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != before.data()) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            action(modal);
+        } else if (*elapsed >= timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            qWarning("OnNextModal: no modal widget appeared");
+        }
+    });
+    timer->start();
+}
+
+} // namespace testlib

@@ -1,0 +1,112 @@
+// Shared test set-up: offscreen widgets with one style, locale and font; recorders
+// for message boxes and shell opens; a fresh database for each test.
+#pragma once
+
+#include "data/Installsettings.h"
+#include "data/Maindm.h"
+#include "vesk/Veskbase.h"
+
+#include <QList>
+#include <QQueue>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace testlib {
+
+// Called before QApplication exists, then once it does.
+void PrepareEnvironment();
+void PrepareApplication();
+
+struct Message
+{
+    vesk::MessageKind kind;
+    QString text;
+    QWidget* owner;
+};
+
+// Records every box; questions are answered from a queue (Cancel when it is empty).
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    QList<Message> messages;
+    QQueue<bool> answers;
+
+    QStringList Texts() const;
+    QString Last() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    void Clear() { messages.clear(); }
+
+private:
+    vesk::MessagePresenter m_previous;
+};
+
+struct Launch
+{
+    QString file, parameters, directory;
+};
+
+class LaunchRecorder
+{
+public:
+    LaunchRecorder();
+    ~LaunchRecorder();
+    LaunchRecorder(const LaunchRecorder&) = delete;
+    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
+    QList<Launch> launches;
+
+private:
+    vesk::ProgramLauncher m_previous;
+};
+
+// A fresh copy of the template database in a temporary folder, opened through the
+// real main data module.
+class TestDatabase
+{
+public:
+    TestDatabase();  // copies and opens; QFAIL-style abort through qFatal on failure
+    ~TestDatabase(); // closes and removes the copy
+
+    QString Path() const { return m_path; }
+    TInstallSettings Settings() const;
+    T主数据模块* Module() const { return m_module.get(); }
+
+    // Direct access for arranging and checking, on the same connection.
+    void Exec(const QString& sql) const;
+    QVariant Scalar(const QString& sql) const;
+    int Count(const QString& table) const;
+    // Closes the module's connection (for tests that reopen the file elsewhere).
+    void Close();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<T主数据模块> m_module;
+};
+
+// Copies the template database to path without opening it.
+void CopyTemplateDatabase(const QString& path);
+
+// Runs action on the next modal widget to appear (a dialog's exec(), a box) other
+// than the one active now.
+// Gives up after timeoutMs so a test never hangs.
+void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
+
+} // namespace testlib
+
+// Like QTEST_MAIN, with the shared environment.
+#define VUZUR_TEST_MAIN(TestObject)                                                                          \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        testlib::PrepareEnvironment();                                                                       \
+        QApplication app(argc, argv);                                                                        \
+        testlib::PrepareApplication();                                                                       \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }

@@ -1,0 +1,159 @@
+#include "vesk/Veskbase.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace vesk {
+namespace {
+
+MessagePresenter& presenter()
+{
+    static MessagePresenter p;
+    return p;
+}
+
+ProgramLauncher& launcher()
+{
+    static ProgramLauncher l;
+    return l;
+}
+
+QPointer<QWidget>& mainWindow()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+} // namespace
+
+void SetMainWindow(QWidget* window)
+{
+    mainWindow() = window;
+}
+
+QWidget* MainWindow()
+{
+    return mainWindow();
+}
+
+MessagePresenter SetMessagePresenter(MessagePresenter p)
+{
+    return std::exchange(presenter(), std::move(p));
+}
+
+ProgramLauncher SetProgramLauncher(ProgramLauncher l)
+{
+    return std::exchange(launcher(), std::move(l));
+}
+
+bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner)
+{
+    QMessageBox box(owner);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setText(text);
+    switch (kind) {
+    case MessageKind::Info:
+        box.setWindowTitle(QStringLiteral("提示"));
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageKind::Ask:
+        box.setWindowTitle(QStringLiteral("询问"));
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MessageKind::Error:
+        box.setWindowTitle(QStringLiteral("错误"));
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool LaunchWithShell(const QString& file, const QString& parameters, const QString& directory)
+{
+    const QFileInfo info(file);
+    if (info.isFile() && info.isExecutable()) {
+        const QString dir = QFileInfo(directory).isDir() ? directory : QString();
+        const QStringList args = parameters.isEmpty() ? QStringList() : QProcess::splitCommand(parameters);
+        return QProcess::startDetached(file, args, dir);
+    }
+    if (info.exists())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return QDesktopServices::openUrl(QUrl(file));
+}
+
+} // namespace vesk
+
+void InfoBox(const QString& text, QWidget* owner)
+{
+    auto& p = vesk::presenter();
+    p ? (void)p(vesk::MessageKind::Info, text, owner)
+      : (void)vesk::ShowMessageBox(vesk::MessageKind::Info, text, owner);
+}
+
+bool AskBox(const QString& text, QWidget* owner)
+{
+    auto& p = vesk::presenter();
+    return p ? p(vesk::MessageKind::Ask, text, owner) : vesk::ShowMessageBox(vesk::MessageKind::Ask, text, owner);
+}
+
+void ErrorBox(const QString& text, QWidget* owner)
+{
+    auto& p = vesk::presenter();
+    p ? (void)p(vesk::MessageKind::Error, text, owner)
+      : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);
+}
+
+QString AppDirectory()
+{
+    QString dir = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
+    while (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir + QLatin1Char('/');
+}
+
+bool StartProgram(const QString& file, const QString& parameters, const QString& directory)
+{
+    auto& l = vesk::launcher();
+    return l ? l(file, parameters, directory) : vesk::LaunchWithShell(file, parameters, directory);
+}
+
+int ExecModal(QDialog* form)
+{
+    const int result = form->exec();
+    delete form;
+    return result;
+}
+
+QString Enquote(const QString& text, const QString& mark)
+{
+    return mark + text + mark;
+}
+
+QString DateTimeText(const QDateTime& value, int kind)
+{
+    switch (kind) {
+    case 1: {
+        const QDate d = value.date();
+        return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+    }
+    case 2: {
+        const QTime t = value.time();
+        return QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());
+    }
+    default:
+        return QString();
+    }
+}

@@ -1,0 +1,79 @@
+// The row set: a SELECT's rows fetched at once and held as text, with a current row.
+// The query is released right after the fetch, so no transaction stays open
+// between user actions.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vesk {
+
+enum class FieldKind { Text, Integer, Decimal, Date, DateTime };
+
+class TVeskDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TVeskDataSet(QObject* parent = nullptr);
+
+    // The Qt SQL connection the SELECT runs on; the default connection when empty.
+    void SetConnectionName(const QString& name) { m_connection = name; }
+    QString ConnectionName() const { return m_connection; }
+
+    void SetSelectSQL(const QString& sql) { m_sql = sql; }
+    QString SelectSQL() const { return m_sql; }
+
+    // Runs the SELECT and fetches every row. Raises vesk::Exception with the
+    // database's message; the set is then closed.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    int RecordCount() const { return m_rows; }
+    bool IsEmpty() const { return m_rows == 0; }
+
+    // 1-based number of the current row; 0 when there is none.
+    int RecNo() const { return m_current + 1; }
+    void SetRecNo(int recNo);
+    void First();
+    void Next();
+    bool Eof() const { return m_eof; }
+
+    int FieldCount() const { return m_fieldNames.size(); }
+    const QStringList& FieldNames() const { return m_fieldNames; }
+    int FieldIndex(const QString& name) const { return m_fieldNames.indexOf(name); }
+    FieldKind Kind(int column) const { return m_kinds[column]; }
+
+    // The current row's column as text: dates yyyy-MM-dd, numbers as plain decimals,
+    // NULL as "". An unknown name or a closed or empty set raises vesk::Exception.
+    QString FieldText(const QString& name) const;
+
+    // Any cell, 0-based, without checks beyond bounds.
+    QString Text(int row, int column) const;
+    QByteArray Utf8(int row, int column) const;
+
+signals:
+    void aboutToChange();
+    void changed();
+    void currentRowChanged(int row);
+
+private:
+    void setCurrent(int row);
+
+    QString m_connection;
+    QString m_sql;
+    bool m_active = false;
+    bool m_eof = true;
+    int m_rows = 0;
+    int m_current = -1;
+    QStringList m_fieldNames;
+    std::vector<FieldKind> m_kinds;
+    QByteArray m_text;                // every cell's UTF-8 text, one after the other
+    std::vector<quint32> m_offsets;   // start of cell i at [i], its end at [i + 1]
+};
+
+} // namespace vesk
