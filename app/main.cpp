@@ -1,2 +1,12 @@
+#include "app/Startup.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication a(argc, argv); return 0; }
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vuzur"));
+    PrepareApplication(app);
+    TStartup startup;
+    return startup.Run(app);
+}

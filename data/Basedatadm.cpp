@@ -14,6 +14,7 @@ T基本数据模块::T基本数据模块(QObject* owner, const QString& tableNam
     vesksql数据->OnActiveSQL = [this](vesk::TVeskSQLExecute* sender) { vesksql数据ActiveSQL(sender); };
     vesksql数据->OnExecuteSQL = [this](vesk::TVeskSQLExecute* sender) { vesksql数据ExecuteSQL(sender); };
     vesksql数据->AddFields();
+    ds数据->SetFieldDefs(QStringList{keyField} + fieldList);
     if (主数据模块)
         ds数据->SetConnectionName(主数据模块->ConnectionName());
 }
@@ -27,6 +28,11 @@ void T基本数据模块::vesksql数据ActiveSQL(vesk::TVeskSQLExecute*)
 
 void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
 {
+    if (!主数据模块)
+        throw vesk::Exception(QStringLiteral("数据库没有连接"));
+    // The driver reports an empty statement with no text at all.
+    if (vesksql数据->SQL.trimmed().isEmpty())
+        throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     主数据模块->qry主数据.SetSQL(vesksql数据->SQL);
     主数据模块->qry主数据.ExecSQL();
 }

@@ -1,1 +1,70 @@
-// placeholder
+// The export target dialog: asks for a file, writes the caller's rows into it as a
+// workbook and opens the written file.
+#pragma once
+
+#include "vesk/Veskdatagrid.h"
+#include "vesk/Veskdataset.h"
+#include "vesk/Veskexportexcel.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+class T导出Excel窗口 : public QDialog
+{
+
+public:
+    explicit T导出Excel窗口(QWidget* owner = nullptr);
+    ~T导出Excel窗口() override;
+
+    QLabel* lbl1;
+    QToolButton* btn微软Excel;
+    QToolButton* btn金山ET;
+    QPushButton* btn关闭;
+    vesk::TVeskExportExcel* veskeeMS;
+    QFileDialog* dlgSaveMS;
+    QFileDialog* dlgSaveKS;
+
+    // What to export: every row of dataSet (not owned), one column per field in
+    // this order. The row set's current row stays where it is.
+    void SetExportData(vesk::TVeskDataSet* dataSet, const QStringList& fields);
+    // The same from grid columns; their titles (the field where a title is empty)
+    // head the columns when SetTitleRow(true).
+    void SetExportData(vesk::TVeskDataSet* dataSet, const QList<vesk::TVeskColumn>& columns);
+    // Off by default: the sheet then holds the rows alone, from row 1.
+    void SetTitleRow(bool on) { m_titleRow = on; }
+    bool TitleRow() const { return m_titleRow; }
+    const QStringList& Titles() const { return m_titles; }
+
+    void btn微软ExcelClick();
+    void btn金山ETClick();
+    void btn关闭Click();
+    void ExportToExcel();
+
+    // Picks the target file from the given save dialog; an empty name cancels.
+    // Tests replace it, since they cannot answer a native dialog. An empty
+    // function restores the real dialog. Returns the previous chooser.
+    using TSaveNameChooser = std::function<QString(QFileDialog* dialog)>;
+    static TSaveNameChooser SetSaveNameChooser(TSaveNameChooser chooser);
+
+    // Exports of more rows than this show a progress dialog that can cancel.
+    static int ProgressThreshold;
+
+    // "text|pattern|text|pattern" as a save dialog's name filters.
+    static QStringList QtFilters(const QString& filter);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString chooseSaveName(QFileDialog* dialog);
+
+    QStringList m_titles;
+    bool m_titleRow = false;
+};

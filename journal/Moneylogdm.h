@@ -1,1 +1,92 @@
-// placeholder
+// The cash journal's data module: typed access to the current row of "资金流水账",
+// the income/expense category code and the period queries of the list, the chart
+// and the statistics.
+#pragma once
+
+#include "data/Basedatadm.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Positions in JournalColumns and JournalCaptions.
+enum TJournalColumn {
+    jc索引,
+    jc日期,
+    jc收入,
+    jc支出,
+    jc收支类别,
+    jc往来单位,
+    jc款项用途,
+    jc收据编号,
+    jc款项类别,
+    jc收据凭证,
+    jc经手人,
+    jc备注,
+    jc往来单位索引
+};
+
+// The column names used with the gateway and in condition texts, and the captions
+// that begin the setters' check messages (for this table they are the same words).
+inline const QStringList JournalColumns{
+    QStringLiteral("索引"),     QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
+    QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"), QStringLiteral("收据编号"),
+    QStringLiteral("款项类别"), QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("备注"),
+    QStringLiteral("往来单位索引")};
+inline const QStringList JournalCaptions = JournalColumns;
+
+class T资金流水帐模块 : public T基本数据模块
+{
+    Q_OBJECT
+
+public:
+    explicit T资金流水帐模块(QObject* owner = nullptr);
+
+    // Getters read the row set's current row. Dates are yyyy-MM-dd text.
+    QString Get日期();   // today when the stored date does not read (an empty column)
+    QString Get收入();
+    QString Get支出();
+    int Get收支类别();    // 1 income, 0 expense; raises "未知的读取收支类别！" otherwise
+    QString Get往来单位();
+    QString Get款项用途();
+    QString Get备注();
+    QString Get收据编号();
+    QString Get款项类别();
+    QString Get收据凭证();
+    QString Get经手人();
+    QString Get往来单位索引();
+
+    // Setters check the value (raising vesk::Exception with the check's message and
+    // leaving the column as it was), then hand it to the gateway.
+    void Set日期(const QString& value); // a date, or a date and time whose time is dropped
+    void Set收入(const QString& value);
+    void Set支出(const QString& value);
+    void Set收支类别(int category); // raises "未知的写入收支类别！" for anything but 1 or 0
+    void Set往来单位(const QString& value);
+    void Set款项用途(const QString& value);
+    void Set备注(const QString& value);
+    void Set收据编号(const QString& value);
+    void Set款项类别(const QString& value);
+    void Set收据凭证(const QString& value);
+    void Set经手人(const QString& value);
+    void Set往来单位索引(const QString& value);
+
+    // Each query replaces the row set's rows; the first row is then current. A date
+    // without a date text (invalid, or outside years 1 to 9999) raises the date check's
+    // message before anything reaches the database.
+    void QueryDay(const QDate& date);
+    void QueryMonth(const QDate& date);
+    void QueryYear(const QDate& date);
+    void QueryRange(const QDate& from, const QDate& to); // both bounds inclusive, by date
+    // category 1 income, 0 expense, anything else both.
+    void QueryByPurpose(const QDate& from, const QDate& to, int category);
+    void QueryByPartner(const QDate& from, const QDate& to, int category);
+
+    // "日期">='from' AND "日期"<='to'
+    static QString RangeCondition(const QDate& from, const QDate& to);
+    // RangeCondition, then AND "收支类别"='1' or ='0' for category 1 or 0.
+    static QString RangeCategoryCondition(const QDate& from, const QDate& to, int category);
+
+private:
+    QString get(TJournalColumn column);
+};

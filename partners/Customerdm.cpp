@@ -1,1 +1,120 @@
-// placeholder
+#include "partners/Customerdm.h"
+
+#include "ui/Tamobase.h"
+#include "vesk/Veskbase.h"
+
+T往来单位模块::T往来单位模块(QObject* owner)
+    : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引], CustomerColumns.mid(cc单位名称))
+{
+}
+
+QString T往来单位模块::get(TCustomerColumn column)
+{
+    return vesksql数据->GetFieldData(CustomerColumns[column]);
+}
+
+void T往来单位模块::set(TCustomerColumn column, const QString& value)
+{
+    vesksql数据->SetFieldData(CustomerColumns[column], value, QString());
+}
+
+QString T往来单位模块::Get索引()
+{
+    return vesksql数据->GetKeyFieldData();
+}
+
+QString T往来单位模块::Get单位名称()
+{
+    return get(cc单位名称);
+}
+
+QString T往来单位模块::Get收入累计()
+{
+    return get(cc收入累计);
+}
+
+QString T往来单位模块::Get支出累计()
+{
+    return get(cc支出累计);
+}
+
+QString T往来单位模块::Get收支累计()
+{
+    return get(cc收支累计);
+}
+
+QString T往来单位模块::Get帐目累计()
+{
+    return get(cc帐目累计);
+}
+
+QString T往来单位模块::Get联系电话()
+{
+    return get(cc联系电话);
+}
+
+QString T往来单位模块::Get地址()
+{
+    return get(cc地址);
+}
+
+QString T往来单位模块::Get备注()
+{
+    return get(cc备注);
+}
+
+void T往来单位模块::Set单位名称(const QString& value)
+{
+    CheckRequired(value, CustomerCaptions[cc单位名称]);
+    CheckLength(value, CustomerCaptions[cc单位名称], 64);
+    set(cc单位名称, value);
+}
+
+void T往来单位模块::Set收入累计(const QString& value)
+{
+    CheckDecimal(value, CustomerCaptions[cc收入累计]);
+    set(cc收入累计, value);
+}
+
+void T往来单位模块::Set支出累计(const QString& value)
+{
+    CheckDecimal(value, CustomerCaptions[cc支出累计]);
+    set(cc支出累计, value);
+}
+
+void T往来单位模块::Set收支累计(const QString& value)
+{
+    CheckDecimal(value, CustomerCaptions[cc收支累计]);
+    set(cc收支累计, value);
+}
+
+void T往来单位模块::Set帐目累计(const QString& value)
+{
+    CheckInteger(value, CustomerCaptions[cc帐目累计]);
+    set(cc帐目累计, value);
+}
+
+void T往来单位模块::Set联系电话(const QString& value)
+{
+    CheckLength(value, CustomerCaptions[cc联系电话], 32);
+    set(cc联系电话, value);
+}
+
+void T往来单位模块::Set地址(const QString& value)
+{
+    CheckLength(value, CustomerCaptions[cc地址], 64);
+    set(cc地址, value);
+}
+
+void T往来单位模块::Set备注(const QString& value)
+{
+    CheckLength(value, CustomerCaptions[cc备注], 64);
+    set(cc备注, value);
+}
+
+void T往来单位模块::Query单位名称(const QString& text)
+{
+    // The gateway's Query would take a typed '%' or '_' as a wildcard.
+    vesksql数据->Select(ContainsCondition(CustomerColumns[cc单位名称], text),
+                        Enquote(CustomerColumns[cc索引], QStringLiteral("\"")));
+}

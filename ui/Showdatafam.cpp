@@ -1,1 +1,183 @@
-// placeholder
+#include "ui/Showdatafam.h"
+
+#include "data/Maindm.h"
+#include "ui/Accessrights.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+QFont SongFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void GuardUserAction(QWidget* owner, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), owner);
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromLocal8Bit(e.what()), owner);
+    } catch (...) {
+        ErrorBox(QString(), owner);
+    }
+}
+
+TGradientToolBar::TGradientToolBar(QWidget* parent) : QToolBar(parent)
+{
+    setMovable(false);
+    setFloatable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void TGradientToolBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor base = palette().color(QPalette::Button);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, base.lighter(112));
+    gradient.setColorAt(1, base.darker(108));
+    p.fillRect(rect(), gradient);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture, int width,
+                              int height)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(ToolbarIcon(picture));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true); // the hot picture shows while the pointer is over it
+    button->setMinimumSize(width, height);
+    button->setFocusPolicy(Qt::TabFocus);
+    bar->addWidget(button);
+    return button;
+}
+
+TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
+{
+    setFont(SongFont(15));
+    // The host's frame area is white; a frame keeps the ordinary window colours.
+    setPalette(QApplication::palette());
+    setAutoFillBackground(true);
+
+    pnlTitle = new QLabel(this);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    pnlTitle->setAlignment(Qt::AlignCenter);
+    pnlTitle->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlTitle->setMinimumHeight(25);
+
+    tlb1 = new TGradientToolBar(this);
+    tlb1->setObjectName(QStringLiteral("tlb1"));
+    tlb1->setIconSize(QSize(24, 24));
+    btn添加 = AddToolbarButton(tlb1, QStringLiteral("btn添加"), QStringLiteral("添加(&A)"), 0, 89, 30);
+    btn删除 = AddToolbarButton(tlb1, QStringLiteral("btn删除"), QStringLiteral("删除(&D)"), 1, 89, 30);
+    btn修改 = AddToolbarButton(tlb1, QStringLiteral("btn修改"), QStringLiteral("修改(&E)"), 2, 89, 30);
+    btn导出 = AddToolbarButton(tlb1, QStringLiteral("btn导出"), QStringLiteral("导出(&F)"), 9, 89, 30);
+    btn关闭 = AddToolbarButton(tlb1, QStringLiteral("btn关闭"), QStringLiteral("关闭(&C)"), 3, 89, 30);
+
+    grd数据 = new vesk::TVeskDataGrid(this);
+    grd数据->setObjectName(QStringLiteral("grd数据"));
+    grd数据->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grd数据->verticalHeader()->setVisible(true); // the row indicator
+    // A double click anywhere in the grid, rows or empty space, counts.
+    grd数据->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlTitle);
+    layout->addWidget(tlb1);
+    layout->addWidget(grd数据, 1);
+
+    connect(btn添加, &QToolButton::clicked, this, [this] { btn添加Click(); });
+    connect(btn删除, &QToolButton::clicked, this, [this] { btn删除Click(); });
+    connect(btn修改, &QToolButton::clicked, this, [this] { btn修改Click(); });
+    connect(btn关闭, &QToolButton::clicked, this, [this] { btn关闭Click(); });
+}
+
+TShowDataFrame::~TShowDataFrame()
+{
+    emit destroying(this);
+    if (HostSlot && *HostSlot == this)
+        *HostSlot = nullptr;
+}
+
+void TShowDataFrame::SetTitle(const QString& title)
+{
+    pnlTitle->setText(title);
+}
+
+QString TShowDataFrame::Title() const
+{
+    return pnlTitle->text();
+}
+
+void TShowDataFrame::SetDataSet(vesk::TVeskDataSet* dataSet)
+{
+    grd数据->SetDataSet(dataSet);
+}
+
+vesk::TVeskDataSet* TShowDataFrame::DataSet() const
+{
+    return grd数据->DataSet();
+}
+
+void TShowDataFrame::btn添加Click()
+{
+    if (!CheckRight(TRight::Add, this))
+        return;
+    GuardUserAction(this, [this] { OpenEditor(0); });
+}
+
+void TShowDataFrame::btn删除Click()
+{
+    if (!CheckRight(TRight::Delete, this))
+        return;
+    GuardUserAction(this, [this] { DeleteCurrent(); });
+}
+
+void TShowDataFrame::btn修改Click()
+{
+    const vesk::TVeskDataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->RecordCount() <= 0)
+        return;
+    if (!CheckRight(TRight::Edit, this))
+        return;
+    GuardUserAction(this, [this] { OpenEditor(1); });
+}
+
+void TShowDataFrame::btn关闭Click()
+{
+    // The button's own click processing is still on the stack: release later.
+    hide();
+    deleteLater();
+}
+
+bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grd数据->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        btn修改Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

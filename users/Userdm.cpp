@@ -1,1 +1,99 @@
-// placeholder
+#include "users/Userdm.h"
+
+#include "vesk/Veskbase.h"
+#include "vesk/Veskgbk.h"
+#include "vesk/Veskmd5.h"
+
+T用户模块* 用户模块 = nullptr;
+
+namespace {
+
+const QString k用户名 = QStringLiteral("用户名");
+const QString k密码 = QStringLiteral("密码");
+
+bool allowed(const QString& flag)
+{
+    return flag != QStringLiteral("0");
+}
+
+} // namespace
+
+T用户模块::T用户模块(QObject* owner)
+    : T基本数据模块(owner, QStringLiteral("用户"), k用户名,
+                    {k密码, QStringLiteral("允许浏览"), QStringLiteral("允许添加"), QStringLiteral("允许编辑"),
+                     QStringLiteral("允许删除"), QStringLiteral("创建日期")}),
+      veskmd5(new vesk::TVeskMD5(this))
+{
+    InsertWithKey = true;
+}
+
+// Digests are taken over the GBK bytes, as the stored ones always were.
+QByteArray T用户模块::digest(const QString& password)
+{
+    return veskmd5->MD5(vesk::ToGbk(password));
+}
+
+QString T用户模块::Get用户名()
+{
+    return vesksql数据->GetKeyFieldData();
+}
+
+QString T用户模块::Get密码()
+{
+    return vesksql数据->GetFieldData(k密码);
+}
+
+void T用户模块::Set密码(const QString& password)
+{
+    vesksql数据->SetFieldData(k密码, QString::fromLatin1(digest(password)), QString());
+}
+
+bool T用户模块::Get允许浏览()
+{
+    return allowed(vesksql数据->GetFieldData(QStringLiteral("允许浏览")));
+}
+
+bool T用户模块::Get允许添加()
+{
+    return allowed(vesksql数据->GetFieldData(QStringLiteral("允许添加")));
+}
+
+bool T用户模块::Get允许编辑()
+{
+    return allowed(vesksql数据->GetFieldData(QStringLiteral("允许编辑")));
+}
+
+bool T用户模块::Get允许删除()
+{
+    return allowed(vesksql数据->GetFieldData(QStringLiteral("允许删除")));
+}
+
+void T用户模块::Query用户名(const QString& text, bool like)
+{
+    vesksql数据->Query(k用户名, text, like, Enquote(k用户名, QStringLiteral("\"")));
+}
+
+bool T用户模块::CheckPassword(const QString& password)
+{
+    // No current row means no stored digest, which nothing matches.
+    if (!ds数据->Active() || ds数据->IsEmpty())
+        return false;
+    return QString::fromLatin1(digest(password)) == Get密码();
+}
+
+bool T用户模块::Login(const QString& userName, const QString& password)
+{
+    Query用户名(userName, false);
+    // An unknown user fails like a wrong password.
+    if (ds数据->IsEmpty())
+        return false;
+    ReadData();
+    if (digest(password) != vesk::ToGbk(Get密码()))
+        return false;
+    CurrentUser = Get用户名();
+    m_rights.允许浏览 = Get允许浏览();
+    m_rights.允许添加 = Get允许添加();
+    m_rights.允许编辑 = Get允许编辑();
+    m_rights.允许删除 = Get允许删除();
+    return true;
+}

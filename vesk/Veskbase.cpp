@@ -124,10 +124,19 @@ QString AppDirectory()
     return dir + QLatin1Char('/');
 }
 
+namespace {
+// A missing text is handed on as the empty text, never as a missing one.
+QString orEmpty(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+} // namespace
+
 bool StartProgram(const QString& file, const QString& parameters, const QString& directory)
 {
     auto& l = vesk::launcher();
-    return l ? l(file, parameters, directory) : vesk::LaunchWithShell(file, parameters, directory);
+    const QString f = orEmpty(file), p = orEmpty(parameters), d = orEmpty(directory);
+    return l ? l(f, p, d) : vesk::LaunchWithShell(f, p, d);
 }
 
 int ExecModal(QDialog* form)

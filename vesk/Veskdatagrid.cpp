@@ -93,7 +93,7 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole: {
         const Qt::Alignment horizontal =
             m_columns.isEmpty() ? Qt::AlignLeft : m_columns[index.column()].alignment;
-        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+        return int(horizontal | Qt::AlignVCenter);
     }
     default:
         return QVariant();
@@ -102,15 +102,19 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
 
 QVariant TVeskDataModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && (section < 0 || section >= columnCount()))
+        return QVariant();
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (section < 0 || section >= columnCount())
-        return QVariant();
-    if (!m_columns.isEmpty())
-        return m_columns[section].title;
-    return m_dataSet ? m_dataSet->FieldNames().value(section) : QString();
+    if (m_columns.isEmpty())
+        return m_dataSet ? m_dataSet->FieldNames().value(section) : QString();
+    // A column without a title of its own is headed by its name.
+    const TVeskColumn& column = m_columns[section];
+    return column.title.isEmpty() ? column.field : column.title;
 }
 
 TVeskDataGrid::TVeskDataGrid(QWidget* parent) : QTableView(parent), m_model(new TVeskDataModel(this))
@@ -132,6 +136,11 @@ TVeskDataGrid::TVeskDataGrid(QWidget* parent) : QTableView(parent), m_model(new 
                 if (DataSet() && current.isValid() && DataSet()->RecNo() != current.row() + 1)
                     DataSet()->SetRecNo(current.row() + 1);
             });
+    // A width the user dragged outlives the next query, which resets the header.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!m_applying && column < m_widths.size())
+            m_widths[column] = size;
+    });
     // After a new query the view starts on the row set's current row.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
@@ -151,15 +160,19 @@ void TVeskDataGrid::SetDataSet(TVeskDataSet* dataSet)
 
 void TVeskDataGrid::SetColumns(const QList<TVeskColumn>& columns)
 {
+    m_widths.clear();
+    for (const TVeskColumn& column : columns)
+        m_widths << column.width;
     m_model->SetColumns(columns);
     applyWidths();
 }
 
 void TVeskDataGrid::applyWidths()
 {
-    const auto& columns = m_model->Columns();
-    for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, columns[i].width);
+    m_applying = true;
+    for (int i = 0; i < m_widths.size() && i < m_model->columnCount(); ++i)
+        setColumnWidth(i, m_widths[i]);
+    m_applying = false;
 }
 
 void TVeskDataGrid::followDataSet(int row)

@@ -64,6 +64,8 @@ private:
 
     TVeskDataModel* m_model;
     QMetaObject::Connection m_follow;
+    QList<int> m_widths; // the column list's widths, then the user's
+    bool m_applying = false;
 };
 
 // Two decimals for amounts, as a bookkeeper expects to read them.

@@ -3,16 +3,31 @@
 #include "vesk/Veskbase.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <limits>
 
 namespace vesk {
 namespace {
 
-FieldKind kindOf(const QSqlField& field)
+// Firebird's type code of CHAR(n) (the low bit only marks a nullable column).
+constexpr int firebirdChar = 452;
+
+struct Column
 {
+    FieldKind kind = FieldKind::Text;
+    int scale = 0;
+    bool padded = false; // CHAR(n): the driver hands over the blanks that fill its bytes
+};
+
+Column describe(const QSqlField& field, bool firebird)
+{
+    Column c;
     switch (field.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -20,60 +35,154 @@ FieldKind kindOf(const QSqlField& field)
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return field.precision() > 0 ? FieldKind::Decimal : FieldKind::Integer;
+        c.kind = field.precision() > 0 ? FieldKind::Decimal : FieldKind::Integer;
+        break;
     case QMetaType::Double:
     case QMetaType::Float:
-        return FieldKind::Decimal;
+        c.kind = FieldKind::Decimal;
+        break;
     case QMetaType::QDate:
-        return FieldKind::Date;
+        c.kind = FieldKind::Date;
+        break;
     case QMetaType::QDateTime:
-        return FieldKind::DateTime;
+        c.kind = FieldKind::DateTime;
+        break;
     default:
-        return FieldKind::Text;
+        c.kind = FieldKind::Text;
+        c.padded = firebird && (field.typeID() & ~1) == firebirdChar;
+        break;
     }
+    c.scale = std::max(0, field.precision());
+    return c;
+}
+
+// "-0.00" and the like read as zero.
+void dropNegativeZero(QByteArray& text)
+{
+    if (!text.startsWith('-'))
+        return;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != '0' && text[i] != '.')
+            return;
+    }
+    text.remove(0, 1);
 }
 
 // The driver hands NUMERIC(p,s) over as a double; written at the column's scale it
 // is exact for every amount a business has (about 13 digits before the point).
+// Without a scale (DOUBLE PRECISION) six places hide the binary noise.
 QByteArray decimalText(const QVariant& value, int scale)
 {
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok)
         return value.toString().toUtf8();
-    if (scale > 0)
-        return QByteArray::number(d, 'f', scale);
-    QByteArray text = QByteArray::number(d, 'f', 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text == "-0" ? QByteArray("0") : text;
+    QByteArray text = QByteArray::number(d, 'f', scale > 0 ? scale : 6);
+    if (scale <= 0) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    dropNegativeZero(text);
+    return text;
 }
 
-// Qt 6.4's driver decodes column names as Latin-1; the database sends UTF-8.
-QString columnName(const QString& driverName)
+// What Qt 6.4's driver makes of a column heading: the UTF-8 bytes read as Latin-1,
+// then simplified(), which turns the bytes 0x85 and 0xA0 into blanks.
+QString driverHeading(const QString& name)
 {
-    return QString::fromUtf8(driverName.toLatin1());
+    return QString::fromLatin1(name.toUtf8()).simplified();
 }
 
-QByteArray cellText(const QVariant& value, FieldKind kind, int scale)
+// The quoted identifiers of a statement, skipping text literals.
+QStringList quotedNames(const QString& sql)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar mark = sql[i];
+        if (mark != QLatin1Char('"') && mark != QLatin1Char('\''))
+            continue;
+        QString token;
+        qsizetype j = i + 1;
+        for (; j < sql.size(); ++j) {
+            if (sql[j] == mark) {
+                if (j + 1 < sql.size() && sql[j + 1] == mark) {
+                    token += mark;
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            token += sql[j];
+        }
+        if (mark == QLatin1Char('"'))
+            names << token;
+        i = j;
+    }
+    return names;
+}
+
+// The real column name behind the driver's heading: a declared column or one named
+// in the statement whose mangled form matches; otherwise the heading re-read as
+// UTF-8 when that is what it is.
+QString columnName(const QString& heading, const QStringList& candidates)
+{
+    for (const QString& name : candidates) {
+        if (name == heading)
+            return name;
+    }
+    for (const QString& name : candidates) {
+        if (driverHeading(name) == heading)
+            return name;
+    }
+    for (QChar c : heading) {
+        if (c.unicode() > 0xff)
+            return heading; // a driver that decodes properly
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(heading.toLatin1());
+    return decoder.hasError() ? heading : decoded;
+}
+
+void appendUtf8(QByteArray& text, QStringView value, QStringEncoder& encoder)
+{
+    const qsizetype start = text.size();
+    text.resize(start + encoder.requiredSpace(value.size()));
+    char* end = encoder.appendToBuffer(text.data() + start, value);
+    text.resize(end - text.constData());
+}
+
+void appendCell(QByteArray& text, const QVariant& value, const Column& column, QStringEncoder& encoder)
 {
     if (value.isNull())
-        return QByteArray();
-    switch (kind) {
+        return;
+    switch (column.kind) {
     case FieldKind::Date:
-        return value.toDate().toString(Qt::ISODate).toLatin1();
+        text += value.toDate().toString(Qt::ISODate).toLatin1();
+        return;
     case FieldKind::DateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        text += value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        return;
     case FieldKind::Integer:
-        return QByteArray::number(value.toLongLong());
+        text += QByteArray::number(value.toLongLong());
+        return;
     case FieldKind::Decimal:
-        return decimalText(value, scale);
+        text += decimalText(value, column.scale);
+        return;
     case FieldKind::Text:
         break;
     }
-    return value.toString().toUtf8();
+    if (value.metaType().id() == QMetaType::QString) {
+        QStringView s = *static_cast<const QString*>(value.constData());
+        if (column.padded) {
+            while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+                s.chop(1);
+        }
+        appendUtf8(text, s, encoder);
+    } else {
+        text += value.toString().toUtf8();
+    }
 }
 
 } // namespace
@@ -83,11 +192,12 @@ TVeskDataSet::TVeskDataSet(QObject* parent) : QObject(parent), m_offsets{0} {}
 void TVeskDataSet::Open()
 {
     Close();
+    if (m_sql.trimmed().isEmpty())
+        throw Exception(QStringLiteral("数据集没有查询语句"));
     const QSqlDatabase db =
         m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
     QStringList names;
     std::vector<FieldKind> kinds;
-    std::vector<int> scales;
     QByteArray text;
     std::vector<quint32> offsets{0};
     int rows = 0;
@@ -97,18 +207,24 @@ void TVeskDataSet::Open()
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(m_sql))
             throw Exception(query.lastError().text());
+        const bool firebird = db.driverName() == QLatin1String("QIBASE");
+        const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
         const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i) {
-            names << columnName(record.fieldName(i));
-            kinds.push_back(kindOf(record.field(i)));
-            scales.push_back(std::max(0, record.field(i).precision()));
-        }
         const int columns = record.count();
+        std::vector<Column> described;
+        for (int i = 0; i < columns; ++i) {
+            names << columnName(record.fieldName(i), candidates);
+            described.push_back(describe(record.field(i), firebird));
+            kinds.push_back(described.back().kind);
+        }
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         while (query.next()) {
             for (int c = 0; c < columns; ++c) {
-                text += cellText(query.value(c), kinds[c], scales[c]);
+                appendCell(text, query.value(c), described[c], encoder);
                 offsets.push_back(static_cast<quint32>(text.size()));
             }
+            if (static_cast<quint64>(text.size()) > std::numeric_limits<quint32>::max())
+                throw Exception(QStringLiteral("数据集过大"));
             ++rows;
         }
         if (query.lastError().isValid())
@@ -140,8 +256,9 @@ void TVeskDataSet::Close()
     m_eof = true;
     m_fieldNames.clear();
     m_kinds.clear();
-    m_text.clear();
+    m_text = QByteArray();
     m_offsets.assign(1, 0);
+    m_offsets.shrink_to_fit();
     emit changed();
     emit currentRowChanged(-1);
 }
@@ -181,23 +298,28 @@ void TVeskDataSet::Next()
 QString TVeskDataSet::FieldText(const QString& name) const
 {
     const int column = FieldIndex(name);
-    if (column < 0)
-        throw Exception(QStringLiteral("数据集中没有字段 \"%1\"").arg(name));
-    if (m_current < 0)
-        throw Exception(QStringLiteral("数据集没有当前记录"));
-    return Text(m_current, column);
+    if (column >= 0 && m_current >= 0)
+        return Text(m_current, column);
+    if (column >= 0 || (!m_active && m_fieldDefs.contains(name)))
+        return QString();
+    throw Exception(QStringLiteral("数据集中没有字段 \"%1\"").arg(name));
 }
 
 QByteArray TVeskDataSet::Utf8(int row, int column) const
 {
     const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
-    return QByteArray::fromRawData(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
+    return QByteArray(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
 }
 
 QString TVeskDataSet::Text(int row, int column) const
 {
     const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
     return QString::fromUtf8(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
+}
+
+qsizetype TVeskDataSet::HeldBytes() const
+{
+    return m_text.capacity() + static_cast<qsizetype>(m_offsets.capacity() * sizeof(quint32));
 }
 
 } // namespace vesk

@@ -1,1 +1,653 @@
-// placeholder
+#include "vesk/Veskexportexcel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+namespace vesk {
+namespace {
+
+constexpr qint64 kMaxRows = LXW_ROW_MAX;
+constexpr qint64 kMaxCols = LXW_COL_MAX;
+constexpr qsizetype kMaxCellChars = 32767; // the most a spreadsheet cell holds
+constexpr qint64 kProgressRows = 512;      // rows between two progress reports
+
+enum CellKind : quint8 { Text, Number, Date, DateTime };
+
+struct Cell
+{
+    quint32 row; // 0-based
+    quint16 col; // 0-based
+    CellKind kind;
+    quint8 decimals; // of a number, for its display format
+    quint32 offset;  // into the sheet's text, which holds a NUL after each cell
+    quint32 length;
+
+    quint64 key() const { return (quint64(row) << 16) | col; }
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// "-12.50": an optional minus, digits without a superfluous leading zero, optional
+// decimals, at most 15 significant digits so that the double holds it exactly.
+bool plainDecimal(const char* s, qsizetype n, int* decimals)
+{
+    qsizetype i = 0;
+    if (i < n && s[i] == '-')
+        ++i;
+    const qsizetype intStart = i;
+    while (i < n && isDigit(s[i]))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && s[intStart] == '0'))
+        return false;
+    int places = 0;
+    if (i < n && s[i] == '.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < n && isDigit(s[i]))
+            ++i;
+        places = int(i - fracStart);
+        if (places == 0)
+            return false;
+    }
+    if (i != n || places > 15)
+        return false;
+    int significant = 0;
+    bool leading = true;
+    for (qsizetype k = intStart; k < n; ++k) {
+        if (!isDigit(s[k]))
+            continue;
+        if (leading && s[k] == '0')
+            continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant > 15)
+        return false;
+    *decimals = places;
+    return true;
+}
+
+int number(const char* s, int digits)
+{
+    int v = 0;
+    for (int i = 0; i < digits; ++i) {
+        if (!isDigit(s[i]))
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// The spreadsheet's day number of "yyyy-MM-dd"; false for what it cannot show as a
+// date (before 1900, malformed).
+bool excelDay(const char* s, qsizetype n, double* serial)
+{
+    if (n < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    const int y = number(s, 4), m = number(s + 5, 2), d = number(s + 8, 2);
+    if (y < 1900 || m < 1 || m > 12 || d < 1)
+        return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > days[m - 1] + (m == 2 && leap))
+        return false;
+    qint64 day = daysFromCivil(y, unsigned(m), unsigned(d)) - daysFromCivil(1899, 12, 30);
+    // The spreadsheet counts a 29 February 1900 that never was.
+    if (y == 1900 && m <= 2)
+        day -= 1;
+    *serial = double(day);
+    return true;
+}
+
+bool excelDate(const char* s, qsizetype n, double* serial)
+{
+    return n == 10 && excelDay(s, n, serial);
+}
+
+bool excelDateTime(const char* s, qsizetype n, double* serial)
+{
+    if (n != 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':' || !excelDay(s, 10, serial))
+        return false;
+    const int h = number(s + 11, 2), mi = number(s + 14, 2), se = number(s + 17, 2);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return false;
+    *serial += (h * 3600 + mi * 60 + se) / 86400.0;
+    return true;
+}
+
+// Roughly the characters' width in the sheet's column unit: wide for CJK and emoji.
+int displayWidth(const char* s, quint32 n)
+{
+    int widest = 0, width = 0;
+    for (quint32 i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\n') {
+            widest = std::max(widest, width);
+            width = 0;
+        } else if (c < 0x80) {
+            width += 1;
+        } else if (c >= 0xE0) {
+            width += 2;
+        } else if (c >= 0xC0) {
+            width += 1;
+        }
+    }
+    return std::max(widest, width);
+}
+
+bool hexEscapeAt(const char* p, const char* end)
+{
+    if (end - p < 7 || p[0] != '_' || p[1] != 'x' || p[6] != '_')
+        return false;
+    for (int i = 2; i < 6; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(p[i])))
+            return false;
+    return true;
+}
+
+// The file format reads "_xHHHH_" as an escaped character and cannot hold a NUL:
+// escape both so that the text comes back as it was written.
+bool needsEscape(const char* s, quint32 n)
+{
+    if (std::memchr(s, 0, n))
+        return true;
+    const char* end = s + n;
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '_', size_t(end - p)))); ++p)
+        if (hexEscapeAt(p, end))
+            return true;
+    return false;
+}
+
+std::string escaped(const char* s, quint32 n)
+{
+    std::string out;
+    out.reserve(n + 16);
+    const char* end = s + n;
+    for (const char* p = s; p < end; ++p) {
+        if (*p == '\0')
+            out += "_x0000_";
+        else if (hexEscapeAt(p, end))
+            out += "_x005F_";
+        else
+            out += *p;
+    }
+    return out;
+}
+
+// libxlsxwriter prints numbers with the C library, which follows LC_NUMERIC.
+class CNumericLocale
+{
+public:
+    CNumericLocale()
+    {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_saved = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumericLocale() { std::setlocale(LC_NUMERIC, m_saved.c_str()); }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    std::string m_saved;
+};
+
+bool inSheet(int col, int row)
+{
+    return col >= 1 && row >= 1 && col <= kMaxCols && row <= kMaxRows;
+}
+
+class SaveFailed : public std::exception
+{
+};
+
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw SaveFailed();
+}
+
+} // namespace
+
+// The cells written so far: the file writer cannot read back, so the sheet keeps
+// its own compact copy, ordered by position when written in order (the usual case).
+class TExcelSheet
+{
+public:
+    void Put(quint32 row, quint16 col, CellKind kind, int decimals, const char* data, qsizetype length)
+    {
+        if (m_text.size() + size_t(length) + 1 > std::numeric_limits<quint32>::max())
+            throw std::length_error("sheet text too large");
+        const Cell cell{row, col, kind, quint8(decimals), quint32(m_text.size()), quint32(length)};
+        if (!m_cells.empty() && cell.key() <= m_maxKey)
+            m_ordered = false;
+        m_maxKey = std::max(m_maxKey, cell.key());
+        m_text.append(data, size_t(length));
+        m_text.push_back('\0');
+        m_cells.push_back(cell);
+    }
+
+    // Whether a cell at this position may already exist (only then must an empty
+    // text be kept to clear it).
+    bool Appends(quint32 row, quint16 col) const
+    {
+        return m_cells.empty() || ((quint64(row) << 16) | col) > m_maxKey;
+    }
+
+    const Cell* Find(quint32 row, quint16 col)
+    {
+        Normalize();
+        const quint64 key = (quint64(row) << 16) | col;
+        const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), key,
+                                         [](const Cell& c, quint64 k) { return c.key() < k; });
+        return it != m_cells.end() && it->key() == key ? &*it : nullptr;
+    }
+
+    // Sorts by position; of two writes to one cell the later one stays.
+    void Normalize()
+    {
+        if (m_ordered)
+            return;
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const Cell& a, const Cell& b) { return a.key() < b.key(); });
+        size_t out = 0;
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            if (i + 1 < m_cells.size() && m_cells[i + 1].key() == m_cells[i].key())
+                continue;
+            m_cells[out++] = m_cells[i];
+        }
+        m_cells.resize(out);
+        m_ordered = true;
+    }
+
+    const char* Data(const Cell& c) const { return m_text.data() + c.offset; }
+    const std::vector<Cell>& Cells() const { return m_cells; }
+
+private:
+    std::vector<Cell> m_cells;
+    std::string m_text;
+    quint64 m_maxKey = 0;
+    bool m_ordered = true;
+};
+
+TVeskExportExcel::TVeskExportExcel(QObject* owner) : QObject(owner) {}
+
+TVeskExportExcel::~TVeskExportExcel() = default;
+
+void TVeskExportExcel::ExecuteEvent(const TNotifyEvent& event)
+{
+    if (event)
+        event(this);
+}
+
+bool TVeskExportExcel::reportProgress(TStage stage, qint64 done, qint64 total)
+{
+    return !OnProgress || OnProgress(this, stage, done, total);
+}
+
+void TVeskExportExcel::Open()
+{
+    FSheet.reset(); // a second Open() starts afresh; the unsaved workbook is dropped
+    FOpened = true;
+    try {
+        ExecuteEvent(OnOpen);
+        // The file writer only creates workbooks; it cannot read an existing one.
+        if (!OpenFileName.isEmpty())
+            throw Exception(OpenMessage());
+        FSheet = std::make_unique<TExcelSheet>();
+    } catch (...) {
+        SafeClose();
+        throw Exception(OpenMessage());
+    }
+}
+
+void TVeskExportExcel::SetCells(int col, int row, const QString& text)
+{
+    if (!FOpened)
+        return;
+    try {
+        if (!FSheet || !inSheet(col, row) || text.size() > kMaxCellChars)
+            throw Exception(WriteMessage());
+        const QByteArray utf8 = text.toUtf8();
+        int decimals = 0;
+        const CellKind kind = plainDecimal(utf8.constData(), utf8.size(), &decimals) ? Number : Text;
+        FSheet->Put(quint32(row - 1), quint16(col - 1), kind, decimals, utf8.constData(), utf8.size());
+    } catch (...) {
+        SafeClose();
+        throw Exception(WriteMessage());
+    }
+    FColPos = col;
+    FRowPos = row;
+}
+
+QString TVeskExportExcel::GetCells(int col, int row)
+{
+    if (!FOpened)
+        return QString();
+    QString text;
+    try {
+        if (!FSheet || !inSheet(col, row))
+            throw Exception(ReadMessage());
+        if (const Cell* cell = FSheet->Find(quint32(row - 1), quint16(col - 1)))
+            text = QString::fromUtf8(FSheet->Data(*cell), cell->length);
+    } catch (...) {
+        SafeClose();
+        throw Exception(ReadMessage());
+    }
+    FColPos = col;
+    FRowPos = row;
+    return text;
+}
+
+int TVeskExportExcel::Export()
+{
+    if (!FOpened || FFieldList.isEmpty())
+        return 0;
+    try {
+        ExecuteEvent(OnExportBefore);
+    } catch (...) {
+        SafeClose();
+        throw Exception(ExportMessage());
+    }
+    const int rows = BeginExport();
+    try {
+        ExecuteEvent(OnExportAfter);
+    } catch (...) {
+        SafeClose();
+        throw Exception(ExportMessage());
+    }
+    return rows;
+}
+
+int TVeskExportExcel::BeginExport()
+{
+    const int col = FColPos, row = FRowPos;
+    try {
+        return DataSourceToExcel();
+    } catch (const TExportCancelled&) {
+        SafeClose();
+        FColPos = col;
+        FRowPos = row;
+        throw;
+    } catch (...) {
+        SafeClose();
+        FColPos = col;
+        FRowPos = row;
+        throw Exception(ExportMessage());
+    }
+}
+
+int TVeskExportExcel::DataSourceToExcel()
+{
+    TVeskDataSet* data = FDataSource;
+    if (!data || !data->Active() || data->RecordCount() <= 0)
+        return 0;
+    if (!FSheet)
+        throw Exception(ExportMessage());
+
+    // Every name is looked up before the first cell is written.
+    std::vector<int> columns;
+    std::vector<FieldKind> kinds;
+    for (const QString& name : std::as_const(FFieldList)) {
+        const int column = data->FieldIndex(name);
+        if (column < 0)
+            throw Exception(QStringLiteral("数据集中没有字段 \"%1\"").arg(name));
+        columns.push_back(column);
+        kinds.push_back(data->Kind(column));
+    }
+    const qint64 rows = data->RecordCount();
+    const qint64 fields = qint64(columns.size());
+    if (FColPos - 1 + fields > kMaxCols || FRowPos - 1 + rows > kMaxRows)
+        throw Exception(ExportMessage());
+    if (!reportProgress(TStage::Export, 0, rows))
+        throw TExportCancelled();
+
+    // The rows are read by number, so the row set's current row never moves and
+    // its views see no change.
+    const quint16 firstCol = quint16(FColPos - 1);
+    for (qint64 r = 0; r < rows; ++r) {
+        const quint32 sheetRow = quint32(FRowPos - 1);
+        for (qint64 i = 0; i < fields; ++i) {
+            const QByteArray cell = data->Utf8(int(r), columns[size_t(i)]);
+            const quint16 sheetCol = quint16(firstCol + i);
+            if (cell.isEmpty() && FSheet->Appends(sheetRow, sheetCol))
+                continue;
+            if (cell.size() > kMaxCellChars && QString::fromUtf8(cell).size() > kMaxCellChars)
+                throw Exception(ExportMessage());
+            CellKind kind = Text;
+            int decimals = 0;
+            double serial = 0;
+            switch (kinds[size_t(i)]) {
+            case FieldKind::Integer:
+            case FieldKind::Decimal:
+                if (plainDecimal(cell.constData(), cell.size(), &decimals))
+                    kind = Number;
+                break;
+            case FieldKind::Date:
+                if (excelDate(cell.constData(), cell.size(), &serial))
+                    kind = Date;
+                break;
+            case FieldKind::DateTime:
+                if (excelDateTime(cell.constData(), cell.size(), &serial))
+                    kind = DateTime;
+                break;
+            case FieldKind::Text:
+                break;
+            }
+            FSheet->Put(sheetRow, sheetCol, kind, decimals, cell.constData(), cell.size());
+        }
+        ++FRowPos;
+        if ((r + 1) % kProgressRows == 0 && !reportProgress(TStage::Export, r + 1, rows))
+            throw TExportCancelled();
+    }
+    if (!reportProgress(TStage::Export, rows, rows))
+        throw TExportCancelled();
+    return int(rows);
+}
+
+void TVeskExportExcel::Quit()
+{
+    if (!FOpened)
+        return;
+    if (!SaveFileName.isEmpty()) {
+        try {
+            saveWorkbook();
+        } catch (const TExportCancelled&) {
+            SafeClose();
+            throw;
+        } catch (...) {
+            SafeClose();
+            throw Exception(SaveMessage());
+        }
+    }
+    SafeClose();
+    ExecuteEvent(OnQuit);
+}
+
+void TVeskExportExcel::SafeClose() noexcept
+{
+    FSheet.reset();
+    FOpened = false;
+}
+
+// Writes the workbook under a temporary name beside the target and renames it when
+// complete, so a failed or cancelled save never leaves a file that looks whole.
+void TVeskExportExcel::saveWorkbook()
+{
+    if (!FSheet)
+        throw SaveFailed();
+    FSheet->Normalize();
+    const std::vector<Cell>& cells = FSheet->Cells();
+
+    const QFileInfo target(QFileInfo(SaveFileName).absoluteFilePath());
+    QString temp;
+    do {
+        temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QLatin1Char('.') +
+               QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+    } while (QFileInfo::exists(temp));
+    struct TempFile
+    {
+        QString path;
+        bool keep = false;
+        ~TempFile()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } tempFile{temp};
+
+    // Column widths and the number of rows, from what the file will hold.
+    std::vector<int> widths;
+    qint64 rowCount = 0;
+    qint64 lastRow = -1;
+    for (const Cell& c : cells) {
+        if (c.length == 0)
+            continue;
+        if (c.row != lastRow) {
+            ++rowCount;
+            lastRow = c.row;
+        }
+        int width;
+        if (c.kind == Date)
+            width = 10;
+        else if (c.kind == DateTime)
+            width = 19;
+        else
+            width = displayWidth(FSheet->Data(c), c.length);
+        if (widths.size() <= c.col)
+            widths.resize(size_t(c.col) + 1, 0);
+        widths[c.col] = std::max(widths[c.col], width);
+    }
+    if (!reportProgress(TStage::Save, 0, rowCount))
+        throw TExportCancelled();
+
+    CNumericLocale numericLocale;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as they are written: we write them in order
+    const QByteArray fileName = QFile::encodeName(temp);
+    lxw_workbook* book = workbook_new_opt(fileName.constData(), &options);
+    if (!book)
+        throw SaveFailed();
+    // workbook_close() frees the workbook whatever happens; a cancelled or failed
+    // save closes it too, and the temporary file goes.
+    struct Book
+    {
+        lxw_workbook* book;
+        ~Book()
+        {
+            if (book)
+                workbook_close(book);
+        }
+        lxw_error Close()
+        {
+            lxw_workbook* b = book;
+            book = nullptr;
+            return workbook_close(b);
+        }
+    } owner{book};
+
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    if (!sheet)
+        throw SaveFailed();
+    lxw_format* numberFormats[16] = {};
+    lxw_format* dateFormat = nullptr;
+    lxw_format* dateTimeFormat = nullptr;
+    auto numberFormat = [&](int decimals) {
+        lxw_format*& format = numberFormats[decimals];
+        if (!format) {
+            format = workbook_add_format(book);
+            const std::string pattern = decimals == 0 ? std::string("0") : "0." + std::string(size_t(decimals), '0');
+            format_set_num_format(format, pattern.c_str());
+        }
+        return format;
+    };
+    auto formatOf = [&](lxw_format*& format, const char* pattern) {
+        if (!format) {
+            format = workbook_add_format(book);
+            format_set_num_format(format, pattern);
+        }
+        return format;
+    };
+
+    for (size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0)
+            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 80), nullptr));
+    // Receipt numbers such as "00123" are text on purpose.
+    if (!cells.empty())
+        check(worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576"));
+
+    qint64 rowsDone = 0;
+    lastRow = -1;
+    for (const Cell& c : cells) {
+        if (c.length == 0)
+            continue;
+        if (c.row != lastRow) {
+            if (lastRow >= 0 && ++rowsDone % kProgressRows == 0 && !reportProgress(TStage::Save, rowsDone, rowCount))
+                throw TExportCancelled();
+            lastRow = c.row;
+        }
+        const char* data = FSheet->Data(c);
+        double value = 0;
+        switch (c.kind) {
+        case Number:
+            std::from_chars(data, data + c.length, value);
+            check(worksheet_write_number(sheet, c.row, c.col, value, numberFormat(c.decimals)));
+            break;
+        case Date:
+            excelDate(data, c.length, &value);
+            check(worksheet_write_number(sheet, c.row, c.col, value, formatOf(dateFormat, "yyyy-mm-dd")));
+            break;
+        case DateTime:
+            excelDateTime(data, c.length, &value);
+            check(worksheet_write_number(sheet, c.row, c.col, value,
+                                         formatOf(dateTimeFormat, "yyyy-mm-dd hh:mm:ss")));
+            break;
+        case Text:
+            if (needsEscape(data, c.length))
+                check(worksheet_write_string(sheet, c.row, c.col, escaped(data, c.length).c_str(), nullptr));
+            else
+                check(worksheet_write_string(sheet, c.row, c.col, data, nullptr));
+            break;
+        }
+    }
+    check(owner.Close());
+    if (!reportProgress(TStage::Save, rowCount, rowCount))
+        throw TExportCancelled();
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
+    if (error)
+        throw SaveFailed();
+    tempFile.keep = true;
+}
+
+} // namespace vesk

@@ -1,1 +1,97 @@
-// placeholder
+// Spreadsheet export: texts and row-set rows go into the first sheet of a new
+// workbook, which Quit() saves as an Office Open XML file (.xlsx).
+#pragma once
+
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace vesk {
+
+class TExcelSheet;
+
+// Raised when the progress handler asks to stop; nothing has been written then.
+class TExportCancelled : public Exception
+{
+public:
+    TExportCancelled() : Exception(QStringLiteral("导出已取消!")) {}
+};
+
+class TVeskExportExcel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TNotifyEvent = std::function<void(TVeskExportExcel* sender)>;
+
+    enum class TStage { Export, Save };
+    // done of total rows of the stage; returning false cancels the export or the save.
+    using TProgressEvent = std::function<bool(TVeskExportExcel* sender, TStage stage, qint64 done, qint64 total)>;
+
+    explicit TVeskExportExcel(QObject* owner = nullptr);
+    ~TVeskExportExcel() override;
+
+    QString OpenFileName;
+    QString SaveFileName;
+
+    int ColPos() const { return FColPos; }
+    void SetColPos(int value) { FColPos = value < 1 ? 1 : value; }
+    int RowPos() const { return FRowPos; }
+    void SetRowPos(int value) { FRowPos = value < 1 ? 1 : value; }
+
+    // Not owned; the rows Export() copies.
+    TVeskDataSet* DataSource() const { return FDataSource; }
+    void SetDataSource(TVeskDataSet* dataSet) { FDataSource = dataSet; }
+
+    // The fields to export, in column order.
+    const QStringList& FieldList() const { return FFieldList; }
+    QStringList& FieldList() { return FFieldList; }
+    void SetFieldList(const QStringList& fields) { FFieldList = fields; }
+
+    TNotifyEvent OnOpen;
+    TNotifyEvent OnQuit;
+    TNotifyEvent OnExportBefore;
+    TNotifyEvent OnExportAfter;
+    // Called every few hundred rows during Export() and Quit().
+    TProgressEvent OnProgress;
+
+    bool Opened() const { return FOpened; }
+
+    void Open();
+    void SetCells(int col, int row, const QString& text);
+    QString GetCells(int col, int row);
+    int Export();
+    void Quit();
+    void SafeClose() noexcept;
+
+    virtual int BeginExport();
+    virtual int DataSourceToExcel();
+
+    static QString OpenMessage() { return QStringLiteral("运行Excel程序错误,可能Excel出错或没有安装!"); }
+    static QString WriteMessage() { return QStringLiteral("写入Excel数据错误,可能Excel出错或没有安装!"); }
+    static QString ReadMessage() { return QStringLiteral("读取Excel数据错误,可能Excel出错或没有安装!"); }
+    static QString ExportMessage() { return QStringLiteral("导出Excel数据错误,可能Excel出错或没有安装!"); }
+    static QString SaveMessage() { return QStringLiteral("保存Excel文件错误,可能Excel出错或没有安装!"); }
+
+protected:
+    void ExecuteEvent(const TNotifyEvent& event);
+
+private:
+    void saveWorkbook();
+    bool reportProgress(TStage stage, qint64 done, qint64 total);
+
+    int FColPos = 1;
+    int FRowPos = 1;
+    QPointer<TVeskDataSet> FDataSource;
+    QStringList FFieldList;
+    std::unique_ptr<TExcelSheet> FSheet; // the workbook's first sheet, in memory; empty when closed
+    bool FOpened = false;
+};
+
+} // namespace vesk

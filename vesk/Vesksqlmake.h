@@ -37,6 +37,8 @@ class TSQLMake
 public:
     TSQLMake();
     virtual ~TSQLMake();
+    TSQLMake(const TSQLMake&) = delete;
+    TSQLMake& operator=(const TSQLMake&) = delete;
 
     QString TableName;
     TFieldDatas* Fields;

@@ -1,0 +1,75 @@
+#include "app/Startup.h"
+
+#include "app/Mainfrm.h"
+#include "app/Tamosystem.h"
+#include "app/Welcomefrm.h"
+#include "data/Maindm.h"
+#include "users/Userdm.h"
+#include "vesk/Veskbase.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+#include <clocale>
+#include <memory>
+
+void PrepareApplication(QApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    // Spreadsheet numbers are written with printf, which follows LC_NUMERIC.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+int TStartup::Run(QApplication& app)
+{
+    auto showError = ShowError ? ShowError : [](const QString& title, const QString& message) {
+        QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    };
+    std::unique_ptr<T主数据模块> dataModule;
+    std::unique_ptr<T用户模块> userModule;
+    std::unique_ptr<T主窗口> mainWindow;
+    int result = 0;
+    try {
+        vesk::TDelayShowForm splash(new TWelcomeForm(nullptr, AppDirectory), Ticks, Sleep);
+        splash.Show();
+        QApplication::setApplicationDisplayName(QString());
+        for (const QString& problem : Settings.problems)
+            InfoBox(problem, nullptr);
+        dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+        userModule = std::make_unique<T用户模块>(nullptr);
+        用户模块 = userModule.get();
+        mainWindow = std::make_unique<T主窗口>();
+        splash.CloseAfter(2000);
+        if (RunLoop) {
+            mainWindow->show();
+            result = app.exec();
+        }
+    } catch (const vesk::Exception& e) {
+        showError(AppTitle, e.Message());
+    } catch (...) {
+        showError(AppTitle, QString());
+    }
+    mainWindow.reset();
+    用户模块 = nullptr;
+    userModule.reset();
+    if (dataModule) {
+        try {
+            dataModule->Close();
+        } catch (const vesk::Exception& e) {
+            showError(AppTitle, e.Message());
+        }
+    }
+    return result;
+}

@@ -1,0 +1,252 @@
+// The login dialog driven through its real modal run.
+#include "tests/testlib/Testlib.h"
+#include "users/Loginfrm.h"
+#include "users/Userdm.h"
+#include "vesk/Veskgbk.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QString md5OfGbk(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(vesk::ToGbk(text), QCryptographicHash::Md5).toHex());
+}
+
+// Runs the dialog modally; action acts on it inside the modal loop. A dialog the
+// action leaves open is cancelled, so a failing test never hangs.
+void runModal(T登录窗口& dialog, std::function<void()> action)
+{
+    testlib::OnNextModal([&dialog, action](QWidget* modal) {
+        QCOMPARE(modal, &dialog);
+        action();
+    });
+    QTimer::singleShot(10000, &dialog, [&dialog] { dialog.reject(); });
+    dialog.exec();
+}
+
+// Names of the widgets that Tab reaches, in chain order from the first.
+QStringList tabOrder(QWidget* window)
+{
+    QStringList names;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            names << w->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestLoginfrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controls();
+    void emptyPasswordLogsIn();
+    void wrongPasswordsThenRight();
+    void leavingWithoutLogin_data();
+    void leavingWithoutLogin();
+    void enterAndEscapeDoNothing();
+    void databaseErrorKeepsDialogOpen();
+    void layoutClipsNothing();
+
+private:
+    std::unique_ptr<testlib::TestDatabase> m_db;
+};
+
+void TestLoginfrm::init()
+{
+    m_db = std::make_unique<testlib::TestDatabase>();
+    用户模块 = new T用户模块;
+}
+
+void TestLoginfrm::cleanup()
+{
+    delete 用户模块;
+    用户模块 = nullptr;
+    m_db.reset();
+}
+
+void TestLoginfrm::controls()
+{
+    T登录窗口 dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("登录"));
+    QVERIFY(!dialog.LoggedIn);
+    QCOMPARE(dialog.Users, 用户模块);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+
+    auto* lbl1 = dialog.findChild<QLabel*>(QStringLiteral("lbl1"));
+    auto* lbl2 = dialog.findChild<QLabel*>(QStringLiteral("lbl2"));
+    auto* lbl3 = dialog.findChild<QLabel*>(QStringLiteral("lbl3"));
+    auto* cbb = dialog.findChild<QComboBox*>(QStringLiteral("cbb用户名"));
+    auto* edt = dialog.findChild<QLineEdit*>(QStringLiteral("edt密码"));
+    auto* login = dialog.findChild<QPushButton*>(QStringLiteral("btn登录"));
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("btn取消"));
+    QVERIFY(lbl1 && lbl2 && lbl3 && cbb && edt && login && cancel);
+    QCOMPARE(lbl1->text(), QStringLiteral("用户名："));
+    QCOMPARE(lbl2->text(), QStringLiteral("密  码："));
+    QCOMPARE(lbl3->text(), QStringLiteral("初始密码为空"));
+    QCOMPARE(login->text(), QStringLiteral("登录"));
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    QCOMPARE(cbb->count(), 1);
+    QCOMPARE(cbb->currentText(), QStringLiteral("verev"));
+    QVERIFY(!cbb->isEditable());
+    QCOMPARE(edt->echoMode(), QLineEdit::Password);
+    QVERIFY(edt->text().isEmpty());
+    for (QPushButton* button : {login, cancel}) {
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(lbl1->isHidden());
+    QVERIFY(cbb->isHidden());
+    QCOMPARE(dialog.focusWidget(), edt);
+    QCOMPARE(tabOrder(&dialog),
+             QStringList({QStringLiteral("cbb用户名"), QStringLiteral("edt密码"), QStringLiteral("btn登录"),
+                          QStringLiteral("btn取消")}));
+    QTest::keyClick(edt, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), login);
+    QTest::keyClick(login, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), cancel);
+}
+
+void TestLoginfrm::emptyPasswordLogsIn()
+{
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    runModal(dialog, [&dialog] { dialog.btn登录->click(); });
+    QVERIFY(dialog.LoggedIn);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(用户模块->CurrentUser, QStringLiteral("verev"));
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLoginfrm::wrongPasswordsThenRight()
+{
+    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"密码\" = '%1' WHERE \"用户名\" = 'verev'")
+                   .arg(md5OfGbk(QStringLiteral("Secret9"))));
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    runModal(dialog, [&] {
+        for (const QString& wrong : {QString(), QStringLiteral("秘密"), QStringLiteral("secret9")}) {
+            dialog.edt密码->setText(wrong);
+            QTest::mouseClick(dialog.btn登录, Qt::LeftButton);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!dialog.LoggedIn);
+            QCOMPARE(dialog.edt密码->text(), wrong);
+        }
+        QCOMPARE(messages.Texts(), QStringList(3, QStringLiteral("密码错误！")));
+        for (const testlib::Message& m : messages.messages) {
+            QCOMPARE(m.kind, vesk::MessageKind::Info);
+            QCOMPARE(m.owner, &dialog);
+        }
+        QVERIFY(用户模块->CurrentUser.isEmpty());
+        dialog.edt密码->clear();
+        QTest::keyClicks(dialog.edt密码, QStringLiteral("Secret9"));
+        QTest::mouseClick(dialog.btn登录, Qt::LeftButton);
+    });
+    QVERIFY(dialog.LoggedIn);
+    QCOMPARE(messages.messages.size(), 3);
+    QCOMPARE(用户模块->CurrentUser, QStringLiteral("verev"));
+}
+
+void TestLoginfrm::leavingWithoutLogin_data()
+{
+    QTest::addColumn<bool>("viaCloseBox");
+    QTest::newRow("取消") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestLoginfrm::leavingWithoutLogin()
+{
+    QFETCH(bool, viaCloseBox);
+    // An earlier login of another user stays on record.
+    m_db->Exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\", \"密码\") VALUES ('张三', '%1')")
+                   .arg(md5OfGbk(QString())));
+    QVERIFY(用户模块->Login(QStringLiteral("张三"), QString()));
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    runModal(dialog, [&] {
+        // The right password typed but never submitted.
+        dialog.edt密码->setText(QString());
+        if (viaCloseBox)
+            dialog.close();
+        else
+            dialog.btn取消->click();
+    });
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.LoggedIn);
+    QCOMPARE(用户模块->CurrentUser, QStringLiteral("张三"));
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLoginfrm::enterAndEscapeDoNothing()
+{
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    bool stillOpen = false;
+    runModal(dialog, [&] {
+        dialog.edt密码->setFocus();
+        QTest::keyClick(dialog.edt密码, Qt::Key_Return);
+        QTest::keyClick(dialog.edt密码, Qt::Key_Enter);
+        QTest::keyClick(dialog.edt密码, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        stillOpen = dialog.isVisible() && !dialog.LoggedIn;
+        dialog.btn取消->click();
+    });
+    QVERIFY(stillOpen);
+    QVERIFY(!dialog.LoggedIn);
+    QVERIFY(用户模块->CurrentUser.isEmpty());
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLoginfrm::databaseErrorKeepsDialogOpen()
+{
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    bool stillOpen = false;
+    runModal(dialog, [&] {
+        m_db->Close();
+        dialog.btn登录->click();
+        stillOpen = dialog.isVisible();
+        dialog.btn取消->click();
+    });
+    QVERIFY(stillOpen);
+    QVERIFY(!dialog.LoggedIn);
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.Last() != QStringLiteral("密码错误！"));
+    QVERIFY(!messages.Last().isEmpty());
+    QVERIFY(用户模块->CurrentUser.isEmpty());
+}
+
+void TestLoginfrm::layoutClipsNothing()
+{
+    T登录窗口 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), dialog.minimumSize()); // fixed size
+    QCOMPARE(dialog.size(), dialog.maximumSize());
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.lbl2, dialog.lbl3, dialog.edt密码, dialog.btn登录,
+                                                      dialog.btn取消}) {
+        QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+                 qPrintable(w->objectName()));
+        QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+    }
+}
+
+VUZUR_TEST_MAIN(TestLoginfrm)
+#include "tst_loginfrm.moc"

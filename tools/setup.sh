@@ -1,0 +1,48 @@
+#!/bin/sh
+# Sets up Vuzur on Debian 12: installs what is missing, builds, prepares the
+# database (the build never overwrites an existing one), then runs Vuzur or
+# every test.
+#   tools/setup.sh run    build and start Vuzur
+#   tools/setup.sh test   build and run every test
+#   tools/setup.sh deps   only install the packages
+set -eu
+mode=${1:-run}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VUZUR_BUILD_DIR:-$root/build}
+
+packages="g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase
+  qt6-translations-l10n qt6-l10n-tools
+  firebird3.0-server-core firebird3.0-utils firebird-dev
+  libxlsxwriter-dev fonts-arphic-uming fonts-wqy-zenhei
+  python3-openpyxl xvfb xauth"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+fi
+[ "$mode" = deps ] && exit 0
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+
+case "$mode" in
+  run)
+    cd "$build/bin" && exec ./Vuzur
+    ;;
+  test)
+    # Headless: the tests use the offscreen platform; xvfb-run gives the
+    # few that start real programs a display as well.
+    cd "$build" && exec xvfb-run -a ctest --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test|deps" >&2
+    exit 2
+    ;;
+esac
