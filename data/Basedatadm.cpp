@@ -30,9 +30,6 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
 {
     if (!主数据模块)
         throw vesk::Exception(QStringLiteral("数据库没有连接"));
-    // The driver reports an empty statement with no text at all.
-    if (vesksql数据->SQL.trimmed().isEmpty())
-        throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     主数据模块->qry主数据.SetSQL(vesksql数据->SQL);
     主数据模块->qry主数据.ExecSQL();
 }

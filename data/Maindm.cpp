@@ -139,6 +139,9 @@ int nextConnectionNumber()
 
 void TSQLRunner::ExecSQL()
 {
+    // The driver reports an empty statement with no text at all.
+    if (m_sql.trimmed().isEmpty())
+        throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     QSqlQuery query(m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection));
     if (!query.exec(m_sql))
         throw vesk::Exception(query.lastError().text());

@@ -447,8 +447,8 @@ void TestMoneylogdm::queryDaySelectsThatDateOnly()
     addEntry(*db, QStringLiteral("2009-03-05"), QStringLiteral("0"), QStringLiteral("2"));
     m->QueryDay(QDate(2009, 3, 5));
     QCOMPARE(m->vesksql数据->SQL.contains(QStringLiteral("ORDER BY")), false);
-    QCOMPARE(dates(*m), QStringList(2, QStringLiteral("2009-03-05")));
     QCOMPARE(m->ds数据->RecNo(), 1);
+    QCOMPARE(dates(*m), QStringList(2, QStringLiteral("2009-03-05")));
 }
 
 void TestMoneylogdm::queryMonth_data()

@@ -249,9 +249,9 @@ void TestCustomerdm::queryByName()
         addPartner(*db, QString::fromUtf8(name));
     db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"备注\") VALUES ('no name')"));
     m->Query单位名称(text);
+    QCOMPARE(m->ds数据->RecNo(), selected.isEmpty() ? 0 : 1);
     QCOMPARE(names(*m), selected);
     QVERIFY(m->vesksql数据->SQL.endsWith(QStringLiteral(" ORDER BY \"索引\";")));
-    QCOMPARE(m->ds数据->RecNo(), selected.isEmpty() ? 0 : 1);
 }
 
 VUZUR_TEST_MAIN(TestCustomerdm)
