@@ -1,5 +1,6 @@
 #include "freshen/Freshenbase.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -143,18 +144,17 @@ bool Probe(QTcpSocket& socket, const QString& host, quint16 port, int timeoutMs)
     return connected;
 }
 
-bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLimits& limits)
-{
-    if (!address.isValid() || !IsDownloadScheme(address.scheme()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+namespace {
 
-    QNetworkAccessManager manager;
+enum class TStep { Failed, Done, Redirect };
+
+// One GET within the overall deadline. A 3xx with a Location is not followed here;
+// its body is dropped and the caller decides whether to go on.
+TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QSaveFile& file, const TDownloadLimits& limits,
+                const QDeadlineTimer& deadline, QUrl& next)
+{
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     // Keeps a flooding server from filling memory between two reads.
@@ -162,9 +162,8 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
 
     QEventLoop loop;
     bool failed = false;
+    bool redirect = false;
     qint64 received = 0;
-    int redirects = 0;
-    QUrl current = address;
     const auto fail = [&] {
         failed = true;
         loop.quit();
@@ -172,6 +171,12 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
     const auto take = [&] {
         if (failed)
             return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        redirect = status >= 300 && status <= 399 && reply->hasRawHeader("Location");
+        if (redirect) {
+            reply->readAll();
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limits.maxBytes)
             return fail();
@@ -182,37 +187,57 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
         if (file.write(chunk) != chunk.size())
             return fail();
     };
-
-    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
-        const QUrl target = current.resolved(to);
-        const bool downgrade = current.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
-        if (++redirects > limits.maxRedirects || !IsDownloadScheme(target.scheme()) || downgrade)
-            return fail();
-        current = target;
-        emit reply->redirectAllowed();
-    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, fail);
-    deadline.start(limits.timeoutMs);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, fail);
+    timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
     if (!reply->isFinished())
         loop.exec();
 
     if (!failed && reply->isFinished())
         take();
-    if (failed || !reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+    if (failed || !reply->isFinished()) {
         reply->abort();
-        file.cancelWriting();
-        return false;
+        return TStep::Failed;
+    }
+    if (redirect) {
+        next = address.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        return TStep::Redirect;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
-        file.cancelWriting();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        return TStep::Failed;
+    return TStep::Done;
+}
+
+} // namespace
+
+bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLimits& limits)
+{
+    if (!address.isValid() || !IsDownloadScheme(address.scheme()))
         return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+
+    QNetworkAccessManager manager;
+    const QDeadlineTimer deadline(limits.timeoutMs);
+    QUrl current = address;
+    for (int redirects = 0;; ++redirects) {
+        QUrl next;
+        const TStep step = FetchOnce(manager, current, file, limits, deadline, next);
+        if (step == TStep::Done)
+            return file.commit();
+        const bool downgrade = current.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
+        if (step == TStep::Failed || redirects >= limits.maxRedirects || !next.isValid() ||
+            !IsDownloadScheme(next.scheme()) || downgrade) {
+            file.cancelWriting();
+            return false;
+        }
+        current = next;
     }
-    return file.commit();
 }
 
 } // namespace freshen
