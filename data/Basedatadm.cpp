@@ -46,6 +46,10 @@ void T基本数据模块::UpdateData()
 
 void T基本数据模块::ReadData()
 {
+    // Without a current row the stored values would read as empty and the key of a
+    // later UPDATE or DELETE would name no row, or a stale one.
+    if (!ds数据->Active() || ds数据->RecNo() == 0)
+        throw vesk::Exception(QStringLiteral("没有当前记录"));
     vesksql数据->RefreshData();
 }
 

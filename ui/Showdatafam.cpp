@@ -176,6 +176,10 @@ bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grd数据->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The row under the pointer is the one to change, even when no press came first.
+        const QModelIndex index = grd数据->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index.isValid())
+            grd数据->setCurrentIndex(index);
         btn修改Click();
         return true;
     }

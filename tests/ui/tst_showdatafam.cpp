@@ -133,6 +133,7 @@ private slots:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         frame.Employees->QueryAll();
+        frame.grd数据->doItemsLayout(); // rows are placed lazily; the click needs them where they show
         if (how == 0) {
             QTest::mouseClick(frame.btn修改, Qt::LeftButton);
         } else if (how == 1) {
@@ -286,7 +287,7 @@ private slots:
         for (const QString& other : {u"btn添加"_s, u"btn修改"_s})
             if (other != button)
                 frame.findChild<QToolButton*>(other)->click();
-        QCOMPARE(frame.opened.size(), 1);
+        QCOMPARE(frame.opened.size(), button == u"btn删除"_s ? 2 : 1);
     }
 
     void doubleClickNeedsTheEditRightToo()
