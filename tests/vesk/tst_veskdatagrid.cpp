@@ -1,0 +1,155 @@
+#include "tests/testlib/Testlib.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+
+using namespace Qt::StringLiterals;
+using vesk::TVeskColumn;
+using vesk::TVeskDataGrid;
+using vesk::TVeskDataSet;
+
+namespace {
+
+const QString PartnerSelect =
+    u"SELECT \"索引\", \"单位名称\", \"收入累计\", \"帐目累计\", \"备注\" FROM \"往来单位\" ORDER BY \"索引\""_s;
+
+void addPartners(const testlib::TestDatabase& db)
+{
+    db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") VALUES ('甲', 12.5, 3)"_s);
+    db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") VALUES ('乙', 0, 0)"_s);
+    db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\", \"备注\") VALUES ('丙', -7.25, 1, 'r')"_s);
+}
+
+QList<TVeskColumn> partnerColumns()
+{
+    return {{u"单位名称"_s, u"名称"_s, Qt::AlignLeft, 120},
+            {u"收入累计"_s, u"收入"_s, Qt::AlignRight, 90},
+            {u"帐目累计"_s, QString(), Qt::AlignRight, 60}};
+}
+
+} // namespace
+
+class TestVeskDataGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelPassesTheTesterThroughReopenAndClose()
+    {
+        testlib::TestDatabase db;
+        addPartners(db);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        vesk::TVeskDataModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDataSet(&dataSet);
+        QCOMPARE(model.rowCount(), 0); // closed
+        dataSet.Open();
+        model.SetColumns(partnerColumns());
+        QCOMPARE(model.rowCount(), 3);
+        dataSet.SetSelectSQL(PartnerSelect.left(PartnerSelect.indexOf(u" ORDER"_s)) + u" WHERE \"索引\" < 0"_s);
+        dataSet.Open();
+        QCOMPARE(model.rowCount(), 0);
+        dataSet.Close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void columnsChooseOrderAndFormat()
+    {
+        testlib::TestDatabase db;
+        addPartners(db);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        dataSet.Open();
+        TVeskDataGrid grid;
+        grid.SetDataSet(&dataSet);
+        grid.SetColumns(partnerColumns());
+        const QAbstractItemModel* model = grid.model();
+
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"名称"_s);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"帐目累计"_s); // no title: the field's name
+        QCOMPARE(model->index(0, 0).data().toString(), u"甲"_s);
+        // Amounts read with two decimals; whole counts stay whole.
+        QCOMPARE(model->index(0, 1).data().toString(), u"12.50"_s);
+        QCOMPARE(model->index(1, 1).data().toString(), u"0.00"_s);
+        QCOMPARE(model->index(2, 1).data().toString(), u"-7.25"_s);
+        QCOMPARE(model->index(0, 2).data().toString(), u"3"_s);
+        QCOMPARE(Qt::Alignment(model->index(0, 1).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+        QCOMPARE(grid.columnWidth(0), 120);
+        QCOMPARE(grid.columnWidth(1), 90);
+
+        // A column the row set lacks shows empty cells rather than failing.
+        grid.SetColumns({{u"没有"_s, u"无"_s, Qt::AlignLeft, 50}});
+        QCOMPARE(model->index(0, 0).data().toString(), QString());
+    }
+
+    void currentRowFollowsBothWays()
+    {
+        testlib::TestDatabase db;
+        addPartners(db);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        TVeskDataGrid grid;
+        grid.SetDataSet(&dataSet);
+        grid.SetColumns(partnerColumns());
+        dataSet.Open();
+        QCOMPARE(grid.currentIndex().row(), 0); // a fresh query starts on its first row
+
+        grid.setCurrentIndex(grid.model()->index(2, 1));
+        QCOMPARE(dataSet.RecNo(), 3);
+        QCOMPARE(dataSet.FieldText(u"单位名称"_s), u"丙"_s);
+
+        dataSet.First();
+        QCOMPARE(grid.currentIndex().row(), 0);
+        dataSet.Next();
+        QCOMPARE(grid.currentIndex().row(), 1);
+        dataSet.SetRecNo(3);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(grid.currentIndex().column(), 1); // the column stays where the user put it
+    }
+
+    void userWidthsOutliveANewQuery()
+    {
+        testlib::TestDatabase db;
+        addPartners(db);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        TVeskDataGrid grid;
+        grid.SetDataSet(&dataSet);
+        grid.SetColumns(partnerColumns());
+        dataSet.Open();
+        grid.horizontalHeader()->resizeSection(0, 200);
+        dataSet.Open();
+        QCOMPARE(grid.columnWidth(0), 200);
+        QCOMPARE(grid.columnWidth(1), 90);
+    }
+
+    void amountText_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("whole") << "100" << "100.00";
+        QTest::newRow("one place") << "12.5" << "12.50";
+        QTest::newRow("negative") << "-0.5" << "-0.50";
+        QTest::newRow("large") << "1234567890123.45" << "1234567890123.45";
+        QTest::newRow("not a number") << "abc" << "abc";
+    }
+
+    void amountText()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(QString, shown);
+        QCOMPARE(vesk::AmountText(decimal), shown);
+    }
+};
+
+VUZUR_TEST_MAIN(TestVeskDataGrid)
+#include "tst_veskdatagrid.moc"
