@@ -37,9 +37,8 @@ case "$mode" in
     cd "$build/bin" && exec ./Vuzur
     ;;
   test)
-    # Headless: the tests use the offscreen platform; xvfb-run gives the
-    # few that start real programs a display as well.
-    cd "$build" && exec xvfb-run -a ctest --output-on-failure -j "$(nproc)"
+    # Headless: every test runs on Qt's offscreen platform.
+    cd "$build" && exec ctest --output-on-failure -j "$(nproc)"
     ;;
   *)
     echo "usage: $0 run|test|deps" >&2
