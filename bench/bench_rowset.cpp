@@ -80,6 +80,7 @@ int main(int argc, char** argv)
             while (query.next())
                 for (int c = 0; c < columns; ++c)
                     textBytes += query.value(c).toString().toUtf8().size();
+            // toUtf8 only measures; the plain side still pays for text of every cell
         }
         plain.push_back(clock.nsecsElapsed() / 1e6);
 
@@ -88,7 +89,15 @@ int main(int argc, char** argv)
         dataSet.SetSelectSQL(Select);
         clock.restart();
         dataSet.Open();
+        // Walk to the end reading every column by name, as the frames and modules do.
+        const QStringList names = dataSet.FieldNames();
+        qint64 walked = 0;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+            for (const QString& name : names)
+                walked += dataSet.FieldText(name).size();
         rowSet.push_back(clock.nsecsElapsed() / 1e6);
+        if (walked == 0)
+            qFatal("nothing read");
         held = dataSet.HeldBytes();
         if (dataSet.RecordCount() != rows)
             qFatal("expected %d rows, got %d", rows, dataSet.RecordCount());
