@@ -163,15 +163,8 @@ QString ContainsCondition(const QString& fieldName, const QString& text)
     // LIKE '%%' would leave out the rows where the column is NULL.
     if (text.isEmpty())
         return QString();
-    const QString like = vesk::TSQLMake::QuoteName(fieldName) + QStringLiteral(" LIKE ");
-    if (!text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_')))
-        return like + vesk::TSQLMake::QuoteValue(QLatin1Char('%') + text + QLatin1Char('%'));
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return like + vesk::TSQLMake::QuoteValue(QLatin1Char('%') + escaped + QLatin1Char('%')) +
-           QStringLiteral("ESCAPE '\\'");
+    return vesk::TSQLMake::QuoteName(fieldName) + QStringLiteral(" LIKE ") +
+           vesk::TSQLMake::QuoteValue(QLatin1Char('%') + text + QLatin1Char('%'));
 }
 
 void LoadPicture(QLabel* image, const QString& path)

@@ -45,9 +45,9 @@ void CheckDecimal(const QString& value, const QString& caption);         // "请
 void CheckInteger(const QString& value, const QString& caption);         // "请输入整数"
 void CheckDate(const QDate& date, const QString& caption);               // "格式输入不正确"
 
-// The condition "name contains text" for a search box: the text matches literally,
-// so a '%' or '_' the user typed is no wildcard. For text without such characters it
-// is the gateway's own LIKE condition, character for character. The empty text gives
+// The condition "name contains text" for a search box: the gateway's own LIKE
+// condition, character for character, so a '%' or '_' the user types works as the
+// wildcard it is in LIKE (the value is still a quoted literal). The empty text gives
 // the empty condition: every row, those with a NULL in the column too.
 QString ContainsCondition(const QString& fieldName, const QString& text);
 

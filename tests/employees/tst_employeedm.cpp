@@ -190,8 +190,8 @@ void TestEmployeedm::queryByName_data()
     QTest::newRow("exact") << QStringLiteral("李四") << QStringList{"李四"};
     QTest::newRow("nobody") << QStringLiteral("赵") << QStringList{};
     QTest::newRow("empty selects all") << QString() << QStringList{"王五", "李四", "小王", "王小王", "50%", ""};
-    QTest::newRow("a typed percent sign is no wildcard") << QStringLiteral("%") << QStringList{"50%"};
-    QTest::newRow("a typed underscore is no wildcard") << QStringLiteral("_") << QStringList{};
+    QTest::newRow("a typed percent sign is a wildcard") << QStringLiteral("王%王") << QStringList{"王小王"};
+    QTest::newRow("a typed underscore is a wildcard") << QStringLiteral("王_") << QStringList{"王五", "王小王"};
 }
 
 void TestEmployeedm::queryByName()

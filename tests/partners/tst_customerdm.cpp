@@ -236,8 +236,8 @@ void TestCustomerdm::queryByName_data()
     QTest::newRow("nothing") << QStringLiteral("广州") << QStringList{};
     QTest::newRow("empty selects all")
         << QString() << QStringList{"北京公司", "张三商行", "公司甲", "上海公司分部", "100%纯", "1000", ""};
-    QTest::newRow("a typed percent sign is no wildcard") << QStringLiteral("100%") << QStringList{"100%纯"};
-    QTest::newRow("a typed underscore is no wildcard") << QStringLiteral("张_") << QStringList{};
+    QTest::newRow("a typed percent sign is a wildcard") << QStringLiteral("北京%司") << QStringList{"北京公司"};
+    QTest::newRow("a typed underscore is a wildcard") << QStringLiteral("张_") << QStringList{"张三商行"};
     QTest::newRow("quote") << QStringLiteral("'") << QStringList{};
 }
 

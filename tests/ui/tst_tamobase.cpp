@@ -69,8 +69,8 @@ private slots:
     void readDateTime();
     void dateTextsAreDatabaseLiterals();
 
-    void containsConditionMatchesLiterally_data();
-    void containsConditionMatchesLiterally();
+    void containsConditionMatches_data();
+    void containsConditionMatches();
     void containsConditionOfPlainTextIsTheGatewaysOwn();
 
     void loadPictureShowsTheFile();
@@ -396,14 +396,15 @@ void TestTamobase::dateTextsAreDatabaseLiterals()
     }
 }
 
-void TestTamobase::containsConditionMatchesLiterally_data()
+void TestTamobase::containsConditionMatches_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("plain word") << QStringLiteral("公司") << QStringList{QStringLiteral("北京公司"), QStringLiteral("公司甲")};
-    QTest::newRow("percent sign") << QStringLiteral("100%") << QStringList{QStringLiteral("100%纯")};
-    QTest::newRow("underscore") << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b")};
-    QTest::newRow("backslash and percent") << QStringLiteral("\\%") << QStringList{QStringLiteral("x\\%y")};
+    // A typed '%' or '_' is a wildcard, as in any LIKE search.
+    QTest::newRow("percent sign") << QStringLiteral("1%0") << QStringList{QStringLiteral("100%纯"), QStringLiteral("1000")};
+    QTest::newRow("underscore") << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
+    QTest::newRow("backslash is no escape") << QStringLiteral("x\\") << QStringList{QStringLiteral("x\\%y"), QStringLiteral("x\\yy")};
     QTest::newRow("quote") << QStringLiteral("O'Neil") << QStringList{QStringLiteral("O'Neil商行")};
     QTest::newRow("empty text") << QString()
                                 << QStringList{QStringLiteral("北京公司"), QStringLiteral("公司甲"),
@@ -413,7 +414,7 @@ void TestTamobase::containsConditionMatchesLiterally_data()
                                                QStringLiteral("O'Neil商行"), QString()};
 }
 
-void TestTamobase::containsConditionMatchesLiterally()
+void TestTamobase::containsConditionMatches()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, names);
