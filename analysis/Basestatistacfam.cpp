@@ -1,0 +1,413 @@
+#include "analysis/Basestatistacfam.h"
+
+#include "analysis/Inoutlist.h"
+#include "ui/Showdatafam.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
+#include "vesk/Veskexportexcel.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QStringList kHeadings{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("金额"),
+                            QStringLiteral("百分比 %")};
+
+T基本统计框架::TSaveNameChooser& saveNameChooser()
+{
+    static T基本统计框架::TSaveNameChooser chooser;
+    return chooser;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& name)
+{
+    auto* picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
+    // Room for the longest date text beside the popup button.
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日星期三")) +
+                            40);
+    return picker;
+}
+
+int fieldIndex(const vesk::TVeskDataSet* rows, const QString& name)
+{
+    const int column = rows->FieldIndex(name);
+    if (column < 0)
+        throw vesk::Exception(QStringLiteral("数据集中没有字段 \"%1\"").arg(name));
+    return column;
+}
+
+} // namespace
+
+// ---- TStatListModel
+
+TStatListModel::TStatListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TStatListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TStatListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(kHeadings.size());
+}
+
+QVariant TStatListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_rows[static_cast<size_t>(index.row())].at(index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TStatListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kHeadings.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return kHeadings[section];
+    if (role == Qt::TextAlignmentRole)
+        return section == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    return QVariant();
+}
+
+void TStatListModel::BeginUpdate()
+{
+    if (m_updating++ == 0)
+        beginResetModel();
+}
+
+void TStatListModel::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0)
+        endResetModel();
+}
+
+void TStatListModel::Clear()
+{
+    if (m_rows.empty())
+        return;
+    if (m_updating == 0)
+        beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
+    m_rows.clear();
+    if (m_updating == 0)
+        endRemoveRows();
+}
+
+void TStatListModel::AddRow(const QStringList& texts)
+{
+    QStringList row = texts.mid(0, kHeadings.size());
+    while (row.size() < kHeadings.size())
+        row << QString();
+    const int position = static_cast<int>(m_rows.size());
+    if (m_updating == 0)
+        beginInsertRows(QModelIndex(), position, position);
+    m_rows.push_back(std::move(row));
+    if (m_updating == 0)
+        endInsertRows();
+}
+
+// ---- T基本统计框架
+
+T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
+{
+    pnl1 = new QWidget(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    lbl1 = new QLabel(QStringLiteral("日期范围"), pnl1);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    dtp开始日期 = datePicker(pnl1, QStringLiteral("dtp开始日期"));
+    lbl2 = new QLabel(QStringLiteral("至"), pnl1);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    dtp结束日期 = datePicker(pnl1, QStringLiteral("dtp结束日期"));
+    btn统计 = new QPushButton(QStringLiteral("统计"), pnl1);
+    btn统计->setObjectName(QStringLiteral("btn统计"));
+    btn导出 = new QPushButton(QStringLiteral("导出"), pnl1);
+    btn导出->setObjectName(QStringLiteral("btn导出"));
+
+    auto* top = new QHBoxLayout(pnl1);
+    top->setContentsMargins(6, 6, 6, 6);
+    top->addWidget(lbl1);
+    top->addWidget(dtp开始日期);
+    top->addWidget(lbl2);
+    top->addWidget(dtp结束日期);
+    top->addSpacing(12);
+    top->addWidget(btn统计);
+    top->addWidget(btn导出);
+    top->addStretch();
+
+    lvModel = new TStatListModel(this);
+    lvModel->setObjectName(QStringLiteral("lvModel"));
+    lv数据显示 = new QTableView(this);
+    lv数据显示->setObjectName(QStringLiteral("lv数据显示"));
+    lv数据显示->setModel(lvModel);
+    lv数据显示->setShowGrid(true);
+    lv数据显示->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv数据显示->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv数据显示->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv数据显示->setWordWrap(false);
+    lv数据显示->verticalHeader()->hide();
+    lv数据显示->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lv数据显示->verticalHeader()->setDefaultSectionSize(lv数据显示->fontMetrics().height() + 8);
+    QHeaderView* header = lv数据显示->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    fitColumns();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnl1);
+    layout->addWidget(lv数据显示, 1);
+
+    veskee导出 = new vesk::TVeskExportExcel(this);
+    veskee导出->setObjectName(QStringLiteral("veskee导出"));
+    dlg导出保存 = new QFileDialog(this);
+    dlg导出保存->setObjectName(QStringLiteral("dlg导出保存"));
+    dlg导出保存->setAcceptMode(QFileDialog::AcceptSave);
+    dlg导出保存->setFileMode(QFileDialog::AnyFile);
+    // The workbook writer makes Office Open XML files, so the name says so.
+    dlg导出保存->setNameFilters({QStringLiteral("微软Excel (*.xlsx)")});
+    dlg导出保存->setDefaultSuffix(QStringLiteral("xlsx"));
+    dlg导出保存->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    connect(btn统计, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn统计Click(); }); });
+    connect(btn导出, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+}
+
+T基本统计框架::~T基本统计框架() = default;
+
+QDate T基本统计框架::StartDate() const
+{
+    return dtp开始日期->date();
+}
+
+QDate T基本统计框架::EndDate() const
+{
+    return dtp结束日期->date();
+}
+
+void T基本统计框架::btn统计Click()
+{
+    // The columns fit the new texts once the rows are shown, whatever happens.
+    struct FitAfter
+    {
+        T基本统计框架* frame;
+        ~FitAfter() { frame->fitColumns(); }
+    } fit{this};
+    struct UpdateBracket
+    {
+        TStatListModel* model;
+        explicit UpdateBracket(TStatListModel* m) : model(m) { model->BeginUpdate(); }
+        ~UpdateBracket() { model->EndUpdate(); }
+    } bracket(lvModel);
+    if (!OnQuery)
+        throw vesk::Exception(QStringLiteral("统计框架没有查询"));
+    OnQuery(this);
+    ClearEntries();
+    GroupRows();
+    ComputePercents();
+    SortEntries();
+    FillList();
+}
+
+void T基本统计框架::fitColumns()
+{
+    const QFontMetrics metrics = lv数据显示->fontMetrics();
+    const QFontMetrics headerMetrics = lv数据显示->horizontalHeader()->fontMetrics();
+    // Wide enough for the heading and a typical text, and for every text shown.
+    const QStringList typical{QStringLiteral("0000"), QString(), QStringLiteral("000000000.00"),
+                              QStringLiteral("00.00")};
+    for (int c : {0, 2, 3}) {
+        const int least =
+            std::max(headerMetrics.horizontalAdvance(lvModel->headerData(c, Qt::Horizontal).toString()),
+                     metrics.horizontalAdvance(typical[c])) +
+            28;
+        const int needed = static_cast<const QAbstractItemView*>(lv数据显示)->sizeHintForColumn(c);
+        lv数据显示->setColumnWidth(c, std::max(least, needed));
+    }
+}
+
+void T基本统计框架::btn导出Click()
+{
+    if (lvModel->rowCount() == 0) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    QString fileName = chooseSaveName();
+    if (fileName.isEmpty())
+        return;
+    // The file is a workbook of this format whatever the typed name says, and the
+    // shell picks the program to open it by its suffix.
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        fileName += QStringLiteral(".xlsx");
+    try {
+        ExportList(fileName);
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message(), this);
+        return;
+    }
+    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void T基本统计框架::ClearEntries()
+{
+    m_entries.clear();
+    m_index.clear();
+    lvModel->Clear();
+}
+
+void T基本统计框架::GroupRows()
+{
+    if (!ds数据 || !ds数据->Active() || ds数据->RecordCount() <= 0)
+        return;
+    const int nameColumn = fieldIndex(ds数据, GroupField);
+    const int amountColumn = fieldIndex(ds数据, AmountField);
+    const int rows = ds数据->RecordCount();
+    // The rows come ordered by the group column, so a name is mostly the last one.
+    int last = -1;
+    for (int r = 0; r < rows; ++r) {
+        const QString name = ds数据->Text(r, nameColumn);
+        const double amount = ReadAmount(QByteArrayView(ds数据->Utf8(r, amountColumn)));
+        if (last >= 0 && m_entries[static_cast<size_t>(last)].Name == name) {
+            m_entries[static_cast<size_t>(last)].Amount += amount;
+            continue;
+        }
+        AddAmount(name, amount);
+        last = IndexOfName(name);
+    }
+}
+
+void T基本统计框架::AddAmount(const QString& name, double amount)
+{
+    const int index = IndexOfName(name);
+    if (index >= 0) {
+        m_entries[static_cast<size_t>(index)].Amount += amount;
+        return;
+    }
+    m_index.insert(name, static_cast<int>(m_entries.size()));
+    m_entries.push_back(TStatItem{name, amount, 0});
+}
+
+int T基本统计框架::IndexOfName(const QString& name) const
+{
+    // Names in the list are distinct, so the one position is also the first.
+    return m_index.value(name, -1);
+}
+
+double T基本统计框架::TotalAmount() const
+{
+    double total = 0;
+    for (const TStatItem& item : m_entries)
+        total += item.Amount;
+    return total;
+}
+
+void T基本统计框架::ComputePercents()
+{
+    if (m_entries.empty())
+        return;
+    const double total = TotalAmount();
+    if (total == 0)
+        return;
+    for (TStatItem& item : m_entries)
+        item.Percent = PercentOf(std::fabs(item.Amount / total));
+}
+
+double T基本统计框架::PercentOf(double share)
+{
+    const double p = share * 100;
+    if (!(p >= 0.01))
+        return 0;
+    QString text = NumberText(p);
+    // An exponent form has no places to cut at 15 digits: it is a whole number.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && !text.contains(QLatin1Char('e')))
+        text.truncate(std::min(text.size(), point + 3));
+    return text.toDouble();
+}
+
+void T基本统计框架::SortEntries()
+{
+    if (m_entries.empty())
+        return;
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const TStatItem& a, const TStatItem& b) { return a.Amount > b.Amount; });
+    rebuildIndex();
+}
+
+void T基本统计框架::rebuildIndex()
+{
+    m_index.clear();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_index.insert(m_entries[i].Name, static_cast<int>(i));
+}
+
+void T基本统计框架::FillList()
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TStatItem& item = m_entries[i];
+        lvModel->AddRow(
+            {QString::number(i + 1), item.Name, NumberText(item.Amount), NumberText(item.Percent)});
+    }
+}
+
+void T基本统计框架::ExportList(const QString& fileName)
+{
+    veskee导出->SaveFileName = fileName;
+    veskee导出->Open();
+    const int rows = lvModel->rowCount();
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            veskee导出->SetCells(c, r, lvModel->Text(r - 1, c - 1));
+    }
+    veskee导出->Quit();
+}
+
+QString T基本统计框架::NumberText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // never "-0"
+    return QString::number(value, 'g', 15);
+}
+
+T基本统计框架::TSaveNameChooser T基本统计框架::SetSaveNameChooser(TSaveNameChooser chooser)
+{
+    TSaveNameChooser previous = std::move(saveNameChooser());
+    saveNameChooser() = std::move(chooser);
+    return previous;
+}
+
+QString T基本统计框架::chooseSaveName()
+{
+    if (const TSaveNameChooser& chooser = saveNameChooser())
+        return chooser(dlg导出保存);
+    if (dlg导出保存->exec() != QDialog::Accepted || dlg导出保存->selectedFiles().isEmpty())
+        return QString();
+    return dlg导出保存->selectedFiles().constFirst();
+}

@@ -1,0 +1,192 @@
+#include "analysis/Graphfrm.h"
+
+#include "analysis/Graphinoutfam.h"
+#include "ui/Showdatafam.h"
+#include "vesk/Veskbase.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+T图表窗口::TSaveNameChooser& saveNameChooser()
+{
+    static T图表窗口::TSaveNameChooser chooser;
+    return chooser;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(true);
+    return box;
+}
+
+} // namespace
+
+T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("图表窗口"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(860, 600);
+    setMinimumSize(640, 420);
+
+    pgc1 = new QTabWidget(this);
+    pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1->setDocumentMode(true);
+    ts收支 = new QWidget;
+    ts收支->setObjectName(QStringLiteral("ts收支"));
+    pgc1->addTab(ts收支, QStringLiteral("收支图表"));
+
+    pnl1 = new QWidget(ts收支);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    dtp收支 = new QDateEdit(QDate::currentDate(), pnl1);
+    dtp收支->setObjectName(QStringLiteral("dtp收支"));
+    dtp收支->setCalendarPopup(true);
+    dtp收支->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
+    // Room for the longest date text beside the popup button.
+    dtp收支->setMinimumWidth(
+        dtp收支->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日星期三")) + 40);
+    btn收支 = new QPushButton(QStringLiteral("查看"), pnl1);
+    btn收支->setObjectName(QStringLiteral("btn收支"));
+    btn收支->setDefault(true);
+    chk收入 = checkBox(pnl1, QStringLiteral("chk收入"), QStringLiteral("收入"));
+    chk支出 = checkBox(pnl1, QStringLiteral("chk支出"), QStringLiteral("支出"));
+    // Shown, so that the balance line can be hidden like the other two.
+    chk收支合计 = checkBox(pnl1, QStringLiteral("chk收支合计"), QStringLiteral("收支合计"));
+    btn收支保存图片 = new QPushButton(QStringLiteral("保存图片"), pnl1);
+    btn收支保存图片->setObjectName(QStringLiteral("btn收支保存图片"));
+
+    auto* top = new QHBoxLayout(pnl1);
+    top->setContentsMargins(6, 6, 6, 6);
+    top->addWidget(dtp收支);
+    top->addWidget(btn收支);
+    top->addSpacing(12);
+    top->addWidget(chk收入);
+    top->addWidget(chk支出);
+    top->addWidget(chk收支合计);
+    top->addSpacing(12);
+    top->addWidget(btn收支保存图片);
+    top->addStretch();
+
+    pnl收支 = new QWidget(ts收支);
+    pnl收支->setObjectName(QStringLiteral("pnl收支"));
+    auto* chartArea = new QVBoxLayout(pnl收支);
+    chartArea->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new QVBoxLayout(ts收支);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(pnl1);
+    page->addWidget(pnl收支, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pgc1);
+
+    dlgSave收支 = new QFileDialog(this);
+    dlgSave收支->setObjectName(QStringLiteral("dlgSave收支"));
+    dlgSave收支->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave收支->setFileMode(QFileDialog::AnyFile);
+    dlgSave收支->setNameFilters({QStringLiteral("bmp格式 (*.bmp)")});
+    dlgSave收支->setDefaultSuffix(QStringLiteral("bmp"));
+    dlgSave收支->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dlgSave收支->selectFile(QStringLiteral("收支图表"));
+
+    connect(btn收支, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
+    // toggled, not clicked: a box set by the program hides or shows its line as a
+    // click would.
+    connect(chk收入, &QCheckBox::toggled, this,
+            [this] { GuardUserAction(this, [this] { chk收入Click(); }); });
+    connect(chk支出, &QCheckBox::toggled, this,
+            [this] { GuardUserAction(this, [this] { chk支出Click(); }); });
+    connect(chk收支合计, &QCheckBox::toggled, this,
+            [this] { GuardUserAction(this, [this] { chk收支合计Click(); }); });
+    connect(btn收支保存图片, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn收支保存图片Click(); }); });
+}
+
+T图表窗口::~T图表窗口() = default;
+
+void T图表窗口::btn收支Click()
+{
+    delete Chart;
+    Chart = nullptr;
+    auto* frame = new T收支图表框架(pnl收支);
+    frame->setObjectName(QStringLiteral("Chart"));
+    frame->OwnerHandle = this;
+    pnl收支->layout()->addWidget(frame);
+    frame->show();
+    // Sized now, not on the next layout pass, so that a saved picture has its size.
+    pnl收支->layout()->activate();
+    Chart = frame;
+    try {
+        Chart->ShowMonth(dtp收支->date());
+        for (QCheckBox* box : {chk收入, chk支出, chk收支合计})
+            box->setChecked(true);
+    } catch (...) {
+        delete Chart;
+        Chart = nullptr;
+        throw;
+    }
+}
+
+void T图表窗口::chk收入Click()
+{
+    if (Chart)
+        Chart->SetIncomeVisible(chk收入->isChecked());
+}
+
+void T图表窗口::chk支出Click()
+{
+    if (Chart)
+        Chart->SetExpenseVisible(chk支出->isChecked());
+}
+
+void T图表窗口::chk收支合计Click()
+{
+    if (Chart)
+        Chart->SetBalanceVisible(chk收支合计->isChecked());
+}
+
+void T图表窗口::btn收支保存图片Click()
+{
+    if (!Chart)
+        return;
+    QString fileName = chooseSaveName();
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".bmp");
+    if (!Chart->ChartPicture().save(fileName, "BMP"))
+        throw vesk::Exception(QStringLiteral("保存图片错误!\n") + QDir::toNativeSeparators(fileName));
+}
+
+T图表窗口::TSaveNameChooser T图表窗口::SetSaveNameChooser(TSaveNameChooser chooser)
+{
+    TSaveNameChooser previous = std::move(saveNameChooser());
+    saveNameChooser() = std::move(chooser);
+    return previous;
+}
+
+QString T图表窗口::chooseSaveName()
+{
+    if (const TSaveNameChooser& chooser = saveNameChooser())
+        return chooser(dlgSave收支);
+    if (dlgSave收支->exec() != QDialog::Accepted || dlgSave收支->selectedFiles().isEmpty())
+        return QString();
+    return dlgSave收支->selectedFiles().constFirst();
+}

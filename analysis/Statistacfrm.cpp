@@ -1,0 +1,94 @@
+#include "analysis/Statistacfrm.h"
+
+#include "analysis/Basestatistacfam.h"
+#include "journal/Moneylogdm.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIncome = 1;
+constexpr int kExpense = 0;
+
+} // namespace
+
+T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资金流水帐模块(this))
+{
+    setWindowTitle(QStringLiteral("统计中心"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(760, 540);
+    setMinimumSize(620, 360);
+    Journal->setObjectName(QStringLiteral("Journal"));
+
+    pgc1 = new QTabWidget(this);
+    pgc1->setObjectName(QStringLiteral("pgc1"));
+    pgc1->setDocumentMode(true);
+
+    struct Page
+    {
+        QWidget** page;
+        const char* pageName;
+        const char* caption;
+        T基本统计框架** frame;
+        const char* frameName;
+        TJournalColumn group;
+        TJournalColumn amount;
+        void (T统计窗口::*query)(T基本统计框架*);
+    };
+    const Page pages[] = {
+        {&ts1, "ts1", "按用途统计收入", &用途统计收入框架, "用途统计收入框架", jc款项用途, jc收入,
+         &T统计窗口::用途统计收入框架Query},
+        {&ts2, "ts2", "按用途统计支出", &用途统计支出框架, "用途统计支出框架", jc款项用途, jc支出,
+         &T统计窗口::用途统计支出框架Query},
+        {&ts3, "ts3", "按客户统计收入", &客户统计收入框架, "客户统计收入框架", jc往来单位, jc收入,
+         &T统计窗口::客户统计收入框架Query},
+        {&ts4, "ts4", "按客户统计支出", &客户统计支出框架, "客户统计支出框架", jc往来单位, jc支出,
+         &T统计窗口::客户统计支出框架Query},
+    };
+    for (const Page& p : pages) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromUtf8(p.pageName));
+        auto* frame = new T基本统计框架(page);
+        frame->setObjectName(QString::fromUtf8(p.frameName));
+        frame->GroupField = JournalColumns[p.group];
+        frame->AmountField = JournalColumns[p.amount];
+        frame->ds数据 = Journal->ds数据;
+        frame->OnQuery = [this, query = p.query](T基本统计框架* sender) { (this->*query)(sender); };
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        pgc1->addTab(page, QString::fromUtf8(p.caption));
+        *p.page = page;
+        *p.frame = frame;
+    }
+    pgc1->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pgc1);
+}
+
+T统计窗口::~T统计窗口() = default;
+
+void T统计窗口::用途统计收入框架Query(T基本统计框架* sender)
+{
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome);
+}
+
+void T统计窗口::用途统计支出框架Query(T基本统计框架* sender)
+{
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense);
+}
+
+void T统计窗口::客户统计收入框架Query(T基本统计框架* sender)
+{
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome);
+}
+
+void T统计窗口::客户统计支出框架Query(T基本统计框架* sender)
+{
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense);
+}

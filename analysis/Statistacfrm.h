@@ -1,0 +1,35 @@
+// The statistics window: four tabs breaking a date range's income or expense down
+// by purpose or by partner, all reading the rows of the window's one journal module.
+#pragma once
+
+#include <QDialog>
+
+class QTabWidget;
+class T基本统计框架;
+class T资金流水帐模块;
+
+class T统计窗口 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit T统计窗口(QWidget* owner = nullptr);
+    ~T统计窗口() override;
+
+    QTabWidget* pgc1;
+    QWidget* ts1;
+    QWidget* ts2;
+    QWidget* ts3;
+    QWidget* ts4;
+    T基本统计框架* 用途统计收入框架;
+    T基本统计框架* 用途统计支出框架;
+    T基本统计框架* 客户统计收入框架;
+    T基本统计框架* 客户统计支出框架;
+    T资金流水帐模块* Journal;
+
+    // The hooks of the four frames.
+    void 用途统计收入框架Query(T基本统计框架* sender);
+    void 用途统计支出框架Query(T基本统计框架* sender);
+    void 客户统计收入框架Query(T基本统计框架* sender);
+    void 客户统计支出框架Query(T基本统计框架* sender);
+};
