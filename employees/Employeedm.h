@@ -28,7 +28,7 @@ public:
     void Set性别(const QString& value); // at most 2 bytes: "男" or "女"
     void Set备注(const QString& value); // at most 64 bytes
 
-    // Every employee whose name contains the text literally, by key; all for "".
+    // Every employee whose name is LIKE %text%, by key; all for "".
     void Query姓名(const QString& text);
     // Appends every employee's name, by key, to the list without clearing it.
     void List姓名(QStringList& list);

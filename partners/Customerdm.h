@@ -48,7 +48,7 @@ public:
     void Set地址(const QString& value);     // at most 64 bytes
     void Set备注(const QString& value);     // at most 64 bytes
 
-    // Every partner whose name contains the text literally, by key; all for "".
+    // Every partner whose name is LIKE %text%, by key; all for "".
     void Query单位名称(const QString& text);
 
 private:

@@ -1,0 +1,130 @@
+#include "employees/Employeefam.h"
+
+#include "employees/Employeedm.h"
+#include "employees/Employeeeditfrm.h"
+#include "export/Exportexcelfrm.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The toolbar holds its buttons in two rows; a hidden button leaves no gap.
+void arrangeInRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows)
+{
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(QStringLiteral("pnlButtons"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const QList<QToolButton*>& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        for (QToolButton* button : row) {
+            for (QAction* action : bar->actions()) {
+                if (bar->widgetForAction(action) == button)
+                    bar->removeAction(action);
+            }
+            button->setParent(panel);
+            button->show();
+            line->addWidget(button);
+        }
+        line->addStretch(1);
+        layout->addLayout(line);
+    }
+    bar->addWidget(panel);
+}
+
+} // namespace
+
+T员工信息框架::T员工信息框架(QWidget* owner) : TShowDataFrame(owner)
+{
+    SetTitle(QStringLiteral("员工信息"));
+    arrangeInRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
+
+    pnl3 = new QWidget(this);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    cbb查询 = new QComboBox(pnl3);
+    cbb查询->setObjectName(QStringLiteral("cbb查询"));
+    cbb查询->addItem(QStringLiteral("姓名"));
+    cbb查询->setCurrentIndex(0);
+    edt查询 = new QLineEdit(pnl3);
+    edt查询->setObjectName(QStringLiteral("edt查询"));
+    edt查询->setMinimumWidth(200);
+    btn查询 = new QPushButton(QStringLiteral("查询"), pnl3);
+    btn查询->setObjectName(QStringLiteral("btn查询"));
+    btn查询->setAutoDefault(false);
+    auto* search = new QHBoxLayout(pnl3);
+    search->setContentsMargins(6, 4, 6, 4);
+    search->addWidget(cbb查询);
+    search->addWidget(edt查询);
+    search->addWidget(btn查询);
+    search->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(grd数据), pnl3);
+
+    Employees = new T员工模块(this);
+    SetDataSet(Employees->ds数据);
+    grd数据->SetColumns({
+        {QStringLiteral("索引"), QStringLiteral("编号"), Qt::AlignRight, 90},
+        {QStringLiteral("姓名"), QString(), Qt::AlignHCenter, 100},
+        {QStringLiteral("性别"), QString(), Qt::AlignHCenter, 60},
+        {QStringLiteral("电话"), QString(), Qt::AlignLeft, 120},
+        {QStringLiteral("住址"), QString(), Qt::AlignLeft, 120},
+        {QStringLiteral("备注"), QString(), Qt::AlignLeft, 120},
+    });
+
+    connect(btn查询, &QPushButton::clicked, this, [this] { btn查询Click(); });
+    connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
+    connect(btn导出, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+}
+
+void T员工信息框架::Search()
+{
+    try {
+        Employees->Query姓名(edt查询->text());
+    } catch (...) {
+        InfoBox(QStringLiteral("查询数据出错!"), this);
+    }
+}
+
+void T员工信息框架::btn查询Click()
+{
+    if (cbb查询->currentIndex() == 0)
+        Search();
+}
+
+void T员工信息框架::OpenEditor(int mode)
+{
+    // Guarded: the dialog may go with its owner while its modal loop runs.
+    QPointer<T员工信息编辑窗口> dialog = new T员工信息编辑窗口(this);
+    dialog->SetModule(Employees);
+    dialog->Prepare(mode);
+    dialog->exec();
+    delete dialog;
+}
+
+void T员工信息框架::DeleteCurrent()
+{
+    Employees->DeleteData();
+}
+
+void T员工信息框架::btn导出Click()
+{
+    vesk::TVeskDataSet* data = Employees->ds数据;
+    if (!data->Active() || data->RecordCount() <= 0)
+        return;
+    QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
+    dialog->SetExportData(data, grd数据->Model()->Columns());
+    dialog->SetTitleRow(true);
+    dialog->exec();
+    delete dialog;
+}

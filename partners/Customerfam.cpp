@@ -1,0 +1,119 @@
+#include "partners/Customerfam.h"
+
+#include "partners/Customerdm.h"
+#include "partners/Customereditfrm.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The toolbar holds its buttons in two rows; a hidden button leaves no gap.
+void arrangeInRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows)
+{
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(QStringLiteral("pnlButtons"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const QList<QToolButton*>& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        for (QToolButton* button : row) {
+            for (QAction* action : bar->actions()) {
+                if (bar->widgetForAction(action) == button)
+                    bar->removeAction(action);
+            }
+            button->setParent(panel);
+            button->show();
+            line->addWidget(button);
+        }
+        line->addStretch(1);
+        layout->addLayout(line);
+    }
+    bar->addWidget(panel);
+}
+
+} // namespace
+
+T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
+{
+    SetTitle(QStringLiteral("往来单位"));
+    arrangeInRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
+    btn导出->hide();
+
+    pnl3 = new QWidget(this);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    cbb查询 = new QComboBox(pnl3);
+    cbb查询->setObjectName(QStringLiteral("cbb查询"));
+    cbb查询->addItem(QStringLiteral("单位名称"));
+    cbb查询->setCurrentIndex(0);
+    edt查询 = new QLineEdit(pnl3);
+    edt查询->setObjectName(QStringLiteral("edt查询"));
+    edt查询->setMinimumWidth(200);
+    btn查询 = new QPushButton(QStringLiteral("查询"), pnl3);
+    btn查询->setObjectName(QStringLiteral("btn查询"));
+    btn查询->setAutoDefault(false);
+    auto* search = new QHBoxLayout(pnl3);
+    search->setContentsMargins(6, 4, 6, 4);
+    search->addWidget(cbb查询);
+    search->addWidget(edt查询);
+    search->addWidget(btn查询);
+    search->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(grd数据), pnl3);
+
+    Partners = new T往来单位模块(this);
+    SetDataSet(Partners->ds数据);
+    grd数据->SetColumns({
+        {QStringLiteral("索引"), QStringLiteral("编号"), Qt::AlignRight, 90},
+        {QStringLiteral("单位名称"), QString(), Qt::AlignHCenter, 100},
+        {QStringLiteral("收入累计"), QString(), Qt::AlignRight, 100},
+        {QStringLiteral("支出累计"), QString(), Qt::AlignRight, 100},
+        {QStringLiteral("收支累计"), QString(), Qt::AlignRight, 100},
+        {QStringLiteral("帐目累计"), QString(), Qt::AlignRight, 100},
+        {QStringLiteral("联系电话"), QString(), Qt::AlignLeft, 100},
+        {QStringLiteral("地址"), QString(), Qt::AlignLeft, 100},
+        {QStringLiteral("备注"), QString(), Qt::AlignLeft, 100},
+    });
+
+    connect(btn查询, &QPushButton::clicked, this, [this] { btn查询Click(); });
+    connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
+}
+
+void T往来单位框架::Search()
+{
+    try {
+        Partners->Query单位名称(edt查询->text());
+    } catch (...) {
+        InfoBox(QStringLiteral("查询数据出错!"), this);
+    }
+}
+
+void T往来单位框架::btn查询Click()
+{
+    if (cbb查询->currentIndex() == 0)
+        Search();
+}
+
+void T往来单位框架::OpenEditor(int mode)
+{
+    // Guarded: the dialog may go with its owner while its modal loop runs.
+    QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
+    dialog->SetModule(Partners);
+    dialog->Prepare(mode);
+    dialog->exec();
+    delete dialog;
+}
+
+void T往来单位框架::DeleteCurrent()
+{
+    Partners->DeleteData();
+}
