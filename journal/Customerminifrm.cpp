@@ -1,0 +1,165 @@
+#include "journal/Customerminifrm.h"
+
+#include "data/Maindm.h"
+#include "partners/Customerdm.h"
+#include "partners/Customereditfrm.h"
+#include "ui/Accessrights.h"
+#include "ui/Showdatafam.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon smallPicture(int index, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(index) : QIcon();
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+} // namespace
+
+T查询往来单位::T查询往来单位(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("查找往来单位"));
+    setFont(SongFont(14));
+
+    pnl1 = new QFrame(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnl1->setFixedHeight(35);
+
+    edt查询 = new QLineEdit(pnl1);
+    edt查询->setObjectName(QStringLiteral("edt查询"));
+    edt查询->setToolTip(QStringLiteral("写入往来单位名称"));
+    edt查询->setPlaceholderText(QStringLiteral("写入往来单位名称"));
+    // il16: 0 search, 1 add.
+    act新增 = edt查询->addAction(smallPicture(1, QStyle::SP_FileDialogNewFolder, style()),
+                                 QLineEdit::LeadingPosition);
+    act新增->setObjectName(QStringLiteral("act新增"));
+    act新增->setToolTip(QStringLiteral("添加往来单位"));
+    act查询 = edt查询->addAction(smallPicture(0, QStyle::SP_FileDialogContentsView, style()),
+                                 QLineEdit::TrailingPosition);
+    act查询->setObjectName(QStringLiteral("act查询"));
+    act查询->setToolTip(QStringLiteral("查询"));
+
+    auto* bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(4, 3, 4, 3);
+    bar->addWidget(edt查询);
+
+    grd1 = new vesk::TVeskDataGrid(this);
+    grd1->setObjectName(QStringLiteral("grd1"));
+    grd1->setToolTip(QStringLiteral("双击选定的记录"));
+    grd1->SetColumns({{CustomerColumns[cc索引], QStringLiteral("编号"), Qt::AlignRight, 65},
+                      {CustomerColumns[cc单位名称], QString(), Qt::AlignHCenter, 110}});
+    // The name takes the room the window has beyond its designed width.
+    grd1->horizontalHeader()->setStretchLastSection(true);
+    // A double click anywhere in the grid counts, rows or empty space.
+    grd1->viewport()->installEventFilter(this);
+    grd1->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnl1);
+    layout->addWidget(grd1, 1);
+    setFixedSize(300, 360);
+
+    PlaceAtCursor();
+
+    Partners = new T往来单位模块(this);
+    Partners->setObjectName(QStringLiteral("Partners"));
+    grd1->SetDataSet(Partners->ds数据);
+
+    connect(act查询, &QAction::triggered, this, [this] { edt查询RightButtonClick(); });
+    // Enter in the search box searches, as the right button does.
+    connect(edt查询, &QLineEdit::returnPressed, this, [this] { edt查询RightButtonClick(); });
+    connect(act新增, &QAction::triggered, this,
+            [this] { GuardUserAction(this, [this] { edt查询LeftButtonClick(); }); });
+
+    edt查询RightButtonClick();
+}
+
+T查询往来单位::~T查询往来单位() = default;
+
+void T查询往来单位::PlaceAtCursor()
+{
+    // Where the user clicked; the window is not pulled back onto the screen.
+    move(QCursor::pos());
+}
+
+void T查询往来单位::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    grd1->setFocus();
+}
+
+void T查询往来单位::edt查询RightButtonClick()
+{
+    const QString text = edt查询->text();
+    try {
+        Partners->Query单位名称(text);
+    } catch (...) {
+        InfoBox(QStringLiteral("查询数据出错"), this);
+    }
+}
+
+void T查询往来单位::edt查询LeftButtonClick()
+{
+    if (!CheckRight(TRight::Add, this))
+        return;
+    QPointer<T往来单位模块> partners = new T往来单位模块(this);
+    QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
+    // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
+    dialog->SetModule(partners);
+    dialog->exec();
+    delete dialog;
+    delete partners;
+}
+
+void T查询往来单位::grd1DblClick()
+{
+    const vesk::TVeskDataSet* rows = Partners->ds数据;
+    if (rows->Active() && rows->RecordCount() > 0) {
+        // A failing re-read leaves the targets and the window as they are.
+        Partners->ReadData();
+        const QString key = Partners->Get索引();
+        const QString name = Partners->Get单位名称();
+        if (IndexTarget)
+            *IndexTarget = key;
+        if (NameTarget)
+            *NameTarget = name;
+        accept();
+        return;
+    }
+    reject();
+}
+
+bool T查询往来单位::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick && watched == grd1->viewport() &&
+                             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    // Enter on the list chooses as a double click does.
+    const bool enter = event->type() == QEvent::KeyPress && watched == grd1 &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (doubleClick || enter) {
+        GuardUserAction(this, [this] { grd1DblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

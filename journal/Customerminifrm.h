@@ -1,0 +1,50 @@
+// The partner lookup: a small window at the mouse pointer that searches partners by
+// name, can add one, and writes the double-clicked partner into its caller's
+// variables.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class T往来单位模块;
+
+namespace vesk {
+class TVeskDataGrid;
+}
+
+class T查询往来单位 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit T查询往来单位(QWidget* owner = nullptr);
+    ~T查询往来单位() override;
+
+    QFrame* pnl1;
+    QLineEdit* edt查询;
+    QAction* act新增; // the search box's left button: a new partner
+    QAction* act查询; // its right button: search
+    vesk::TVeskDataGrid* grd1;
+
+    QString* IndexTarget = nullptr; // not owned; the chosen partner's key goes here
+    QString* NameTarget = nullptr;  // not owned; the chosen partner's name goes here
+    T往来单位模块* Partners;        // owned; the grid shows its rows
+
+    // Puts the window's top-left corner at the mouse pointer.
+    void PlaceAtCursor();
+
+    // Lists the partners whose name contains the search text ('%' and '_' act as
+    // wildcards), by key; every partner for an empty text.
+    void edt查询RightButtonClick();
+    // Adds a partner through the partner dialog; the list shows it after the next search.
+    void edt查询LeftButtonClick();
+    // Chooses the current row when there is one, then closes in every case.
+    void grd1DblClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};

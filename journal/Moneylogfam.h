@@ -1,0 +1,56 @@
+// The journal list frame: the entries of one day, month or year around a chosen
+// date, with day steps, and the entry dialog and the export behind the toolbar.
+#pragma once
+
+#include "journal/Moneylogdm.h"
+#include "ui/Showdatafam.h"
+
+#include <QList>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QToolButton;
+
+namespace vesk {
+class TVeskExportExcel;
+struct TVeskColumn;
+} // namespace vesk
+
+class T资金流水账框架 : public TShowDataFrame
+{
+    Q_OBJECT
+
+public:
+    explicit T资金流水账框架(QWidget* owner = nullptr);
+    ~T资金流水账框架() override;
+
+    QFrame* pnl3;
+    QComboBox* cbb查询; // 0 当天, 1 本月, 2 本年
+    QDateEdit* dtp日期;
+    QToolButton* btn上一天;
+    QToolButton* btn下一天;
+    QToolButton* btn刷新;
+
+    T资金流水帐模块* Journal; // owned; the grid shows its row set
+
+    void OpenEditor(int mode) override;
+    void DeleteCurrent() override;
+
+    // Runs the selected period's query for the picker's date; the handler of the
+    // combo, the refresh button and (through dtp日期Change) the picker.
+    void cbb查询Change();
+    void dtp日期Change();
+    // Moves the picker by days, selects 当天 and queries once.
+    void StepDay(int days);
+    void btn上一天Click();
+    void btn下一天Click();
+    // Opens the export dialog over the listed rows; nothing on a closed or empty list.
+    void btn导出Click();
+
+    // Appends the exported columns to the component's field list.
+    static void AddExportFields(vesk::TVeskExportExcel* exporter);
+    static const QStringList& ExportFields();
+    static const QList<vesk::TVeskColumn>& GridColumns();
+};

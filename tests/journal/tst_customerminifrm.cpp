@@ -1,0 +1,291 @@
+#include "journal/Customerminifrm.h"
+#include "partners/Customerdm.h"
+#include "partners/Customereditfrm.h"
+#include "tests/journal/Journaltestdata.h"
+#include "ui/Accessrights.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCursor>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using journaltest::addPartner;
+
+class TestCustomerminifrm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<testlib::MessageRecorder> messages;
+    QString key = u"old key"_s;
+    QString name = u"old name"_s;
+
+    std::unique_ptr<T查询往来单位> open()
+    {
+        auto lookup = std::make_unique<T查询往来单位>();
+        lookup->IndexTarget = &key;
+        lookup->NameTarget = &name;
+        lookup->show();
+        if (!QTest::qWaitForWindowExposed(lookup.get()))
+            qWarning("lookup not exposed");
+        return lookup;
+    }
+
+    static QStringList names(const T查询往来单位& lookup)
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = lookup.grd1->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 1).data().toString();
+        return texts;
+    }
+
+    static void doubleClick(T查询往来单位& lookup, QPoint at)
+    {
+        QTest::mouseClick(lookup.grd1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lookup.grd1->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static QPoint rowCentre(const T查询往来单位& lookup, int row)
+    {
+        return lookup.grd1->visualRect(lookup.grd1->model()->index(row, 1)).center();
+    }
+
+    void search(T查询往来单位& lookup, const QString& text)
+    {
+        lookup.edt查询->clear();
+        lookup.edt查询->insert(text);
+        lookup.act查询->trigger();
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        messages = std::make_unique<testlib::MessageRecorder>();
+        key = u"old key"_s;
+        name = u"old name"_s;
+    }
+
+    void cleanup()
+    {
+        messages.reset();
+        db.reset();
+    }
+
+    void opensAtThePointerWithEveryPartner()
+    {
+        for (const QString& partner : {u"北京公司"_s, u"张三商行"_s, u"公司甲"_s})
+            addPartner(*db, partner);
+        QCursor::setPos(321, 234);
+        auto lookup = open();
+        QAbstractItemModelTester tester(lookup->grd1->model());
+        QCOMPARE(lookup->pos(), QPoint(321, 234));
+        QCOMPARE(lookup->windowTitle(), u"查找往来单位"_s);
+        QCOMPARE(lookup->font().pixelSize(), 14);
+        QVERIFY(!(lookup->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(lookup->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(lookup->minimumSize(), lookup->maximumSize());
+        QCOMPARE(lookup->pnl1->height(), 35);
+        QCOMPARE(lookup->edt查询->toolTip(), u"写入往来单位名称"_s);
+        QCOMPARE(lookup->grd1->toolTip(), u"双击选定的记录"_s);
+        QVERIFY(lookup->grd1->hasFocus());
+        QVERIFY(!lookup->act新增->icon().isNull());
+        QVERIFY(!lookup->act查询->icon().isNull());
+
+        const QAbstractItemModel* model = lookup->grd1->model();
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"编号"_s);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"单位名称"_s);
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QCOMPARE(model->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+        QCOMPARE(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignHCenter));
+        QCOMPARE(lookup->grd1->columnWidth(0), 65);
+        QVERIFY(lookup->grd1->columnWidth(1) >= 110); // the name fills the rest of the window
+        QCOMPARE(lookup->grd1->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(lookup->grd1->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        QCOMPARE(names(*lookup), (QStringList{u"北京公司"_s, u"张三商行"_s, u"公司甲"_s}));
+        QStringList keys;
+        for (int row = 0; row < 3; ++row)
+            keys << model->index(row, 0).data().toString();
+        QVERIFY(keys[0].toLongLong() < keys[1].toLongLong() && keys[1].toLongLong() < keys[2].toLongLong());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("part of a name")
+            << u"公司"_s << QStringList{u"北京公司"_s, u"公司甲"_s, u"上海公司分部"_s};
+        QTest::newRow("nothing") << u"广州"_s << QStringList{};
+        QTest::newRow("a percent sign is a wildcard") << u"北%司"_s << QStringList{u"北京公司"_s};
+        QTest::newRow("a quote") << u"'"_s << QStringList{};
+        QTest::newRow("empty lists all")
+            << QString() << QStringList{u"北京公司"_s, u"张三商行"_s, u"公司甲"_s, u"上海公司分部"_s};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, listed);
+        for (const QString& partner : {u"北京公司"_s, u"张三商行"_s, u"公司甲"_s, u"上海公司分部"_s})
+            addPartner(*db, partner);
+        auto lookup = open();
+        lookup->edt查询->setText(u"张"_s);
+        lookup->edt查询->insert(u"三"_s);
+        // Typing alone does not search.
+        QCOMPARE(names(*lookup).size(), 4);
+        search(*lookup, text);
+        QCOMPARE(names(*lookup), listed);
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void searchErrorIsReported()
+    {
+        addPartner(*db, u"甲公司"_s);
+        auto lookup = open();
+        db->Exec(u"DROP TABLE \"往来单位\""_s);
+        search(*lookup, u"甲"_s);
+        QCOMPARE(messages->Texts(), QStringList{u"查询数据出错"_s});
+        QCOMPARE(messages->messages.first().owner, lookup.get());
+        QVERIFY(lookup->isVisible());
+    }
+
+    void doubleClickChooses_data()
+    {
+        QTest::addColumn<int>("row"); // -1: below the rows
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("second row") << 1 << u"乙公司"_s;
+        QTest::newRow("empty space below the rows, current row") << -1 << u"甲公司"_s;
+    }
+
+    void doubleClickChooses()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, chosen);
+        addPartner(*db, u"甲公司"_s);
+        addPartner(*db, u"乙公司"_s);
+        const QString chosenKey =
+            db->Scalar(u"SELECT \"索引\" FROM \"往来单位\" WHERE \"单位名称\" = '%1'"_s.arg(chosen))
+                .toString();
+        auto lookup = open();
+        if (row >= 0)
+            doubleClick(*lookup, rowCentre(*lookup, row));
+        else
+            QTest::mouseDClick(lookup->grd1->viewport(), Qt::LeftButton, {},
+                               QPoint(30, lookup->grd1->viewport()->height() - 5));
+        QCOMPARE(key, chosenKey);
+        QCOMPARE(name, chosen);
+        QVERIFY(!lookup->isVisible());
+        QCOMPARE(lookup->result(), int(QDialog::Accepted));
+    }
+
+    void enterChoosesTheCurrentRow()
+    {
+        addPartner(*db, u"甲公司"_s);
+        const qint64 second = addPartner(*db, u"乙公司"_s);
+        auto lookup = open();
+        QTest::keyClick(lookup->grd1, Qt::Key_Down);
+        QTest::keyClick(lookup->grd1, Qt::Key_Return);
+        QCOMPARE(key, QString::number(second));
+        QCOMPARE(name, u"乙公司"_s);
+        QVERIFY(!lookup->isVisible());
+    }
+
+    void doubleClickOnAnEmptyListClosesAndKeepsTheTargets()
+    {
+        addPartner(*db, u"甲公司"_s);
+        auto lookup = open();
+        search(*lookup, u"不存在"_s);
+        QCOMPARE(lookup->grd1->model()->rowCount(), 0);
+        QTest::mouseDClick(lookup->grd1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+        QVERIFY(!lookup->isVisible());
+        QCOMPARE(key, u"old key"_s);
+        QCOMPARE(name, u"old name"_s);
+    }
+
+    void closingOtherwiseKeepsTheTargets_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void closingOtherwiseKeepsTheTargets()
+    {
+        QFETCH(bool, escape);
+        addPartner(*db, u"甲公司"_s);
+        auto lookup = open();
+        lookup->grd1->selectRow(0);
+        if (escape)
+            QTest::keyClick(lookup->grd1, Qt::Key_Escape);
+        else
+            lookup->close();
+        QVERIFY(!lookup->isVisible());
+        QCOMPARE(lookup->result(), int(QDialog::Rejected));
+        QCOMPARE(key, u"old key"_s);
+        QCOMPARE(name, u"old name"_s);
+    }
+
+    // GIVEN the lookup WHEN a partner is added with the left button THEN the partner
+    // dialog adds it unprepared and the list shows it only after the next search.
+    void anAddedPartnerShowsAfterTheNextSearch()
+    {
+        addPartner(*db, u"甲公司"_s);
+        auto lookup = open();
+        QString title;
+        int mode = -1;
+        bool owned = false, ownModule = false;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<T往来单位编辑窗口*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            title = dialog->windowTitle();
+            mode = dialog->EditMode;
+            owned = dialog->parentWidget() == lookup.get();
+            ownModule = dialog->Module && dialog->Module != lookup->Partners;
+            dialog->edt单位名称->setText(u"新公司"_s);
+            dialog->btn确定->click();
+        });
+        lookup->act新增->trigger();
+        QCOMPARE(title, u"往来单位编辑"_s);
+        QCOMPARE(mode, 0);
+        QVERIFY(owned);
+        QVERIFY(ownModule);
+        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(db->Count(u"往来单位"_s), 2);
+        QCOMPARE(names(*lookup), QStringList{u"甲公司"_s});
+        // The dialog and its module are gone with the modal run.
+        QVERIFY(lookup->findChildren<T往来单位编辑窗口*>().isEmpty());
+        QCOMPARE(lookup->findChildren<T往来单位模块*>().size(), 1);
+
+        lookup->act查询->trigger();
+        QCOMPARE(names(*lookup), (QStringList{u"甲公司"_s, u"新公司"_s}));
+    }
+
+    void addingNeedsTheAddRight()
+    {
+        TRightsOverride rights([](TRight right) { return right != TRight::Add; });
+        auto lookup = open();
+        journaltest::ModalGuard guard;
+        lookup->act新增->trigger();
+        QTest::qWait(50);
+        QCOMPARE(guard.shown, QStringList());
+        QCOMPARE(messages->Texts(), QStringList{u"没有添加数据的权限!"_s});
+        QCOMPARE(messages->messages.first().owner, lookup.get());
+        QVERIFY(lookup->findChildren<T往来单位编辑窗口*>().isEmpty());
+    }
+};
+
+VUZUR_TEST_MAIN(TestCustomerminifrm)
+#include "tst_customerminifrm.moc"

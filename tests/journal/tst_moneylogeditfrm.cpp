@@ -1,0 +1,481 @@
+#include "journal/Customerminifrm.h"
+#include "journal/Moneylogeditfrm.h"
+#include "tests/journal/Journaltestdata.h"
+#include "ui/Tamobase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using journaltest::addEntry;
+using journaltest::addPartner;
+
+namespace {
+
+const QString amountError = u"金额格式错误\n请输入大于等于零的小数\n小数点后最多2位"_s;
+const QString lengthText = u"个字符\n中文2，英文1"_s;
+
+QString chinese(int count)
+{
+    return QString(count, QChar(0x4E2D)); // 中
+}
+
+} // namespace
+
+class TestMoneylogeditfrm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<testlib::MessageRecorder> messages;
+    std::unique_ptr<T资金流水帐模块> journal;
+    std::unique_ptr<T资金流水账编辑窗口> dialog;
+
+    void open(int mode)
+    {
+        dialog = std::make_unique<T资金流水账编辑窗口>();
+        dialog->SetModule(journal.get());
+        dialog->Prepare(mode);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    // What the lookup would leave behind.
+    void choosePartner(const QString& key, const QString& name)
+    {
+        dialog->PartnerIndex = key;
+        dialog->PartnerName = name;
+    }
+
+    QString stored(const QString& column, const QString& where = QString()) const
+    {
+        // CHAR columns come back padded.
+        return db->Scalar(u"SELECT \"%1\" FROM \"资金流水账\"%2"_s.arg(column, where)).toString().trimmed();
+    }
+
+    // Runs the partner lookup from the partner box's button and acts on it.
+    void throughLookup(const std::function<void(T查询往来单位*)>& act)
+    {
+        testlib::OnNextModal([act](QWidget* modal) {
+            if (auto* lookup = qobject_cast<T查询往来单位*>(modal))
+                act(lookup);
+            else
+                modal->close();
+        });
+        dialog->act往来单位->trigger();
+    }
+
+    static void doubleClickRow(T查询往来单位* lookup, int row)
+    {
+        const QRect cell = lookup->grd1->visualRect(lookup->grd1->model()->index(row, 1));
+        QTest::mouseClick(lookup->grd1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(lookup->grd1->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        messages = std::make_unique<testlib::MessageRecorder>();
+        journal = std::make_unique<T资金流水帐模块>();
+    }
+
+    void cleanup()
+    {
+        dialog.reset();
+        journal.reset();
+        messages.reset();
+        db.reset();
+    }
+
+    void addingShowsTheDefaults()
+    {
+        dialog = std::make_unique<T资金流水账编辑窗口>();
+        QCOMPARE(dialog->windowTitle(), u"资金流水账编辑"_s);
+        QVERIFY(dialog->PartnerIndex.isEmpty() && dialog->PartnerName.isEmpty());
+        dialog->SetModule(journal.get());
+        QCOMPARE(dialog->Module, journal.get());
+        QCOMPARE(dialog->JournalModule, journal.get());
+        dialog->Prepare(0);
+        QCOMPARE(dialog->EditMode, 0);
+        QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
+
+        QCOMPARE(dialog->dtp日期->date(), QDate::currentDate());
+        QVERIFY(dialog->dtp日期->calendarPopup());
+        QCOMPARE(dialog->dtp日期->displayFormat(),
+                 QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
+        for (QLineEdit* edit : {dialog->edt收据编号, dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
+            QCOMPARE(edit->text(), QString());
+        QVERIFY(dialog->edt往来单位->isReadOnly());
+        QCOMPARE(dialog->edt金额->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(dialog->cbb经手人->currentText(), QString());
+        QCOMPARE(dialog->cbb经手人->count(), 0);
+        QVERIFY(dialog->cbb经手人->isEditable());
+
+        QVERIFY(!dialog->cbb收支类别->isEditable());
+        QCOMPARE(dialog->cbb收支类别->itemText(0), u"支出"_s);
+        QCOMPARE(dialog->cbb收支类别->itemText(1), u"收入"_s);
+        QCOMPARE(dialog->cbb收支类别->currentIndex(), 1);
+
+        struct Suggestions
+        {
+            QComboBox* box;
+            QStringList items;
+        };
+        const QList<Suggestions> boxes{
+            {dialog->cbb款项用途,
+             {u"产品销售"_s, u"产品采购"_s, u"日常收入"_s, u"日常支出"_s, u"办公用品"_s, u"其它"_s}},
+            {dialog->cbb款项类别, {u"现金"_s, u"支票"_s, u"汇款"_s, u"转帐"_s}},
+            {dialog->cbb收据凭证,
+             {u"发票"_s, u"收据"_s, u"支付证明"_s, u"转帐凭证"_s, u"汇款凭证"_s, u"其它"_s}}};
+        for (const Suggestions& s : boxes) {
+            QVERIFY(s.box->isEditable());
+            QStringList items;
+            for (int i = 0; i < s.box->count(); ++i)
+                items << s.box->itemText(i);
+            QCOMPARE(items, s.items);
+            QCOMPARE(s.box->currentText(), s.items.first());
+        }
+    }
+
+    // Each control under its label; the left column first, each from top to bottom.
+    void labelsAndLayout()
+    {
+        open(0);
+        const QList<QPair<QWidget*, QString>> left{{dialog->dtp日期, u"日期"_s},
+                                                   {dialog->edt收据编号, u"收据编号"_s},
+                                                   {dialog->edt往来单位, u"往来单位"_s},
+                                                   {dialog->cbb经手人, u"经手人"_s},
+                                                   {dialog->edt备注, u"备注"_s}};
+        const QList<QPair<QWidget*, QString>> right{{dialog->cbb收支类别, u"收支类别"_s},
+                                                    {dialog->edt金额, u"金额"_s},
+                                                    {dialog->cbb款项用途, u"款项用途"_s},
+                                                    {dialog->cbb款项类别, u"款项类别"_s},
+                                                    {dialog->cbb收据凭证, u"收据凭证"_s}};
+        auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        for (const auto* column : {&left, &right}) {
+            int bottom = -1;
+            for (const auto& [control, caption] : *column) {
+                auto* label = dialog->findChild<QLabel*>(u"lbl"_s + caption);
+                QVERIFY2(label, qPrintable(caption));
+                QCOMPARE(label->text(), caption);
+                QCOMPARE(label->buddy(), control);
+                QVERIFY(label->isVisible() && control->isVisible());
+                QVERIFY(global(label).bottom() < global(control).top());
+                QCOMPARE(global(label).left(), global(control).left());
+                QVERIFY(global(label).top() > bottom);
+                bottom = global(control).bottom();
+                // Nothing is clipped: the label shows its whole caption.
+                QVERIFY(label->width() >= label->sizeHint().width());
+            }
+        }
+        QVERIFY(global(left[0].first).right() < global(right[0].first).left());
+        QCOMPARE(global(left[0].first).top(), global(right[0].first).top());
+    }
+
+    void okAtOnceGivesTheAmountError()
+    {
+        open(0);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{amountError});
+        QCOMPARE(messages->messages.first().owner, dialog.get());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("kept"); // empty: refused
+        QTest::newRow("0") << u"0"_s << u"0.00"_s;
+        QTest::newRow("12.5") << u"12.5"_s << u"12.50"_s;
+        QTest::newRow("12.50") << u"12.50"_s << u"12.50"_s;
+        QTest::newRow("12.505") << u"12.505"_s << QString();
+        QTest::newRow("-1") << u"-1"_s << QString();
+        QTest::newRow("abc") << u"abc"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("12,5") << u"12,5"_s << QString();
+        QTest::newRow("1e3") << u"1e3"_s << QString();
+    }
+
+    void amounts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, kept);
+        open(0);
+        choosePartner(u"3"_s, u"甲公司"_s);
+        QTest::keyClicks(dialog->edt金额, amount);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        if (kept.isEmpty()) {
+            QCOMPARE(messages->Texts(), QStringList{amountError});
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->edt金额->text(), amount);
+            QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        } else {
+            QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(db->Count(u"资金流水账"_s), 1);
+            QCOMPARE(stored(u"收入"_s), QString::number(kept.toDouble()));
+            QCOMPARE(stored(u"支出"_s), u"0"_s);
+            QCOMPARE(stored(u"收支类别"_s), u"1"_s);
+        }
+    }
+
+    // GIVEN every control filled WHEN 确定 THEN every column holds its control's value.
+    void addWritesEveryColumn()
+    {
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        QTest::keyClicks(dialog->edt收据编号, u"NO-1"_s);
+        choosePartner(u"7"_s, u"乙公司"_s);
+        dialog->cbb经手人->setEditText(u"张三"_s);
+        dialog->edt备注->insert(u"备注文字"_s);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QTest::keyClicks(dialog->edt金额, u"30.5"_s);
+        dialog->cbb款项用途->setEditText(u"自定用途"_s);
+        dialog->cbb款项类别->setCurrentIndex(2);
+        dialog->cbb收据凭证->setCurrentIndex(3);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+
+        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
+        QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), QDate(2009, 5, 1));
+        const QList<QPair<QString, QString>> expected{
+            {u"收入"_s, u"0"_s},          {u"支出"_s, u"30.5"_s},         {u"收支类别"_s, u"0"_s},
+            {u"往来单位"_s, u"乙公司"_s}, {u"款项用途"_s, u"自定用途"_s}, {u"收据编号"_s, u"NO-1"_s},
+            {u"款项类别"_s, u"汇款"_s},   {u"收据凭证"_s, u"转帐凭证"_s}, {u"经手人"_s, u"张三"_s},
+            {u"备注"_s, u"备注文字"_s},   {u"往来单位索引"_s, u"7"_s}};
+        for (const auto& [column, value] : expected)
+            QCOMPARE(stored(column), value);
+    }
+
+    void onlyTheDateIsStored()
+    {
+        open(0);
+        dialog->dtp日期->setDate(QDate(2008, 2, 29));
+        choosePartner(u"1"_s, u"甲公司"_s);
+        QTest::keyClicks(dialog->edt金额, u"1"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        // The statement carries the date alone, no time of day.
+        QVERIFY2(journal->vesksql数据->SQL.contains(u"'2008-02-29'"_s),
+                 qPrintable(journal->vesksql数据->SQL));
+        QVERIFY(!journal->vesksql数据->SQL.contains(u"2008-02-29 "_s));
+        QCOMPARE(db->Scalar(u"SELECT CAST(\"日期\" AS TIMESTAMP) FROM \"资金流水账\""_s).toDateTime(),
+                 QDateTime(QDate(2008, 2, 29), QTime(0, 0)));
+    }
+
+    void anAmountWithoutAPartnerNeedsThePartner()
+    {
+        open(0);
+        QTest::keyClicks(dialog->edt金额, u"5"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"往来单位必须填写"_s});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        // The box takes no typing.
+        dialog->edt往来单位->setFocus();
+        QTest::keyClicks(dialog->edt往来单位, u"abc"_s);
+        QCOMPARE(dialog->edt往来单位->text(), QString());
+    }
+
+    void noCategorySelected()
+    {
+        open(0);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        QTest::keyClicks(dialog->edt金额, u"5"_s);
+        dialog->cbb收支类别->setCurrentIndex(-1);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"收支类别错误!"_s});
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+    }
+
+    void textLengths_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("receipt of 16 Chinese characters") << u"收据编号"_s << chinese(16) << QString();
+        QTest::newRow("receipt of 17 Chinese characters")
+            << u"收据编号"_s << chinese(17) << u"收据编号超过32"_s + lengthText;
+        QTest::newRow("typed handler of 32 ASCII letters") << u"经手人"_s << QString(32, u'a') << QString();
+        QTest::newRow("typed handler of 17 Chinese characters")
+            << u"经手人"_s << chinese(17) << u"经手人超过32"_s + lengthText;
+        QTest::newRow("remark of 33 Chinese characters")
+            << u"备注"_s << chinese(33) << u"备注超过64"_s + lengthText;
+    }
+
+    void textLengths()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        open(0);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        QTest::keyClicks(dialog->edt金额, u"5"_s);
+        if (control == u"收据编号"_s)
+            dialog->edt收据编号->setText(text);
+        else if (control == u"经手人"_s)
+            dialog->cbb经手人->setEditText(text);
+        else
+            dialog->edt备注->setText(text);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        if (message.isEmpty()) {
+            QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+            QCOMPARE(stored(control), text);
+        } else {
+            QCOMPARE(messages->Texts(), QStringList{message});
+            QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        }
+    }
+
+    void modifyReadsEveryControl()
+    {
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"款项用途\", "
+                 "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES "
+                 "('2009-05-20', "
+                 "0, 30, '0', '乙公司', '自定用途', 'NO-7', '转帐', '支付证明', '李四', '纸张', 12)"_s);
+        journal->QueryDay(QDate(2009, 5, 20));
+        open(1);
+        QCOMPARE(dialog->windowTitle(), u"修改资金流水账"_s);
+        QCOMPARE(dialog->EditMode, 1);
+        QCOMPARE(dialog->dtp日期->date(), QDate(2009, 5, 20));
+        QCOMPARE(dialog->edt收据编号->text(), u"NO-7"_s);
+        QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
+        QCOMPARE(dialog->cbb款项类别->currentText(), u"转帐"_s);
+        QCOMPARE(dialog->cbb款项用途->currentText(), u"自定用途"_s);
+        QCOMPARE(dialog->cbb收据凭证->currentText(), u"支付证明"_s);
+        QCOMPARE(dialog->cbb经手人->currentText(), u"李四"_s);
+        QCOMPARE(dialog->edt备注->text(), u"纸张"_s);
+        QCOMPARE(dialog->PartnerIndex, u"12"_s);
+        QCOMPARE(dialog->PartnerName, u"乙公司"_s);
+        QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
+        QCOMPARE(dialog->edt金额->text(), u"30.00"_s);
+    }
+
+    // GIVEN an income of 100 WHEN opened, switched to 支出 and confirmed THEN it is an
+    // expense of 100 with no income, the rest unchanged.
+    void anIncomeSwitchedToExpense()
+    {
+        const qint64 key = addEntry(*db, u"2009-05-10"_s, 1, u"100"_s, u"甲公司"_s, u"4"_s);
+        addEntry(*db, u"2009-05-10"_s, 1, u"1"_s, u"丙公司"_s);
+        journal->QueryDay(QDate(2009, 5, 10));
+        journal->ds数据->SetRecNo(journal->ds数据->FieldText(u"索引"_s).toLongLong() == key ? 1 : 2);
+        open(1);
+        QCOMPARE(dialog->cbb收支类别->currentText(), u"收入"_s);
+        QCOMPARE(dialog->edt金额->text().toDouble(), 100.0);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+
+        QCOMPARE(messages->Texts(), QStringList{u"更新数据完成!"_s});
+        const QString where = u" WHERE \"索引\" = %1"_s.arg(key);
+        QCOMPARE(stored(u"支出"_s, where), u"100"_s);
+        QCOMPARE(stored(u"收入"_s, where), u"0"_s);
+        QCOMPARE(stored(u"收支类别"_s, where), u"0"_s);
+        QCOMPARE(stored(u"往来单位"_s, where), u"甲公司"_s);
+        QCOMPARE(stored(u"往来单位索引"_s, where), u"4"_s);
+        QCOMPARE(stored(u"收入"_s, u" WHERE \"索引\" <> %1"_s.arg(key)), u"1"_s);
+    }
+
+    void anUnknownStoredCategoryCannotBeOpened()
+    {
+        addEntry(*db, u"2009-05-10"_s);
+        db->Exec(u"UPDATE \"资金流水账\" SET \"收支类别\" = '2'"_s);
+        journal->QueryDay(QDate(2009, 5, 10));
+        dialog = std::make_unique<T资金流水账编辑窗口>();
+        dialog->SetModule(journal.get());
+        QString raised;
+        try {
+            dialog->Prepare(1);
+        } catch (const vesk::Exception& e) {
+            raised = e.Message();
+        }
+        QCOMPARE(raised, u"未知的读取收支类别！"_s);
+    }
+
+    void handlerListIsReadAtEachOpening()
+    {
+        journaltest::addEmployee(*db, u"张三"_s);
+        journaltest::addEmployee(*db, u"李四"_s);
+        open(0);
+        dialog->cbb经手人->setEditText(u"王"_s);
+        dialog->cbb经手人->showPopup();
+        dialog->cbb经手人->hidePopup();
+        QStringList items;
+        for (int i = 0; i < dialog->cbb经手人->count(); ++i)
+            items << dialog->cbb经手人->itemText(i);
+        QCOMPARE(items, (QStringList{u"张三"_s, u"李四"_s}));
+        QCOMPARE(dialog->cbb经手人->currentText(), u"王"_s);
+
+        journaltest::addEmployee(*db, u"王五"_s);
+        dialog->cbb经手人->showPopup();
+        dialog->cbb经手人->hidePopup();
+        QCOMPARE(dialog->cbb经手人->count(), 3);
+        QCOMPARE(dialog->cbb经手人->itemText(2), u"王五"_s);
+        QCOMPARE(dialog->cbb经手人->currentText(), u"王"_s);
+        // The module lives only while the list is read.
+        QVERIFY(dialog->findChildren<T基本数据模块*>().isEmpty());
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void unreadableHandlerListIsReported()
+    {
+        open(0);
+        dialog->cbb经手人->setEditText(u"赵六"_s);
+        db->Exec(u"DROP TABLE \"员工信息\""_s);
+        dialog->cbb经手人->showPopup();
+        dialog->cbb经手人->hidePopup();
+        QCOMPARE(messages->Texts(), QStringList{u"读取员工列表出错!"_s});
+        QCOMPARE(messages->messages.first().owner, dialog.get());
+        QCOMPARE(dialog->cbb经手人->currentText(), u"赵六"_s);
+        QVERIFY(dialog->findChildren<T基本数据模块*>().isEmpty());
+    }
+
+    // GIVEN partners WHEN one is double-clicked in the lookup THEN the box shows it and
+    // the entry stores its key and name.
+    void thePartnerComesFromTheLookup()
+    {
+        addPartner(*db, u"甲公司"_s);
+        const qint64 second = addPartner(*db, u"乙公司"_s);
+        open(0);
+        QWidget* owner = nullptr;
+        throughLookup([&](T查询往来单位* lookup) {
+            owner = lookup->parentWidget();
+            doubleClickRow(lookup, 1);
+        });
+        QCOMPARE(owner, dialog.get());
+        QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
+        QCOMPARE(dialog->PartnerIndex, QString::number(second));
+        QVERIFY(dialog->findChildren<T查询往来单位*>().isEmpty());
+
+        QTest::keyClicks(dialog->edt金额, u"8"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(stored(u"往来单位"_s), u"乙公司"_s);
+        QCOMPARE(stored(u"往来单位索引"_s), QString::number(second));
+    }
+
+    void aCancelledLookupKeepsThePartner()
+    {
+        addPartner(*db, u"甲公司"_s);
+        addPartner(*db, u"乙公司"_s);
+        open(0);
+        throughLookup([](T查询往来单位* lookup) { doubleClickRow(lookup, 0); });
+        QCOMPARE(dialog->edt往来单位->text(), u"甲公司"_s);
+        const QString key = dialog->PartnerIndex;
+        throughLookup([](T查询往来单位* lookup) { lookup->close(); });
+        QCOMPARE(dialog->edt往来单位->text(), u"甲公司"_s);
+        QCOMPARE(dialog->PartnerIndex, key);
+        QCOMPARE(dialog->PartnerName, u"甲公司"_s);
+    }
+};
+
+VUZUR_TEST_MAIN(TestMoneylogeditfrm)
+#include "tst_moneylogeditfrm.moc"

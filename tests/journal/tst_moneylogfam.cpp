@@ -1,0 +1,421 @@
+#include "export/Exportexcelfrm.h"
+#include "journal/Moneylogeditfrm.h"
+#include "journal/Moneylogfam.h"
+#include "tests/export/Xlsxreader.h"
+#include "tests/journal/Journaltestdata.h"
+#include "ui/Tamobase.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using journaltest::addEntry;
+
+class TestMoneylogfam : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<T资金流水账框架> frame;
+
+    QStringList column(int col) const
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = frame->grd数据->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, col).data().toString();
+        return texts;
+    }
+    QStringList dates() const { return column(1); }
+
+    // A spread of dates around May 2009 and the turns of the years.
+    void addSpread()
+    {
+        for (const char* date :
+             {"2008-01-01", "2008-12-31", "2009-01-01", "2009-04-30", "2009-05-01", "2009-05-10",
+              "2009-05-10", "2009-05-31", "2009-06-01", "2009-12-31", "2010-01-01"})
+            addEntry(*db, QString::fromLatin1(date));
+    }
+
+    // As the user picks a date (the picker's own change signal runs).
+    void pick(const QDate& date) { frame->dtp日期->setDate(date); }
+    void choose(int period) { frame->cbb查询->setCurrentIndex(period); }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        frame = std::make_unique<T资金流水账框架>();
+        frame->resize(1100, 500);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    void cleanup()
+    {
+        frame.reset();
+        db.reset();
+    }
+
+    void openingShowsTodayAndAnEmptyGrid()
+    {
+        addEntry(*db, DateText(QDate::currentDate()), 1, u"5"_s);
+        addEntry(*db, DateText(QDate::currentDate()), 0, u"7"_s);
+        addEntry(*db, DateText(QDate::currentDate().addDays(-1)));
+
+        QCOMPARE(frame->Title(), u"资金流水账"_s);
+        QCOMPARE(frame->cbb查询->currentText(), u"当天"_s);
+        QCOMPARE(frame->dtp日期->date(), QDate::currentDate());
+        QVERIFY(!frame->Journal->ds数据->Active());
+        QCOMPARE(frame->grd数据->model()->rowCount(), 0);
+        QCOMPARE(frame->DataSet(), frame->Journal->ds数据);
+
+        QTest::mouseClick(frame->btn刷新, Qt::LeftButton);
+        QCOMPARE(dates(), QStringList(2, DateText(QDate::currentDate())));
+        QCOMPARE(frame->Journal->ds数据->RecNo(), 1);
+        QCOMPARE(frame->grd数据->currentIndex().row(), 0);
+    }
+
+    void controlsOfThePeriodPanel()
+    {
+        QCOMPARE(frame->pnl3->height(), 39);
+        // Below the toolbar, above the grid.
+        auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+        QCOMPARE(layout->indexOf(frame->pnl3), layout->indexOf(frame->tlb1) + 1);
+        QCOMPARE(layout->indexOf(frame->grd数据), layout->indexOf(frame->pnl3) + 1);
+
+        QCOMPARE(frame->cbb查询->count(), 3);
+        QCOMPARE(frame->cbb查询->itemText(0), u"当天"_s);
+        QCOMPARE(frame->cbb查询->itemText(1), u"本月"_s);
+        QCOMPARE(frame->cbb查询->itemText(2), u"本年"_s);
+        QVERIFY(!frame->cbb查询->isEditable());
+
+        QVERIFY(frame->dtp日期->calendarPopup());
+        QCOMPARE(frame->dtp日期->displayFormat(),
+                 QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
+
+        const QList<QPair<QToolButton*, QString>> buttons{
+            {frame->btn上一天, u"上一天"_s}, {frame->btn下一天, u"下一天"_s}, {frame->btn刷新, QString()}};
+        int left = frame->dtp日期->geometry().right();
+        for (const auto& [button, hint] : buttons) {
+            QCOMPARE(button->size(), QSize(32, 32));
+            QVERIFY(button->autoRaise());
+            QVERIFY(!button->icon().isNull());
+            QCOMPARE(button->toolTip(), hint);
+            QVERIFY(button->geometry().left() > left);
+            left = button->geometry().right();
+        }
+        QVERIFY(frame->cbb查询->geometry().right() < frame->dtp日期->geometry().left());
+    }
+
+    void gridColumns()
+    {
+        addEntry(*db, u"2009-05-10"_s, 1, u"12.5"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-05-10"_s, 0, u"1234567.8"_s, u"乙公司"_s);
+        QAbstractItemModelTester tester(frame->grd数据->model());
+        pick(QDate(2009, 5, 10));
+
+        struct Column
+        {
+            QString title;
+            Qt::Alignment alignment;
+        };
+        const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+        const QList<Column> expected{
+            {u"编号"_s, right},      {u"日期"_s, centre},     {u"收入"_s, right},      {u"支出"_s, right},
+            {u"往来单位"_s, centre}, {u"款项用途"_s, centre}, {u"款项类别"_s, centre}, {u"收据编号"_s, left},
+            {u"收据凭证"_s, centre}, {u"经手人"_s, centre},   {u"备注"_s, left}};
+        const QAbstractItemModel* model = frame->grd数据->model();
+        QCOMPARE(model->columnCount(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(model->headerData(i, Qt::Horizontal).toString(), expected[i].title);
+            QCOMPARE(model->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignCenter));
+            const int alignment = model->index(0, i).data(Qt::TextAlignmentRole).toInt();
+            QCOMPARE(alignment & int(Qt::AlignHorizontal_Mask), int(expected[i].alignment));
+            QCOMPARE(frame->grd数据->columnWidth(i), i == 0 ? 80 : 100);
+        }
+        // Amounts with two decimals; the kind shows as the non-zero amount.
+        QCOMPARE(column(2), (QStringList{u"12.50"_s, u"0.00"_s}));
+        QCOMPARE(column(3), (QStringList{u"0.00"_s, u"1234567.80"_s}));
+        QCOMPARE(column(4), (QStringList{u"甲公司"_s, u"乙公司"_s}));
+        QVERIFY(column(0)[0].toLongLong() > 0);
+    }
+
+    void periodQueries_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("当天") << 0 << QDate(2009, 5, 10) << QStringList{u"2009-05-10"_s, u"2009-05-10"_s};
+        QTest::newRow("当天 without entries") << 0 << QDate(2009, 5, 11) << QStringList{};
+        QTest::newRow("本月 with both ends")
+            << 1 << QDate(2009, 5, 10)
+            << QStringList{u"2009-05-01"_s, u"2009-05-10"_s, u"2009-05-10"_s, u"2009-05-31"_s};
+        QTest::newRow("本年 with both ends")
+            << 2 << QDate(2009, 5, 10)
+            << QStringList{u"2009-01-01"_s, u"2009-04-30"_s, u"2009-05-01"_s, u"2009-05-10"_s,
+                           u"2009-05-10"_s, u"2009-05-31"_s, u"2009-06-01"_s, u"2009-12-31"_s};
+    }
+
+    void periodQueries()
+    {
+        QFETCH(int, period);
+        QFETCH(QDate, date);
+        QFETCH(QStringList, listed);
+        addSpread();
+        pick(date);
+        choose(period);
+        QStringList shown = dates();
+        if (period == 0)
+            shown.sort();
+        QCOMPARE(shown, listed);
+        QCOMPARE(frame->grd数据->currentIndex().row(), listed.isEmpty() ? -1 : 0);
+    }
+
+    void dayStep_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("下一天 from 本月 switches to 当天")
+            << QDate(2009, 5, 9) << 1 << true << QDate(2009, 5, 10);
+        QTest::newRow("上一天 from 本年 switches to 当天")
+            << QDate(2009, 5, 11) << 2 << false << QDate(2009, 5, 10);
+        QTest::newRow("31 January to 1 February") << QDate(2009, 1, 31) << 0 << true << QDate(2009, 2, 1);
+        QTest::newRow("1 March back to 29 February, leap year")
+            << QDate(2008, 3, 1) << 0 << false << QDate(2008, 2, 29);
+        QTest::newRow("1 March back to 28 February") << QDate(2009, 3, 1) << 0 << false << QDate(2009, 2, 28);
+        QTest::newRow("31 December to the next year")
+            << QDate(2008, 12, 31) << 1 << true << QDate(2009, 1, 1);
+    }
+
+    void dayStep()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, period);
+        QFETCH(bool, forward);
+        QFETCH(QDate, to);
+        // Two entries on the target day, one on each of its neighbours and on the start.
+        QList<QDate> days{from, to.addDays(-1), to.addDays(1), to, to};
+        days.removeOne(to.addDays(forward ? -1 : 1)); // that neighbour is the start day
+        for (const QDate& day : days)
+            addEntry(*db, DateText(day));
+        pick(from);
+        choose(period);
+
+        // A query closes and reopens the row set; count the openings.
+        int queries = 0;
+        vesk::TVeskDataSet* rows = frame->Journal->ds数据;
+        connect(rows, &vesk::TVeskDataSet::changed, this, [&] { queries += rows->Active() ? 1 : 0; });
+        QTest::mouseClick(forward ? frame->btn下一天 : frame->btn上一天, Qt::LeftButton);
+        disconnect(rows, nullptr, this, nullptr);
+        QCOMPARE(queries, 1);
+        QCOMPARE(frame->dtp日期->date(), to);
+        QCOMPARE(frame->cbb查询->currentIndex(), 0);
+        QCOMPARE(dates(), QStringList(2, DateText(to)));
+    }
+
+    void aDateOfAnotherYearListsThatYear()
+    {
+        addSpread();
+        pick(QDate(2009, 5, 10));
+        choose(2);
+        QCOMPARE(dates().size(), 8);
+        pick(QDate(2008, 7, 1));
+        QCOMPARE(frame->cbb查询->currentIndex(), 2);
+        QCOMPARE(dates(), (QStringList{u"2008-01-01"_s, u"2008-12-31"_s}));
+    }
+
+    void queryErrorIsReported()
+    {
+        testlib::MessageRecorder messages;
+        addSpread();
+        pick(QDate(2009, 5, 10));
+        QCOMPARE(dates().size(), 2);
+        db->Exec(u"DROP TABLE \"资金流水账\""_s);
+        choose(1);
+        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(messages.messages.first().owner, frame.get());
+        QCOMPARE(frame->cbb查询->currentIndex(), 1);
+        QCOMPARE(frame->dtp日期->date(), QDate(2009, 5, 10));
+        QCOMPARE(frame->grd数据->model()->rowCount(), 0);
+    }
+
+    void exportDoesNothingWithoutRows_data()
+    {
+        QTest::addColumn<bool>("queried");
+        QTest::newRow("never queried") << false;
+        QTest::newRow("empty list") << true;
+    }
+
+    void exportDoesNothingWithoutRows()
+    {
+        QFETCH(bool, queried);
+        testlib::MessageRecorder messages;
+        if (queried)
+            frame->cbb查询Change();
+        journaltest::ModalGuard guard;
+        QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(guard.shown, QStringList());
+        QVERIFY(messages.messages.isEmpty());
+    }
+
+    // GIVEN a listed month WHEN 导出 THEN the dialog exports the eleven columns of the
+    // listed rows, one row per entry and no header row.
+    void exportWritesTheListedRows()
+    {
+        const qint64 first = addEntry(*db, u"2009-05-01"_s, 1, u"12.5"_s, u"甲公司"_s);
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"款项用途\", "
+                 "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES "
+                 "('2009-05-20', "
+                 "0, 30, '0', '乙公司', '办公用品', 'NO-7', '现金', '发票', '张三', '纸张', 2)"_s);
+        addEntry(*db, u"2009-06-01"_s);
+        pick(QDate(2009, 5, 10));
+        choose(1);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2);
+        frame->Journal->ds数据->SetRecNo(2);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"journal.xlsx"_s);
+        testlib::LaunchRecorder launches;
+        QStringList fields;
+        bool ownedByFrame = false, sameRows = false;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<T导出Excel窗口*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            ownedByFrame = dialog->parentWidget() == frame.get();
+            sameRows = dialog->veskeeMS->DataSource() == frame->Journal->ds数据;
+            fields = dialog->veskeeMS->FieldList();
+            testlib::OnNextModal([&](QWidget* save) {
+                // Typed into the name box, as a user does, then 保存.
+                auto* files = qobject_cast<QFileDialog*>(save);
+                auto* name = files ? files->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+                if (!name) {
+                    save->close();
+                    return;
+                }
+                name->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            dialog->btn微软Excel->click();
+            dialog->close();
+        });
+        QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+
+        QVERIFY(ownedByFrame);
+        QVERIFY(sameRows);
+        QCOMPARE(fields,
+                 (QStringList{u"索引"_s, u"日期"_s, u"收入"_s, u"支出"_s, u"往来单位"_s, u"款项用途"_s,
+                              u"收据编号"_s, u"款项类别"_s, u"收据凭证"_s, u"经手人"_s, u"备注"_s}));
+        QCOMPARE(launches.launches.size(), 1);
+        const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.maxRow, 2);
+        QCOMPARE(sheet.maxColumn, 11);
+        QCOMPARE(sheet.Shown(1, 1), QString::number(first));
+        QCOMPARE(sheet.Shown(2, 1), u"2009-05-01"_s);
+        QCOMPARE(sheet.Shown(3, 1), u"12.50"_s);
+        QCOMPARE(sheet.Shown(4, 1), u"0.00"_s);
+        const QStringList second{u"2009-05-20"_s, u"0.00"_s, u"30.00"_s, u"乙公司"_s, u"办公用品"_s,
+                                 u"NO-7"_s,       u"现金"_s, u"发票"_s,  u"张三"_s,   u"纸张"_s};
+        for (int col = 2; col <= 11; ++col)
+            QCOMPARE(sheet.Shown(col, 2), second[col - 2]);
+        // The grid's cursor stays where the user left it.
+        QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
+    }
+
+    void addOpensTheEntryDialogOnTheFramesModule()
+    {
+        QString title;
+        T资金流水帐模块* module = nullptr;
+        bool ownedByFrame = false;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<T资金流水账编辑窗口*>(modal)) {
+                title = dialog->windowTitle();
+                module = dialog->JournalModule;
+                ownedByFrame = dialog->parentWidget() == frame.get();
+            }
+            modal->close();
+        });
+        QTest::mouseClick(frame->btn添加, Qt::LeftButton);
+        QCOMPARE(title, u"添加资金流水账"_s);
+        QCOMPARE(module, frame->Journal);
+        QVERIFY(ownedByFrame);
+        QVERIFY(frame->findChildren<T资金流水账编辑窗口*>().isEmpty());
+    }
+
+    void modifyOpensTheCurrentRow()
+    {
+        addEntry(*db, u"2009-05-10"_s, 1, u"5"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-05-11"_s, 0, u"8"_s, u"乙公司"_s);
+        pick(QDate(2009, 5, 1));
+        choose(1);
+        frame->grd数据->selectRow(1);
+        QString title, partner, amount;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<T资金流水账编辑窗口*>(modal)) {
+                title = dialog->windowTitle();
+                partner = dialog->edt往来单位->text();
+                amount = dialog->edt金额->text();
+            }
+            modal->close();
+        });
+        QTest::mouseClick(frame->btn修改, Qt::LeftButton);
+        QCOMPARE(title, u"修改资金流水账"_s);
+        QCOMPARE(partner, u"乙公司"_s);
+        QCOMPARE(amount, u"8.00"_s);
+    }
+
+    void anUnknownCategoryStopsTheOpening()
+    {
+        testlib::MessageRecorder messages;
+        addEntry(*db, u"2009-05-10"_s);
+        db->Exec(u"UPDATE \"资金流水账\" SET \"收支类别\" = '2'"_s);
+        pick(QDate(2009, 5, 10));
+        journaltest::ModalGuard guard;
+        QTest::mouseClick(frame->btn修改, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(guard.shown, QStringList());
+        QCOMPARE(messages.Texts(), QStringList{u"未知的读取收支类别！"_s});
+        QVERIFY(frame->findChildren<T资金流水账编辑窗口*>().isEmpty());
+    }
+
+    // GIVEN a listed day WHEN 删除 is confirmed THEN the row goes from the table and
+    // stays in the grid until the next query.
+    void deleteRemovesTheCurrentRow()
+    {
+        testlib::MessageRecorder messages;
+        addEntry(*db, u"2009-05-10"_s, 1, u"5"_s);
+        const qint64 second = addEntry(*db, u"2009-05-10"_s, 1, u"6"_s);
+        pick(QDate(2009, 5, 10));
+        frame->grd数据->selectRow(column(0).indexOf(QString::number(second)));
+        messages.answers.enqueue(true);
+        QTest::mouseClick(frame->btn删除, Qt::LeftButton);
+        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 %1 ？"_s.arg(second), u"删除数据完成!"_s}));
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2);
+        QTest::mouseClick(frame->btn刷新, Qt::LeftButton);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 1);
+    }
+};
+
+VUZUR_TEST_MAIN(TestMoneylogfam)
+#include "tst_moneylogfam.moc"
