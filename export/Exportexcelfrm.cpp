@@ -71,17 +71,17 @@ T导出Excel窗口::T导出Excel窗口(QWidget* owner) : QDialog(owner)
     lbl1 = new QLabel(QStringLiteral("选择导出格式："), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     btn微软Excel = pictureButton(this, QStringLiteral("btn微软Excel"), QStringLiteral("微软Excel格式"),
-                               style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+                                 style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btn金山ET = pictureButton(this, QStringLiteral("btn金山ET"), QStringLiteral("金山ET格式   "),
-                            style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+                              style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btn金山ET->setVisible(false);
     btn关闭 = new QPushButton(QStringLiteral("关闭"), this);
     btn关闭->setObjectName(QStringLiteral("btn关闭"));
 
     veskeeMS = new vesk::TVeskExportExcel(this);
     veskeeMS->setObjectName(QStringLiteral("veskeeMS"));
-    dlgSaveMS = saveDialog(this, QStringLiteral("dlgSaveMS"), QStringLiteral("微软 Office Excel(*.xlsx)|*.xlsx"),
-                           QStringLiteral("xlsx"));
+    dlgSaveMS = saveDialog(this, QStringLiteral("dlgSaveMS"),
+                           QStringLiteral("微软 Office Excel(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     dlgSaveKS = saveDialog(this, QStringLiteral("dlgSaveKS"), QStringLiteral("金山WPS电子表格(*.et)|*.et"),
                            QStringLiteral("et"));
 
@@ -142,7 +142,8 @@ QStringList T导出Excel窗口::QtFilters(const QString& filter)
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString text = parts[i].trimmed();
-        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
+        const QString patterns =
+            QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
         // Qt reads the patterns from the text's closing parentheses; most texts already show them.
         if (text.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
             filters << text;
@@ -190,8 +191,8 @@ void T导出Excel窗口::ExportToExcel()
     const int rows = data && data->Active() ? data->RecordCount() : 0;
     std::unique_ptr<QProgressDialog> progress;
     if (rows > ProgressThreshold) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出数据…"), QStringLiteral("取消"), 0,
-                                                     2 * rows, this);
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出数据…"), QStringLiteral("取消"),
+                                                     0, 2 * rows, this);
         progress->setObjectName(QStringLiteral("dlgProgress"));
         progress->setWindowTitle(windowTitle());
         progress->setWindowModality(Qt::WindowModal);
@@ -202,8 +203,8 @@ void T导出Excel窗口::ExportToExcel()
     }
     // A handler the caller installed still hears of the progress.
     const vesk::TVeskExportExcel::TProgressEvent previous = veskeeMS->OnProgress;
-    veskeeMS->OnProgress = [&](vesk::TVeskExportExcel* sender, vesk::TVeskExportExcel::TStage stage, qint64 done,
-                               qint64 total) {
+    veskeeMS->OnProgress = [&](vesk::TVeskExportExcel* sender, vesk::TVeskExportExcel::TStage stage,
+                               qint64 done, qint64 total) {
         if (progress) {
             if (stage == vesk::TVeskExportExcel::TStage::Save) {
                 if (progress->labelText() != QStringLiteral("正在保存文件…"))

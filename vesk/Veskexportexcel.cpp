@@ -173,8 +173,18 @@ bool hexEscapeAt(const char* p, const char* end)
     return true;
 }
 
+// U+FFFE and U+FFFF, which an XML file cannot hold (the writer passes them on raw).
+const char* nonCharacterAt(const char* p, const char* end)
+{
+    if (end - p < 3 || static_cast<unsigned char>(p[0]) != 0xEF || static_cast<unsigned char>(p[1]) != 0xBF)
+        return nullptr;
+    const unsigned char last = static_cast<unsigned char>(p[2]);
+    return last == 0xBE ? "_xFFFE_" : last == 0xBF ? "_xFFFF_" : nullptr;
+}
+
 // The file format reads "_xHHHH_" as an escaped character and cannot hold a NUL:
-// escape both so that the text comes back as it was written.
+// escape these so that the text comes back as it was written. The writer itself
+// escapes the other control characters.
 bool needsEscape(const char* s, quint32 n)
 {
     if (std::memchr(s, 0, n))
@@ -182,6 +192,9 @@ bool needsEscape(const char* s, quint32 n)
     const char* end = s + n;
     for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '_', size_t(end - p)))); ++p)
         if (hexEscapeAt(p, end))
+            return true;
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, 0xEF, size_t(end - p)))); ++p)
+        if (nonCharacterAt(p, end))
             return true;
     return false;
 }
@@ -192,12 +205,16 @@ std::string escaped(const char* s, quint32 n)
     out.reserve(n + 16);
     const char* end = s + n;
     for (const char* p = s; p < end; ++p) {
-        if (*p == '\0')
+        if (*p == '\0') {
             out += "_x0000_";
-        else if (hexEscapeAt(p, end))
+        } else if (hexEscapeAt(p, end)) {
             out += "_x005F_";
-        else
+        } else if (const char* code = nonCharacterAt(p, end)) {
+            out += code;
+            p += 2;
+        } else {
             out += *p;
+        }
     }
     return out;
 }
@@ -584,7 +601,8 @@ void TVeskExportExcel::saveWorkbook()
         lxw_format*& format = numberFormats[decimals];
         if (!format) {
             format = workbook_add_format(book);
-            const std::string pattern = decimals == 0 ? std::string("0") : "0." + std::string(size_t(decimals), '0');
+            const std::string pattern =
+                decimals == 0 ? std::string("0") : "0." + std::string(size_t(decimals), '0');
             format_set_num_format(format, pattern.c_str());
         }
         return format;
@@ -599,7 +617,8 @@ void TVeskExportExcel::saveWorkbook()
 
     for (size_t c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)
-            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 80), nullptr));
+            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 80),
+                                       nullptr));
     // Receipt numbers such as "00123" are text on purpose.
     if (!cells.empty())
         check(worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576"));
@@ -610,7 +629,8 @@ void TVeskExportExcel::saveWorkbook()
         if (c.length == 0)
             continue;
         if (c.row != lastRow) {
-            if (lastRow >= 0 && ++rowsDone % kProgressRows == 0 && !reportProgress(TStage::Save, rowsDone, rowCount))
+            if (lastRow >= 0 && ++rowsDone % kProgressRows == 0 &&
+                !reportProgress(TStage::Save, rowsDone, rowCount))
                 throw TExportCancelled();
             lastRow = c.row;
         }

@@ -32,7 +32,8 @@ public:
 
     enum class TStage { Export, Save };
     // done of total rows of the stage; returning false cancels the export or the save.
-    using TProgressEvent = std::function<bool(TVeskExportExcel* sender, TStage stage, qint64 done, qint64 total)>;
+    using TProgressEvent =
+        std::function<bool(TVeskExportExcel* sender, TStage stage, qint64 done, qint64 total)>;
 
     explicit TVeskExportExcel(QObject* owner = nullptr);
     ~TVeskExportExcel() override;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace testlib {
 namespace {
@@ -45,8 +46,14 @@ QString XlsxContent::Shown(int col, int row) const
         return QString();
     const XlsxCell c = Cell(col, row);
     switch (c.type) {
-    case XlsxCell::Number:
+    case XlsxCell::Number: {
+        // "0" and "0.00" show fixed decimals; General the shortest form.
+        static const QRegularExpression fixed(QStringLiteral("^0(?:\\.(0+))?$"));
+        const QRegularExpressionMatch m = fixed.match(c.numberFormat);
+        if (m.hasMatch())
+            return QString::number(c.value.toDouble(), 'f', int(m.capturedLength(1)));
         return QString::number(c.value.toDouble(), 'g', 15);
+    }
     case XlsxCell::Date:
         return c.value.toDateTime().date().toString(Qt::ISODate);
     case XlsxCell::Text:
@@ -62,8 +69,10 @@ XlsxContent ReadXlsx(const QString& path)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
     python.setProcessEnvironment(env);
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(kReader), path});
+    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
         content.error = QString::fromUtf8(python.readAllStandardError());
         if (content.error.isEmpty())
             content.error = python.errorString();
@@ -93,7 +102,8 @@ XlsxContent ReadXlsx(const QString& path)
             cell.type = XlsxCell::Text;
             cell.value = o.value(QStringLiteral("v")).toString();
         }
-        content.cells.insert({o.value(QStringLiteral("r")).toInt(), o.value(QStringLiteral("c")).toInt()}, cell);
+        content.cells.insert({o.value(QStringLiteral("r")).toInt(), o.value(QStringLiteral("c")).toInt()},
+                             cell);
     }
     const QJsonObject widths = root.value(QStringLiteral("widths")).toObject();
     for (auto it = widths.begin(); it != widths.end(); ++it)

@@ -13,7 +13,7 @@ struct XlsxCell
 {
     enum Type { Number, Text, Date };
     Type type = Text;
-    QVariant value;      // double for numbers, QString for texts, QDateTime for dates
+    QVariant value; // double for numbers, QString for texts, QDateTime for dates
     QString numberFormat;
 };
 
@@ -30,8 +30,8 @@ public:
 
     bool Has(int col, int row) const { return cells.contains({row, col}); }
     XlsxCell Cell(int col, int row) const { return cells.value({row, col}); }
-    // What the cell shows, roughly: texts as they are, numbers in shortest form,
-    // dates as yyyy-MM-dd; "" for an empty cell.
+    // What the cell shows, roughly: texts as they are, numbers with the decimals of
+    // a "0.00" format (else in shortest form), dates as yyyy-MM-dd; "" when empty.
     QString Shown(int col, int row) const;
 };
 

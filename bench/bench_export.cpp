@@ -1,0 +1,210 @@
+// The export component against a plain libxlsxwriter program writing the same cells
+// (numbers, dates, texts, same formats, the same streaming mode), over 100,000 journal
+// rows x 11 columns. Targets: Open() + Export() + Quit() within 1.5x the plain
+// program's time; the process's peak memory under 300 MB. Prints the figures; run
+// by hand (ctest does not run it).
+//   bench_export [rows]
+#include "data/Installsettings.h"
+#include "data/Maindm.h"
+#include "vesk/Veskdataset.h"
+#include "vesk/Veskexportexcel.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QStringList Fields{QStringLiteral("索引"),     QStringLiteral("日期"),     QStringLiteral("收入"),
+                         QStringLiteral("支出"),     QStringLiteral("往来单位"), QStringLiteral("款项用途"),
+                         QStringLiteral("收据编号"), QStringLiteral("款项类别"), QStringLiteral("收据凭证"),
+                         QStringLiteral("经手人"),   QStringLiteral("备注")};
+
+void fill(const QString& connection, int rows)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    const QString block = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+        "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
+        "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
+        "DATEADD(DAY, MOD(:i, 3650), DATE '2000-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
+        "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), LPAD(:i, 8, '0'), '现金', '收据', "
+        "'经手人' || MOD(:i, 9), '备注：第' || :i || '笔', MOD(:i, 500)); i = i + 1; END END");
+    if (!query.exec(block.arg(rows)))
+        qFatal("fill: %s", qPrintable(query.lastError().text()));
+}
+
+// Peak and current resident memory of this process, in MB.
+double statusMB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak from the current size (Linux 4.0 and later); false where refused.
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What a program that writes the workbook itself does: each cell straight from the
+// row set into the file, typed by its column.
+void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns, const QString& path)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    std::vector<lxw_format*> numberFormats(16, nullptr);
+    const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    for (int r = 0; r < data.RecordCount(); ++r) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QByteArray cell = data.Utf8(r, columns[i]);
+            if (cell.isEmpty())
+                continue;
+            const lxw_col_t col = lxw_col_t(i);
+            switch (data.Kind(columns[i])) {
+            case vesk::FieldKind::Integer:
+            case vesk::FieldKind::Decimal: {
+                double value = 0;
+                std::from_chars(cell.constData(), cell.constData() + cell.size(), value);
+                const qsizetype dot = cell.indexOf('.');
+                const size_t decimals = dot < 0 ? 0 : size_t(cell.size() - dot - 1);
+                lxw_format*& format = numberFormats[decimals];
+                if (!format) {
+                    format = workbook_add_format(book);
+                    const std::string pattern = decimals == 0 ? "0" : "0." + std::string(decimals, '0');
+                    format_set_num_format(format, pattern.c_str());
+                }
+                worksheet_write_number(sheet, lxw_row_t(r), col, value, format);
+                break;
+            }
+            case vesk::FieldKind::Date:
+                worksheet_write_number(
+                    sheet, lxw_row_t(r), col,
+                    double(QDate::fromString(QString::fromLatin1(cell), Qt::ISODate).toJulianDay() - epoch),
+                    dateFormat);
+                break;
+            default:
+                worksheet_write_string(sheet, lxw_row_t(r), col, cell.constData(), nullptr);
+                break;
+            }
+        }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        qFatal("plain export failed");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("VEDOD.FDB"));
+    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
+                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
+        qFatal("cannot create the database");
+    QFile ini(dir.filePath(QStringLiteral("Vuzur.ini")));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        qFatal("cannot write the settings");
+    QTextStream(&ini) << "[Database]\nPath=" << db << "\n";
+    ini.close();
+    const TInstallSettings settings = TInstallSettings::Read(ini.fileName());
+    T主数据模块 module(nullptr, settings);
+    fill(module.ConnectionName(), rows);
+
+    vesk::TVeskDataSet data;
+    data.SetConnectionName(module.ConnectionName());
+    data.SetFieldDefs(Fields);
+    QStringList quoted;
+    for (const QString& f : Fields)
+        quoted << QLatin1Char('"') + f + QLatin1Char('"');
+    data.SetSelectSQL(
+        QStringLiteral("SELECT %1 FROM \"资金流水账\" ORDER BY \"索引\"").arg(quoted.join(u", ")));
+    data.Open();
+    if (data.RecordCount() != rows)
+        qFatal("expected %d rows, got %d", rows, data.RecordCount());
+    std::vector<int> columns;
+    for (const QString& f : Fields)
+        columns.push_back(data.FieldIndex(f));
+    const double loaded = statusMB("VmRSS");
+
+    const QString plainFile = dir.filePath(QStringLiteral("plain.xlsx"));
+    const QString exportFile = dir.filePath(QStringLiteral("export.xlsx"));
+    std::vector<double> plainMs, exportMs;
+    double plainPeak = 0, exportPeak = 0;
+    const bool peaksApart = resetPeak();
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(plainFile);
+        QFile::remove(exportFile);
+
+        resetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        plainExport(data, columns, plainFile);
+        plainMs.push_back(clock.nsecsElapsed() / 1e6);
+        plainPeak = std::max(plainPeak, statusMB("VmHWM"));
+
+        resetPeak();
+        vesk::TVeskExportExcel excel;
+        excel.SaveFileName = exportFile;
+        excel.SetDataSource(&data);
+        excel.SetFieldList(Fields);
+        clock.restart();
+        excel.Open();
+        const int written = excel.Export();
+        excel.Quit();
+        exportMs.push_back(clock.nsecsElapsed() / 1e6);
+        exportPeak = std::max(exportPeak, statusMB("VmHWM"));
+        if (written != rows)
+            qFatal("exported %d rows of %d", written, rows);
+    }
+    const double p = median(plainMs), e = median(exportMs);
+    std::printf("rows %d x %d columns (row set loaded: %.0f MB resident)\n", rows, int(Fields.size()),
+                loaded);
+    std::printf("time: plain libxlsxwriter %.0f ms, Export() %.0f ms, ratio %.2f (target <= 1.5)\n", p, e,
+                e / p);
+    std::printf("peak memory%s: plain %.0f MB, Export() %.0f MB (target < 300 MB)\n",
+                peaksApart ? "" : " (peaks not separable here: both are the run's peak so far)", plainPeak,
+                exportPeak);
+    std::printf("file sizes: plain %.1f MB, Export() %.1f MB\n", QFileInfo(plainFile).size() / 1e6,
+                QFileInfo(exportFile).size() / 1e6);
+    return 0;
+}
