@@ -1,1 +1,386 @@
-// placeholder
+#include "app/Mainfrm.h"
+
+#include "app/Aboutfrm.h"
+#include "app/Tamosystem.h"
+#include "app/Views.h"
+#include "ui/Showdatafam.h"
+#include "users/Changepasswordfrm.h"
+#include "users/Loginfrm.h"
+#include "users/Userdm.h"
+#include "vesk/Veskbase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+T主窗口* 主窗口 = nullptr;
+
+namespace {
+
+// White, with a lowered bevel on its left, right and bottom edges.
+class TFrameArea : public QStackedWidget
+{
+public:
+    explicit TFrameArea(QWidget* parent) : QStackedWidget(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setContentsMargins(1, 0, 1, 1);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.setPen(QApplication::palette().color(QPalette::Dark));
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(QApplication::palette().color(QPalette::Light));
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+};
+
+// The shell opens a bare "www.…" as a web address only on some systems.
+QString webAddress(const QString& address)
+{
+    const QString a = address.trimmed();
+    if (a.isEmpty() || a.contains(QLatin1String("://")))
+        return a;
+    return QStringLiteral("http://") + a;
+}
+
+QAction* makeAction(QObject* owner, const char* name, const QString& caption, const QString& hint)
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setStatusTip(hint);
+    return action;
+}
+
+} // namespace
+
+T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
+    : QMainWindow(parent), m_settings(settings)
+{
+    主窗口 = this;
+    vesk::SetMainWindow(this);
+    setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(AppTitle);
+    setFont(SongFont(14));
+    setMinimumSize(500, 320);
+    resize(800, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    actmgrMain = new QObject(this);
+    actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
+    act登录 = makeAction(actmgrMain, "act登录", QStringLiteral("登录(&I)"), QStringLiteral("登录"));
+    act注销 = makeAction(actmgrMain, "act注销", QStringLiteral("注销(&O)"), QStringLiteral("注销"));
+    act修改用户密码 = makeAction(actmgrMain, "act修改用户密码", QStringLiteral("修改密码(&C)"), QString());
+    act退出程序 =
+        makeAction(actmgrMain, "act退出程序", QStringLiteral("退出(&E)"), QStringLiteral("退出青枫财务管理"));
+    brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
+                                QStringLiteral("访问官方主页"));
+    act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+
+    actmmb菜单 = menuBar();
+    actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
+    QMenu* books = actmmb菜单->addMenu(QStringLiteral("帐簿管理(&S)"));
+    books->setObjectName(QStringLiteral("mnu帐簿管理"));
+    books->addAction(act登录);
+    books->addAction(act注销);
+    books->addSeparator();
+    books->addAction(act修改用户密码);
+    books->addAction(act退出程序);
+    QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("mnu帮助"));
+    help->addAction(brwsrl官方主页);
+    help->addAction(act关于);
+
+    tlb工具栏 = new TGradientToolBar(this);
+    tlb工具栏->setObjectName(QStringLiteral("tlb工具栏"));
+    tlb工具栏->setWindowTitle(QStringLiteral("工具栏"));
+    tlb工具栏->setIconSize(QSize(24, 24));
+    btn资金流水账管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金流水账管理"),
+                                         QStringLiteral("资金流水账"), 5, 105, 30);
+    btn往来单位管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn往来单位管理"),
+                                       QStringLiteral("往来单位"), 6, 105, 30);
+    btn员工信息管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn员工信息管理"),
+                                       QStringLiteral("员工信息"), 7, 105, 30);
+    btn图表中心 =
+        AddToolbarButton(tlb工具栏, QStringLiteral("btn图表中心"), QStringLiteral("图表中心"), 8, 105, 30);
+    btn统计中心 =
+        AddToolbarButton(tlb工具栏, QStringLiteral("btn统计中心"), QStringLiteral("统计中心"), 13, 105, 30);
+    addToolBar(Qt::TopToolBarArea, tlb工具栏);
+    tlb工具栏->hide();
+
+    pnl框架 = new TFrameArea(this);
+    pnl框架->setObjectName(QStringLiteral("pnl框架"));
+    setCentralWidget(pnl框架);
+
+    stb状态栏 = statusBar();
+    stb状态栏->setObjectName(QStringLiteral("stb状态栏"));
+    stb状态栏->setSizeGripEnabled(true);
+    lbl时钟 = new QLabel(stb状态栏);
+    lbl时钟->setObjectName(QStringLiteral("lbl时钟"));
+    lbl时钟->setContentsMargins(4, 0, 4, 0);
+    stb状态栏->addWidget(lbl时钟, 1);
+
+    tmrShowDate = new QTimer(this);
+    tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
+    tmrShowDate->setInterval(1000);
+    connect(tmrShowDate, &QTimer::timeout, this, &T主窗口::tmrShowDateTimer);
+    tmrShowDate->start();
+
+    connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
+    connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
+    connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
+    connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
+    connect(brwsrl官方主页, &QAction::triggered, this, [this] {
+        brwsrl官方主页BeforeBrowse();
+        brwsrl官方主页Execute();
+    });
+    connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
+    connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
+    connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });
+    connect(btn图表中心, &QToolButton::clicked, this, [this] { btn图表中心Click(); });
+    connect(btn统计中心, &QToolButton::clicked, this, [this] { btn统计中心Click(); });
+}
+
+T主窗口::~T主窗口()
+{
+    m_destroying = true;
+    destroyFrames();
+    removeRights();
+    if (主窗口 == this)
+        主窗口 = nullptr;
+    if (vesk::MainWindow() == this)
+        vesk::SetMainWindow(nullptr);
+}
+
+TShowDataFrame* T主窗口::CurrentFrame() const
+{
+    return m_order.isEmpty() ? nullptr : m_order.last();
+}
+
+bool T主窗口::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_inLogin) {
+        if (m_swallowActivation) {
+            // The window coming back from its own login dialog is no new activation.
+            m_swallowActivation = false;
+        } else if (NeedLogin && !m_loginQueued) {
+            // Out of the activation itself: the window is painted before the dialog.
+            m_loginQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_loginQueued = false;
+                if (isActiveWindow() && !QApplication::activeModalWidget())
+                    FormActivate();
+            });
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void T主窗口::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    // The program's own window asks to be active at start, so that its activation,
+    // and with it the login, also comes where nothing else would activate it.
+    if (!m_shown) {
+        m_shown = true;
+        activateWindow();
+    }
+}
+
+void T主窗口::FormActivate()
+{
+    if (!NeedLogin || m_inLogin)
+        return;
+    m_inLogin = true;
+    auto dialog = std::make_unique<T登录窗口>(this);
+    dialog->exec();
+    const bool loggedIn = dialog->LoggedIn;
+    if (loggedIn) {
+        const T用户权限 rights = dialog->Users ? dialog->Users->CurrentRights() : T用户权限{};
+        removeRights();
+        m_previousRights = SetRightsProvider([rights](TRight right) {
+            switch (right) {
+            case TRight::Browse:
+                return rights.允许浏览;
+            case TRight::Add:
+                return rights.允许添加;
+            case TRight::Edit:
+                return rights.允许编辑;
+            case TRight::Delete:
+                return rights.允许删除;
+            }
+            return false;
+        });
+        m_rightsInstalled = true;
+        tlb工具栏->show();
+        btn资金流水账管理Click();
+    }
+    NeedLogin = !loggedIn;
+    activateWindow();
+    setFocus();
+    m_swallowActivation = isVisible() && !isActiveWindow();
+    dialog.reset();
+    m_inLogin = false;
+}
+
+void T主窗口::removeRights()
+{
+    if (!m_rightsInstalled)
+        return;
+    SetRightsProvider(std::move(m_previousRights));
+    m_previousRights = nullptr;
+    m_rightsInstalled = false;
+}
+
+void T主窗口::act注销Execute()
+{
+    destroyFrames();
+    tlb工具栏->hide();
+    removeRights();
+    NeedLogin = true;
+}
+
+void T主窗口::act修改用户密码Execute()
+{
+    GuardUserAction(this, [this] { ExecModal(new T修改用户密码窗口(this)); });
+}
+
+void T主窗口::act退出程序Execute()
+{
+    close();
+}
+
+void T主窗口::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    // Outside a running loop (a test) there is nothing to end, and exit() would make
+    // every later modal run return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+QMenu* T主窗口::createPopupMenu()
+{
+    // The toolbar's visibility follows the login alone.
+    return nullptr;
+}
+
+void T主窗口::brwsrl官方主页BeforeBrowse()
+{
+    m_homePage = webAddress(m_settings.homePage);
+}
+
+void T主窗口::brwsrl官方主页Execute()
+{
+    StartProgram(m_homePage, QString(), QString());
+}
+
+void T主窗口::act关于Execute()
+{
+    GuardUserAction(this, [this] { ExecModal(new T关于窗口(this, m_settings)); });
+}
+
+void T主窗口::btn资金流水账管理Click()
+{
+    showFrame(JournalFrame, &CreateJournalFrame);
+}
+
+void T主窗口::btn往来单位管理Click()
+{
+    showFrame(PartnerFrame, &CreatePartnerFrame);
+}
+
+void T主窗口::btn员工信息管理Click()
+{
+    showFrame(EmployeeFrame, &CreateEmployeeFrame);
+}
+
+void T主窗口::btn图表中心Click()
+{
+    runWindow(&CreateChartWindow);
+}
+
+void T主窗口::btn统计中心Click()
+{
+    runWindow(&CreateStatisticsWindow);
+}
+
+void T主窗口::showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*))
+{
+    if (!CheckRight(TRight::Browse, this))
+        return;
+    GuardUserAction(this, [&] {
+        if (!member) {
+            TShowDataFrame* frame = create(this);
+            if (!frame)
+                return;
+            member = frame;
+            pnl框架->addWidget(frame);
+            frame->HostSlot = &member;
+            connect(frame, &TShowDataFrame::destroying, this, &T主窗口::frameDestroyed);
+        }
+        m_order.removeOne(member);
+        m_order.append(member);
+        member->show();
+        pnl框架->setCurrentWidget(member);
+    });
+}
+
+void T主窗口::frameDestroyed(TShowDataFrame* frame)
+{
+    m_order.removeOne(frame);
+    // What lay below the closed frame comes to the front.
+    if (!m_destroying && !m_order.isEmpty())
+        pnl框架->setCurrentWidget(m_order.last());
+}
+
+void T主窗口::runWindow(QDialog* (*create)(QWidget*))
+{
+    if (!CheckRight(TRight::Browse, this))
+        return;
+    GuardUserAction(this, [&] {
+        if (QDialog* window = create(this))
+            ExecModal(window);
+    });
+}
+
+void T主窗口::destroyFrames()
+{
+    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame}) {
+        if (TShowDataFrame* frame = *member) {
+            delete frame; // clears the member through its HostSlot
+            *member = nullptr;
+        }
+    }
+}
+
+void T主窗口::tmrShowDateTimer()
+{
+    const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
+    lbl时钟->setText(DateTimeText(now, 1) + DateTimeText(now, 2));
+}

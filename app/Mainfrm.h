@@ -1,1 +1,105 @@
-// placeholder
+// The main window: menu, toolbar (while logged in), the frame area that holds the
+// list views one above the other, and the status-bar clock.
+#pragma once
+
+#include "data/Installsettings.h"
+#include "ui/Accessrights.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TShowDataFrame;
+
+class T主窗口 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit T主窗口(QWidget* parent = nullptr, const TInstallSettings& settings = TInstallSettings::Read());
+    ~T主窗口() override;
+
+    QMenuBar* actmmb菜单;
+    QObject* actmgrMain; // owns the actions
+    QAction* act登录;
+    QAction* act注销;
+    QAction* act修改用户密码;
+    QAction* act退出程序;
+    QAction* brwsrl官方主页;
+    QAction* act关于;
+
+    QToolBar* tlb工具栏;
+    QToolButton* btn资金流水账管理;
+    QToolButton* btn往来单位管理;
+    QToolButton* btn员工信息管理;
+    QToolButton* btn图表中心;
+    QToolButton* btn统计中心;
+
+    QStackedWidget* pnl框架;
+    QStatusBar* stb状态栏;
+    QLabel* lbl时钟;
+    QTimer* tmrShowDate;
+
+    TShowDataFrame* PartnerFrame = nullptr;
+    TShowDataFrame* EmployeeFrame = nullptr;
+    TShowDataFrame* JournalFrame = nullptr;
+    bool NeedLogin = true;
+
+    // The clock's "now"; tests set a fixed time.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // The frame in front of the frame area, or nullptr when it is empty.
+    TShowDataFrame* CurrentFrame() const;
+
+    void FormActivate();
+    void act注销Execute();
+    void act修改用户密码Execute();
+    void act退出程序Execute();
+    void brwsrl官方主页BeforeBrowse();
+    void brwsrl官方主页Execute();
+    void act关于Execute();
+    void btn资金流水账管理Click();
+    void btn往来单位管理Click();
+    void btn员工信息管理Click();
+    void btn图表中心Click();
+    void btn统计中心Click();
+    void tmrShowDateTimer();
+
+    QString HomePageAddress() const { return m_homePage; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
+    void runWindow(QDialog* (*create)(QWidget*));
+    void frameDestroyed(TShowDataFrame* frame);
+    void destroyFrames();
+    void removeRights();
+
+    TInstallSettings m_settings;
+    QString m_homePage;
+    // Frames in the order they were brought forward, the front one last.
+    QList<TShowDataFrame*> m_order;
+    TRightsProvider m_previousRights;
+    bool m_rightsInstalled = false;
+    bool m_inLogin = false;
+    bool m_loginQueued = false;
+    bool m_swallowActivation = false;
+    bool m_destroying = false;
+    bool m_shown = false;
+};
+
+// The single instance while it lives.
+extern T主窗口* 主窗口;

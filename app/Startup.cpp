@@ -50,7 +50,7 @@ int TStartup::Run(QApplication& app)
         dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
         userModule = std::make_unique<T用户模块>(nullptr);
         用户模块 = userModule.get();
-        mainWindow = std::make_unique<T主窗口>();
+        mainWindow = std::make_unique<T主窗口>(nullptr, Settings);
         splash.CloseAfter(2000);
         if (RunLoop) {
             mainWindow->show();

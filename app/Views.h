@@ -1,0 +1,39 @@
+// The views the main window opens: the three list frames and the two analysis
+// windows. Each maker returns nullptr while its view does not exist yet.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+class TShowDataFrame;
+
+TShowDataFrame* CreateJournalFrame(QWidget* owner);
+TShowDataFrame* CreatePartnerFrame(QWidget* owner);
+TShowDataFrame* CreateEmployeeFrame(QWidget* owner);
+QDialog* CreateChartWindow(QWidget* owner);
+QDialog* CreateStatisticsWindow(QWidget* owner);
+
+// For tests: a factory set here is used in place of the real view (its result,
+// nullptr too, is what the maker returns).
+struct TViewFactories
+{
+    std::function<TShowDataFrame*(QWidget*owner)> journal, partner, employee;
+    std::function<QDialog*(QWidget*owner)> chart, statistics;
+};
+
+// Returns the previous factories; empty ones bring the real views back.
+TViewFactories SetViewFactories(TViewFactories factories);
+
+// Installs factories for the lifetime of the object and puts the previous ones back.
+class TViewOverride
+{
+public:
+    explicit TViewOverride(TViewFactories factories) : m_previous(SetViewFactories(std::move(factories))) {}
+    ~TViewOverride() { SetViewFactories(std::move(m_previous)); }
+    TViewOverride(const TViewOverride&) = delete;
+    TViewOverride& operator=(const TViewOverride&) = delete;
+
+private:
+    TViewFactories m_previous;
+};

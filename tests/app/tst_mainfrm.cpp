@@ -1,0 +1,580 @@
+// The main window driven offscreen: login on activation, the toolbar, one frame per
+// view, log-off, the modal windows, the home page and the clock.
+#include "app/Aboutfrm.h"
+#include "app/Mainfrm.h"
+#include "app/Tamosystem.h"
+#include "tests/app/Testframes.h"
+#include "tests/testlib/Testlib.h"
+#include "ui/Accessrights.h"
+#include "users/Changepasswordfrm.h"
+#include "users/Loginfrm.h"
+#include "users/Userdm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Answers the next login dialog: log in with the shipped user's empty password, or
+// cancel. Counts the dialogs it saw.
+void answerLogin(bool logIn, int* seen = nullptr)
+{
+    testlib::OnNextModal([logIn, seen](QWidget* modal) {
+        auto* dialog = qobject_cast<T登录窗口*>(modal);
+        QVERIFY2(dialog, "the modal window is not the login dialog");
+        if (seen)
+            ++*seen;
+        if (logIn) {
+            dialog->edt密码->setText(QString());
+            dialog->btn登录->click();
+        } else {
+            dialog->btn取消->click();
+        }
+    });
+}
+
+// Watches for modal windows during ms and closes each, so an unexpected dialog can
+// never hang the test. Returns how many appeared.
+int modalsWithin(int ms)
+{
+    int count = 0;
+    QWidget* last = nullptr;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != last) {
+            ++count;
+            last = modal;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    timer.start();
+    QTest::qWait(ms);
+    return count;
+}
+
+} // namespace
+
+class TestMainfrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsLoggedOff();
+    void menuEntries_data();
+    void menuEntries();
+    void toolbarButtons();
+    void loginAtActivationShowsJournal();
+    void cancelledLoginStaysLoggedOff();
+    void loginWhileLoggedInDoesNothing();
+    void logOffEmptiesTheFrameArea();
+    void oneFramePerView();
+    void closedFrameIsRecreated();
+    void missingViewsShowNothing();
+    void modalWindowsRunAndAreFreed_data();
+    void modalWindowsRunAndAreFreed();
+    void browseRightGuardsTheViews_data();
+    void browseRightGuardsTheViews();
+    void rightsFollowTheLoggedInUser();
+    void aboutAndPasswordWindows();
+    void homePage_data();
+    void homePage();
+    void clockText_data();
+    void clockText();
+    void clockTicks();
+    void exitClosesTheWindow();
+    void destructionFreesFrames();
+
+private:
+    void makeWindow(const TInstallSettings& settings);
+    void showLoggedIn();
+
+    std::unique_ptr<testlib::TestDatabase> m_db;
+    std::unique_ptr<testlib::MessageRecorder> m_messages;
+    std::unique_ptr<TViewLog> m_views;
+    std::unique_ptr<TViewOverride> m_override;
+    std::unique_ptr<T主窗口> m_window;
+};
+
+void TestMainfrm::init()
+{
+    m_db = std::make_unique<testlib::TestDatabase>();
+    用户模块 = new T用户模块;
+    m_messages = std::make_unique<testlib::MessageRecorder>();
+    m_views = std::make_unique<TViewLog>();
+    m_override = std::make_unique<TViewOverride>(m_views->Factories());
+}
+
+void TestMainfrm::cleanup()
+{
+    m_window.reset();
+    m_override.reset();
+    m_views.reset();
+    m_messages.reset();
+    delete 用户模块;
+    用户模块 = nullptr;
+    m_db.reset();
+    QVERIFY(HasRight(TRight::Browse)); // no provider left behind
+}
+
+void TestMainfrm::makeWindow(const TInstallSettings& settings = TInstallSettings())
+{
+    m_window = std::make_unique<T主窗口>(nullptr, settings);
+}
+
+// GIVEN a shown main window WHEN its activation's login succeeds
+void TestMainfrm::showLoggedIn()
+{
+    makeWindow();
+    answerLogin(true);
+    m_window->show();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainfrm::startsLoggedOff()
+{
+    makeWindow();
+    QCOMPARE(主窗口, m_window.get());
+    QCOMPARE(vesk::MainWindow(), m_window.get());
+    QCOMPARE(m_window->windowTitle(), AppTitle);
+    QCOMPARE(m_window->size(), QSize(800, 600));
+    QCOMPARE(m_window->minimumSize(), QSize(500, 320));
+    QVERIFY(m_window->NeedLogin);
+    QVERIFY(m_window->tlb工具栏->isHidden());
+    QVERIFY(!m_window->JournalFrame && !m_window->PartnerFrame && !m_window->EmployeeFrame);
+    QCOMPARE(m_window->pnl框架->count(), 0);
+    QCOMPARE(m_window->lbl时钟->text(), QString());
+    QCOMPARE(m_window->tmrShowDate->interval(), 1000);
+    QVERIFY(m_window->tmrShowDate->isActive());
+    // Centred on the desktop.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(m_window->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(m_window->geometry().center().y() - screen.center().y()) <= 1);
+    m_window.reset();
+    QCOMPARE(主窗口, nullptr);
+}
+
+void TestMainfrm::menuEntries_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("position"); // among the menu's actions, separators counted
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("登录") << 0 << 0 << "act登录"
+                          << "登录(&I)"
+                          << "登录";
+    QTest::newRow("注销") << 0 << 1 << "act注销"
+                          << "注销(&O)"
+                          << "注销";
+    QTest::newRow("修改密码") << 0 << 3 << "act修改用户密码"
+                              << "修改密码(&C)"
+                              << "";
+    QTest::newRow("退出") << 0 << 4 << "act退出程序"
+                          << "退出(&E)"
+                          << "退出青枫财务管理";
+    QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
+                              << "官方主页(&U)"
+                              << "访问官方主页";
+    QTest::newRow("关于") << 1 << 1 << "act关于"
+                          << "关于(&A)"
+                          << "";
+}
+
+void TestMainfrm::menuEntries()
+{
+    QFETCH(int, menu);
+    QFETCH(int, position);
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    makeWindow();
+    const QList<QAction*> menus = m_window->actmmb菜单->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
+    const QList<QAction*> entries = menus[menu]->menu()->actions();
+    QCOMPARE(entries.size(), menu == 0 ? 5 : 2);
+    if (menu == 0)
+        QVERIFY(entries[2]->isSeparator());
+    QAction* entry = entries[position];
+    QCOMPARE(entry->objectName(), action);
+    QCOMPARE(entry->text(), caption);
+    QCOMPARE(entry->statusTip(), hint);
+    QVERIFY(entry->isEnabled()); // never disabled, also while logged off
+}
+
+void TestMainfrm::toolbarButtons()
+{
+    makeWindow();
+    const QStringList names{"btn资金流水账管理", "btn往来单位管理", "btn员工信息管理", "btn图表中心",
+                            "btn统计中心"};
+    const QStringList captions{"资金流水账", "往来单位", "员工信息", "图表中心", "统计中心"};
+    const QList<QToolButton*> buttons =
+        m_window->tlb工具栏->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    QStringList found;
+    for (QToolButton* b : buttons) {
+        if (names.contains(b->objectName()))
+            found << b->objectName();
+    }
+    QCOMPARE(found, names);
+    for (int i = 0; i < names.size(); ++i) {
+        auto* button = m_window->tlb工具栏->findChild<QToolButton*>(names[i]);
+        QCOMPARE(button->text(), captions[i]);
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(button->minimumWidth() >= 105 && button->minimumHeight() >= 30);
+    }
+}
+
+void TestMainfrm::loginAtActivationShowsJournal()
+{
+    makeWindow();
+    int logins = 0;
+    answerLogin(true, &logins);
+    m_window->show();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QCOMPARE(logins, 1);
+    QVERIFY(!m_window->tlb工具栏->isHidden());
+    QCOMPARE(m_views->journals.size(), 1);
+    QCOMPARE(m_window->JournalFrame, m_views->journals[0].data());
+    QCOMPARE(m_window->CurrentFrame(), m_window->JournalFrame);
+    QCOMPARE(m_window->pnl框架->currentWidget(), m_window->JournalFrame);
+    QCOMPARE(m_window->JournalFrame->parentWidget(), m_window->pnl框架);
+    QCOMPARE(用户模块->CurrentUser, QStringLiteral("verev"));
+    // Coming back from the dialog is no new activation: no second login.
+    QCOMPARE(modalsWithin(300), 0);
+}
+
+void TestMainfrm::cancelledLoginStaysLoggedOff()
+{
+    makeWindow();
+    int logins = 0;
+    answerLogin(false, &logins);
+    m_window->show();
+    QTRY_COMPARE(logins, 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(modalsWithin(300), 0);
+    QVERIFY(m_window->NeedLogin);
+    QVERIFY(m_window->tlb工具栏->isHidden());
+    QCOMPARE(m_window->pnl框架->count(), 0);
+    QVERIFY(m_views->journals.isEmpty());
+
+    // WHEN 登录 is chosen THEN the dialog comes again, and this time logs in.
+    answerLogin(true, &logins);
+    m_window->act登录->trigger();
+    QCOMPARE(logins, 2);
+    QVERIFY(!m_window->NeedLogin);
+    QVERIFY(!m_window->tlb工具栏->isHidden());
+    QVERIFY(m_window->JournalFrame);
+}
+
+void TestMainfrm::loginWhileLoggedInDoesNothing()
+{
+    showLoggedIn();
+    TShowDataFrame* journal = m_window->JournalFrame;
+    int logins = 0;
+    QTimer::singleShot(0, [&] { logins += modalsWithin(200); });
+    m_window->act登录->trigger();
+    QTest::qWait(300);
+    QCOMPARE(logins, 0);
+    QVERIFY(!m_window->NeedLogin);
+    QCOMPARE(m_window->JournalFrame, journal);
+    QCOMPARE(m_views->journals.size(), 1);
+}
+
+void TestMainfrm::logOffEmptiesTheFrameArea()
+{
+    showLoggedIn();
+    m_window->btn往来单位管理->click();
+    m_window->btn员工信息管理->click();
+    QCOMPARE(m_window->pnl框架->count(), 3);
+    const QPointer<TShowDataFrame> oldJournal = m_window->JournalFrame;
+
+    m_window->act注销->trigger();
+
+    QVERIFY(m_window->NeedLogin);
+    QVERIFY(m_window->tlb工具栏->isHidden());
+    QVERIFY(!m_window->JournalFrame && !m_window->PartnerFrame && !m_window->EmployeeFrame);
+    QCOMPARE(m_window->pnl框架->count(), 0);
+    QCOMPARE(m_window->CurrentFrame(), nullptr);
+    QVERIFY(!oldJournal); // destroyed, not only hidden
+    QVERIFY(!m_views->partners[0] && !m_views->employees[0]);
+    QCOMPARE(modalsWithin(200), 0); // the login waits for the next activation
+
+    answerLogin(true);
+    m_window->act登录->trigger();
+    QVERIFY(!m_window->NeedLogin);
+    QCOMPARE(m_views->journals.size(), 2);
+    QCOMPARE(m_window->JournalFrame, m_views->journals[1].data());
+    QCOMPARE(m_window->pnl框架->count(), 1);
+}
+
+void TestMainfrm::oneFramePerView()
+{
+    showLoggedIn();
+    m_window->btn往来单位管理->click();
+    TShowDataFrame* partner = m_window->PartnerFrame;
+    QVERIFY(partner);
+    QCOMPARE(m_window->pnl框架->currentWidget(), partner);
+    m_window->btn资金流水账管理->click();
+    QCOMPARE(m_window->pnl框架->currentWidget(), m_window->JournalFrame);
+    m_window->btn往来单位管理->click();
+
+    QCOMPARE(m_window->PartnerFrame, partner);
+    QCOMPARE(m_views->partners.size(), 1);
+    QCOMPARE(m_views->journals.size(), 1);
+    QCOMPARE(m_window->pnl框架->count(), 2);
+    QCOMPARE(m_window->pnl框架->currentWidget(), partner);
+    QVERIFY(partner->isVisible());
+    QVERIFY(!m_window->JournalFrame->isVisible());
+    // Each frame fills the frame area.
+    QCOMPARE(partner->geometry(), m_window->pnl框架->contentsRect());
+}
+
+void TestMainfrm::closedFrameIsRecreated()
+{
+    showLoggedIn();
+    m_window->btn往来单位管理->click();
+    m_window->btn资金流水账管理->click();
+    const QPointer<TShowDataFrame> journal = m_window->JournalFrame;
+
+    journal->btn关闭->click();
+    QTRY_VERIFY(!journal);
+    QCOMPARE(m_window->JournalFrame, nullptr);
+    // The frame that lay below comes forward.
+    QCOMPARE(m_window->pnl框架->currentWidget(), m_window->PartnerFrame);
+    QCOMPARE(m_window->CurrentFrame(), m_window->PartnerFrame);
+
+    m_window->btn资金流水账管理->click();
+    QCOMPARE(m_views->journals.size(), 2);
+    QVERIFY(m_window->JournalFrame);
+    QCOMPARE(m_window->JournalFrame, m_views->journals[1].data());
+    QCOMPARE(m_window->pnl框架->currentWidget(), m_window->JournalFrame);
+
+    // The last frame closed leaves an empty area.
+    m_window->PartnerFrame->btn关闭->click();
+    m_window->JournalFrame->btn关闭->click();
+    QTRY_COMPARE(m_window->pnl框架->count(), 0);
+    QCOMPARE(m_window->CurrentFrame(), nullptr);
+}
+
+void TestMainfrm::missingViewsShowNothing()
+{
+    m_override.reset(); // the real makers, none of which builds a view yet
+    TViewOverride none{TViewFactories{[](QWidget*) { return nullptr; }, [](QWidget*) { return nullptr; },
+                                      [](QWidget*) { return nullptr; }, [](QWidget*) { return nullptr; },
+                                      [](QWidget*) { return nullptr; }}};
+    showLoggedIn();
+    for (QToolButton* button : {m_window->btn资金流水账管理, m_window->btn往来单位管理,
+                                m_window->btn员工信息管理, m_window->btn图表中心, m_window->btn统计中心})
+        button->click();
+    QVERIFY(!m_window->JournalFrame && !m_window->PartnerFrame && !m_window->EmployeeFrame);
+    QCOMPARE(m_window->pnl框架->count(), 0);
+    QVERIFY(m_messages->messages.isEmpty());
+    m_window->act注销->trigger();
+}
+
+void TestMainfrm::modalWindowsRunAndAreFreed_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("图表中心") << "btn图表中心";
+    QTest::newRow("统计中心") << "btn统计中心";
+}
+
+void TestMainfrm::modalWindowsRunAndAreFreed()
+{
+    QFETCH(QString, button);
+    showLoggedIn();
+    auto* b = m_window->findChild<QToolButton*>(button);
+    const bool chart = button == QStringLiteral("btn图表中心");
+    QList<QPointer<QDialog>>& made = chart ? m_views->charts : m_views->statistics;
+    for (int run = 1; run <= 2; ++run) {
+        bool wasModal = false;
+        QWidget* parent = nullptr;
+        testlib::OnNextModal([&](QWidget* modal) {
+            wasModal = modal == made.last().data();
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        b->click(); // returns when the window closed
+        QVERIFY(wasModal);
+        QCOMPARE(parent, m_window.get());
+        QCOMPARE(made.size(), run); // a new window every run
+        QVERIFY(!made.last());      // destroyed after its run
+    }
+    QCOMPARE(m_window->pnl框架->currentWidget(), m_window->JournalFrame);
+}
+
+void TestMainfrm::browseRightGuardsTheViews_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("资金流水账") << "btn资金流水账管理";
+    QTest::newRow("往来单位") << "btn往来单位管理";
+    QTest::newRow("员工信息") << "btn员工信息管理";
+    QTest::newRow("图表中心") << "btn图表中心";
+    QTest::newRow("统计中心") << "btn统计中心";
+}
+
+void TestMainfrm::browseRightGuardsTheViews()
+{
+    QFETCH(QString, button);
+    showLoggedIn();
+    m_window->act注销->trigger(); // the area is empty again
+    m_messages->Clear();
+    {
+        TRightsOverride noBrowsing([](TRight right) { return right != TRight::Browse; });
+        m_window->findChild<QToolButton*>(button)->click();
+    }
+    QCOMPARE(m_messages->Texts(), QStringList{QStringLiteral("没有浏览数据的权限!")});
+    QCOMPARE(m_messages->messages[0].owner, m_window.get());
+    QCOMPARE(m_views->journals.size(), 1); // only the one of the login
+    QVERIFY(m_views->partners.isEmpty() && m_views->employees.isEmpty());
+    QVERIFY(m_views->charts.isEmpty() && m_views->statistics.isEmpty());
+    QCOMPARE(m_window->pnl框架->count(), 0);
+}
+
+void TestMainfrm::rightsFollowTheLoggedInUser()
+{
+    // GIVEN a user who may add but not browse
+    m_db->Exec(
+        QStringLiteral("UPDATE \"用户\" SET \"允许浏览\" = '0', \"允许添加\" = '1', \"允许编辑\" = '0', "
+                       "\"允许删除\" = '1' WHERE \"用户名\" = 'verev'"));
+    showLoggedIn();
+    // THEN the login itself cannot open the journal
+    QCOMPARE(m_messages->Texts(), QStringList{QStringLiteral("没有浏览数据的权限!")});
+    QVERIFY(!m_window->JournalFrame);
+    QVERIFY(!m_window->tlb工具栏->isHidden());
+    QVERIFY(!HasRight(TRight::Browse));
+    QVERIFY(HasRight(TRight::Add));
+    QVERIFY(!HasRight(TRight::Edit));
+    QVERIFY(HasRight(TRight::Delete));
+    // AND log-off removes the user's rights
+    m_window->act注销->trigger();
+    QVERIFY(HasRight(TRight::Browse) && HasRight(TRight::Edit));
+}
+
+void TestMainfrm::aboutAndPasswordWindows()
+{
+    showLoggedIn();
+    const struct
+    {
+        QAction* action;
+        const char* className;
+    } runs[] = {{m_window->act关于, "T关于窗口"}, {m_window->act修改用户密码, "T修改用户密码窗口"}};
+    for (const auto& run : runs) {
+        QString shown;
+        QWidget* parent = nullptr;
+        testlib::OnNextModal([&](QWidget* modal) {
+            shown = QString::fromUtf8(modal->metaObject()->className());
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        run.action->trigger();
+        QCOMPARE(shown, QString::fromUtf8(run.className));
+        QCOMPARE(parent, m_window.get());
+        QVERIFY(m_window->findChildren<QDialog*>().isEmpty()); // freed after the run
+    }
+}
+
+void TestMainfrm::homePage_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("bare address") << "www.maker.example"
+                                  << "http://www.maker.example";
+    QTest::newRow("with a scheme") << "https://maker.example/vuzur"
+                                   << "https://maker.example/vuzur";
+}
+
+void TestMainfrm::homePage()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, opened);
+    TInstallSettings settings;
+    settings.homePage = setting;
+    makeWindow(settings);
+    testlib::LaunchRecorder launches;
+    m_window->brwsrl官方主页->trigger(); // works while logged off too
+    QCOMPARE(launches.launches.size(), 1);
+    QCOMPARE(launches.launches[0].file, opened);
+    QCOMPARE(launches.launches[0].parameters, QString());
+    QCOMPARE(launches.launches[0].directory, QString());
+    QVERIFY(m_messages->messages.isEmpty());
+}
+
+void TestMainfrm::clockText_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("text");
+    const int year = QDate::currentDate().year();
+    QTest::newRow("1 May 09:05") << QDateTime(QDate(year, 5, 1), QTime(9, 5, 30))
+                                 << QString::number(year) + QStringLiteral("年5月1日9时5分");
+    QTest::newRow("new year's eve") << QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59))
+                                    << QStringLiteral("2009年12月31日23时59分");
+    QTest::newRow("midnight") << QDateTime(QDate(2010, 1, 1), QTime(0, 0))
+                              << QStringLiteral("2010年1月1日0时0分");
+}
+
+void TestMainfrm::clockText()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, text);
+    makeWindow();
+    m_window->Now = [now] { return now; };
+    m_window->tmrShowDateTimer();
+    QCOMPARE(m_window->lbl时钟->text(), text);
+    QVERIFY(!text.contains(QLatin1Char(' ')));
+}
+
+void TestMainfrm::clockTicks()
+{
+    makeWindow(); // not shown, so no login gets in the way
+    m_window->Now = [] { return QDateTime(QDate(2009, 5, 1), QTime(9, 5)); };
+    QCOMPARE(m_window->lbl时钟->text(), QString()); // empty until the first tick
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->lbl时钟->text(), QStringLiteral("2009年5月1日9时5分"), 3000);
+}
+
+void TestMainfrm::exitClosesTheWindow()
+{
+    showLoggedIn();
+    QVERIFY(m_window->isVisible());
+    m_window->act退出程序->trigger();
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestMainfrm::destructionFreesFrames()
+{
+    showLoggedIn();
+    m_window->btn往来单位管理->click();
+    m_window->btn员工信息管理->click();
+    m_window->JournalFrame->btn关闭->click(); // still pending its deferred release
+    const QList<QPointer<TShowDataFrame>> frames{m_views->journals[0], m_views->partners[0],
+                                                 m_views->employees[0]};
+    m_window.reset();
+    for (const QPointer<TShowDataFrame>& frame : frames)
+        QVERIFY(!frame);
+    QTest::qWait(20); // the pending release finds nothing to free
+    QCOMPARE(vesk::MainWindow(), nullptr);
+}
+
+VUZUR_TEST_MAIN(TestMainfrm)
+#include "tst_mainfrm.moc"

@@ -1,0 +1,289 @@
+// Start-up as the program runs it: the splash, the update checker, the database, the
+// modules and the main window, and the way down.
+#include "app/Mainfrm.h"
+#include "app/Startup.h"
+#include "app/Tamosystem.h"
+#include "app/Welcomefrm.h"
+#include "tests/testlib/Testlib.h"
+#include "users/Loginfrm.h"
+#include "users/Userdm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+struct ShownError
+{
+    QString title, message;
+    bool mainWindowExisted;
+};
+
+bool anyMainWindow()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<T主窗口*>(w); });
+}
+
+// A start-up in a temporary program folder with a fake clock, that records its
+// error boxes and does not run the main loop.
+struct StartupFixture
+{
+    QTemporaryDir dir;
+    quint32 now = 5000;
+    QList<ShownError> errors;
+    TStartup startup;
+
+    StartupFixture()
+    {
+        startup.AppDirectory = dir.path() + QLatin1Char('/');
+        startup.Settings = TInstallSettings();
+        startup.Settings.database = dir.filePath(QStringLiteral("Data/VEDOD.FDB"));
+        startup.Ticks = [this] { return now; };
+        startup.Sleep = [this](quint32 ms) { now += ms; };
+        startup.ShowError = [this](const QString& title, const QString& message) {
+            errors.append({title, message, anyMainWindow()});
+        };
+        startup.RunLoop = false;
+    }
+    void AddDatabase() { testlib::CopyTemplateDatabase(startup.Settings.database); }
+    void AddUpdater()
+    {
+        QFile file(startup.AppDirectory + UpdaterFileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badDatabaseEndsTheStart_data();
+    void badDatabaseEndsTheStart();
+    void modulesAndMainWindowInOrder();
+    void updaterStartsBeforeTheDatabase_data();
+    void updaterStartsBeforeTheDatabase();
+    void missingSplashPictureIsReported();
+    void splashStaysTwoSeconds_data();
+    void splashStaysTwoSeconds();
+    void runsTheMainLoopUntilTheWindowCloses();
+};
+
+void TestStartup::badDatabaseEndsTheStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::newRow("file missing") << QByteArray();
+    QTest::newRow("not a database") << QByteArray("this is no Firebird database");
+}
+
+void TestStartup::badDatabaseEndsTheStart()
+{
+    QFETCH(QByteArray, content);
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    if (!content.isEmpty()) {
+        QDir().mkpath(f.dir.filePath(QStringLiteral("Data")));
+        QFile file(f.startup.Settings.database);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    bool waited = false;
+    f.startup.Sleep = [&](quint32 ms) {
+        waited = true;
+        f.now += ms;
+    };
+
+    const int result = f.startup.Run(*qApp);
+
+    QCOMPARE(result, 0);
+    QCOMPARE(f.errors.size(), 1);
+    QCOMPARE(f.errors[0].title, AppTitle);
+    QCOMPARE(f.errors[0].message, QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+    QVERIFY(!f.errors[0].mainWindowExisted);
+    QVERIFY(!waited); // the start ended at the database, before the splash's wait
+    QVERIFY(!anyMainWindow());
+    QCOMPARE(主窗口, nullptr);
+    QCOMPARE(用户模块, nullptr);
+    QCOMPARE(主数据模块, nullptr);
+    // The splash went away on the way out.
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(),
+                         [](QWidget* w) { return qobject_cast<TWelcomeForm*>(w); }));
+}
+
+void TestStartup::modulesAndMainWindowInOrder()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    bool checked = false;
+    // The splash's wait comes after steps 4 to 7: everything exists by then.
+    f.startup.Sleep = [&](quint32 ms) {
+        if (!checked) {
+            checked = true;
+            QVERIFY(主数据模块);
+            QVERIFY(用户模块);
+            QVERIFY(主窗口);
+            QCOMPARE(vesk::MainWindow(), 主窗口);
+            QVERIFY(!主窗口->isVisible()); // not shown yet
+            QCOMPARE(主窗口->windowTitle(), AppTitle);
+            QCOMPARE(用户模块->CurrentUser, QString());
+            QVERIFY(主数据模块->db数据库().isOpen());
+        }
+        f.now += ms;
+    };
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    QVERIFY(checked);
+    QVERIFY(f.errors.isEmpty());
+    // Down again in reverse order.
+    QCOMPARE(主窗口, nullptr);
+    QCOMPARE(用户模块, nullptr);
+    QCOMPARE(主数据模块, nullptr);
+    QVERIFY(!anyMainWindow());
+}
+
+void TestStartup::updaterStartsBeforeTheDatabase_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("updater beside the program") << true;
+    QTest::newRow("no updater") << false;
+}
+
+void TestStartup::updaterStartsBeforeTheDatabase()
+{
+    QFETCH(bool, present);
+    testlib::MessageRecorder messages;
+    testlib::LaunchRecorder launches;
+    StartupFixture f;
+    f.AddDatabase();
+    if (present)
+        f.AddUpdater();
+    // Notes what had been opened when the checker started, then lets the recorder keep it.
+    QList<bool> databaseOpen;
+    vesk::ProgramLauncher recorder;
+    recorder =
+        vesk::SetProgramLauncher([&](const QString& file, const QString& parameters, const QString& dir) {
+            databaseOpen << (主数据模块 != nullptr);
+            return recorder(file, parameters, dir);
+        });
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    vesk::SetProgramLauncher(recorder);
+
+    if (!present) {
+        QVERIFY(launches.launches.isEmpty());
+    } else {
+        QCOMPARE(launches.launches.size(), 1);
+        QCOMPARE(launches.launches[0].file, f.startup.AppDirectory + UpdaterFileName());
+        QCOMPARE(launches.launches[0].parameters, QStringLiteral("0"));
+        QCOMPARE(launches.launches[0].directory, f.startup.AppDirectory);
+        QCOMPARE(databaseOpen, QList<bool>{false});
+    }
+    // Silent about it either way.
+    for (const testlib::Message& m : messages.messages)
+        QVERIFY2(!m.text.contains(QLatin1String("Freshen")), qPrintable(m.text));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestStartup::missingSplashPictureIsReported()
+{
+    // The picture is looked for beside the program file, where a test has none.
+    QVERIFY(!QFile::exists(AppDirectory() + QStringLiteral("Res/welcome.jpg")));
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    bool mainWindowMade = false;
+    f.startup.Sleep = [&](quint32 ms) {
+        mainWindowMade = mainWindowMade || 主窗口;
+        f.now += ms;
+    };
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].kind, vesk::MessageKind::Error);
+    QCOMPARE(messages.messages[0].text, QStringLiteral("读取图像错误\nRes/welcome.jpg"));
+    QVERIFY(mainWindowMade); // the start went on
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestStartup::splashStaysTwoSeconds_data()
+{
+    QTest::addColumn<quint32>("work"); // what steps 4 to 7 take
+    QTest::addColumn<quint32>("shown");
+    QTest::newRow("quick start") << 300u << 2000u;
+    QTest::newRow("slow start") << 3000u << 3000u;
+}
+
+void TestStartup::splashStaysTwoSeconds()
+{
+    QFETCH(quint32, work);
+    QFETCH(quint32, shown);
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    // The clock stands still until the splash is up, then the work takes its time.
+    quint32 shownAt = 0;
+    quint32 gone = 0;
+    bool splashUp = false;
+    f.startup.Ticks = [&] {
+        if (!splashUp) {
+            splashUp = true;
+            shownAt = f.now;
+            f.now += work;
+            return shownAt;
+        }
+        return f.now;
+    };
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    gone = f.now;
+    QCOMPARE(gone - shownAt, shown);
+}
+
+void TestStartup::runsTheMainLoopUntilTheWindowCloses()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    f.startup.RunLoop = true;
+    bool toolbarShown = false;
+    bool loginOwnedByMainWindow = false;
+    testlib::OnNextModal([&](QWidget* modal) {
+        auto* login = qobject_cast<T登录窗口*>(modal);
+        QVERIFY(login);
+        loginOwnedByMainWindow = login->parentWidget() == 主窗口;
+        login->btn登录->click();
+        QTimer::singleShot(50, [&] {
+            toolbarShown = 主窗口 && 主窗口->tlb工具栏->isVisible() && !主窗口->NeedLogin;
+            if (主窗口)
+                主窗口->close(); // closing the main window ends the program
+        });
+    });
+    QTimer guard; // never hang
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    QVERIFY(loginOwnedByMainWindow);
+    QVERIFY(toolbarShown);
+    QCOMPARE(主窗口, nullptr);
+    QCOMPARE(用户模块, nullptr);
+    QVERIFY(f.errors.isEmpty());
+}
+
+VUZUR_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
