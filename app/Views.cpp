@@ -1,5 +1,11 @@
 #include "app/Views.h"
 
+#include "analysis/Graphfrm.h"
+#include "analysis/Statistacfrm.h"
+#include "employees/Employeefam.h"
+#include "journal/Moneylogfam.h"
+#include "partners/Customerfam.h"
+
 #include <utility>
 
 namespace {
@@ -21,33 +27,33 @@ TShowDataFrame* CreateJournalFrame(QWidget* owner)
 {
     if (factories().journal)
         return factories().journal(owner);
-    return nullptr;
+    return new T资金流水账框架(owner);
 }
 
 TShowDataFrame* CreatePartnerFrame(QWidget* owner)
 {
     if (factories().partner)
         return factories().partner(owner);
-    return nullptr;
+    return new T往来单位框架(owner);
 }
 
 TShowDataFrame* CreateEmployeeFrame(QWidget* owner)
 {
     if (factories().employee)
         return factories().employee(owner);
-    return nullptr;
+    return new T员工信息框架(owner);
 }
 
 QDialog* CreateChartWindow(QWidget* owner)
 {
     if (factories().chart)
         return factories().chart(owner);
-    return nullptr;
+    return new T图表窗口(owner);
 }
 
 QDialog* CreateStatisticsWindow(QWidget* owner)
 {
     if (factories().statistics)
         return factories().statistics(owner);
-    return nullptr;
+    return new T统计窗口(owner);
 }

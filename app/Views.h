@@ -1,5 +1,5 @@
 // The views the main window opens: the three list frames and the two analysis
-// windows. Each maker returns nullptr while its view does not exist yet.
+// windows.
 #pragma once
 
 #include <functional>
