@@ -4,6 +4,7 @@
 // program's time; the process's peak memory under 300 MB. Prints the figures; run
 // by hand (ctest does not run it).
 //   bench_export [rows]
+#include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
 #include "vesk/Veskdataset.h"
@@ -70,12 +71,6 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // What a program that writes the workbook itself does: each cell straight from the
 // row set into the file, typed by its column.
 void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns, const QString& path)
@@ -136,17 +131,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
-                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
-        qFatal("cannot create the database");
-    QFile ini(dir.filePath(QStringLiteral("Vuzur.ini")));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        qFatal("cannot write the settings");
-    QTextStream(&ini) << "[Database]\nPath=" << db << "\n";
-    ini.close();
-    const TInstallSettings settings = TInstallSettings::Read(ini.fileName());
+    const bench::TBenchDatabase database;
+    const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
     fill(module.ConnectionName(), rows);
 
@@ -166,6 +152,7 @@ int main(int argc, char** argv)
         columns.push_back(data.FieldIndex(f));
     const double loaded = statusMB("VmRSS");
 
+    const QTemporaryDir dir;
     const QString plainFile = dir.filePath(QStringLiteral("plain.xlsx"));
     const QString exportFile = dir.filePath(QStringLiteral("export.xlsx"));
     std::vector<double> plainMs, exportMs;
@@ -196,7 +183,7 @@ int main(int argc, char** argv)
         if (written != rows)
             qFatal("exported %d rows of %d", written, rows);
     }
-    const double p = median(plainMs), e = median(exportMs);
+    const double p = bench::Median(plainMs), e = bench::Median(exportMs);
     std::printf("rows %d x %d columns (row set loaded: %.0f MB resident)\n", rows, int(Fields.size()),
                 loaded);
     std::printf("time: plain libxlsxwriter %.0f ms, Export() %.0f ms, ratio %.2f (target <= 1.5)\n", p, e,

@@ -2,6 +2,7 @@
 // Targets: opening the row set within 1.5x the plain fetch; what it holds under 3x
 // the rows' text. Prints the figures; run by hand (not part of the tests).
 //   bench_rowset [rows]
+#include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
 #include "vesk/Veskdataset.h"
@@ -40,29 +41,14 @@ void fill(const QString& connection, int rows)
         qFatal("fill: %s", qPrintable(query.lastError().text()));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
-                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
-        qFatal("cannot create the database");
-    QFile ini(dir.filePath(QStringLiteral("Vuzur.ini")));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        qFatal("cannot write the settings");
-    QTextStream(&ini) << "[Database]\nPath=" << db << "\n";
-    ini.close();
-    const TInstallSettings settings = TInstallSettings::Read(ini.fileName());
+    const bench::TBenchDatabase database;
+    const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
     fill(module.ConnectionName(), rows);
 
@@ -102,7 +88,7 @@ int main(int argc, char** argv)
         if (dataSet.RecordCount() != rows)
             qFatal("expected %d rows, got %d", rows, dataSet.RecordCount());
     }
-    const double p = median(plain), r = median(rowSet);
+    const double p = bench::Median(plain), r = bench::Median(rowSet);
     std::printf("rows %d: plain fetch %.1f ms, row set %.1f ms, ratio %.2f (target <= 1.5)\n", rows, p, r, r / p);
     std::printf("text %.1f MB, held %.1f MB, ratio %.2f (target < 3)\n", textBytes / 1e6, held / 1e6,
                 double(held) / double(textBytes));

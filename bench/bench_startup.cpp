@@ -7,6 +7,7 @@
 #include "app/Mainfrm.h"
 #include "app/Startup.h"
 #include "app/Tamosystem.h"
+#include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
 #include "users/Userdm.h"
@@ -52,12 +53,6 @@ Steps measure(const TInstallSettings& settings)
     return s;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void print(const char* what, const std::vector<Steps>& runs)
 {
     std::vector<double> db, users, window, total;
@@ -69,7 +64,7 @@ void print(const char* what, const std::vector<Steps>& runs)
     }
     std::printf("%s (median of %zu): database %.1f ms, user module %.1f ms, main window %.1f ms, "
                 "total %.1f ms (target <= 150), worst total %.1f ms\n",
-                what, runs.size(), median(db), median(users), median(window), median(total),
+                what, runs.size(), bench::Median(db), bench::Median(users), bench::Median(window), bench::Median(total),
                 *std::max_element(total.begin(), total.end()));
 }
 
@@ -89,21 +84,12 @@ int main(int argc, char** argv)
     }
 
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 7;
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
-                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
-        qFatal("cannot create the database");
-    QFile ini(dir.filePath(QStringLiteral("Vuzur.ini")));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        qFatal("cannot write the settings");
-    QTextStream(&ini) << "[Database]\nPath=" << db << "\n";
-    ini.close();
+    const bench::TBenchDatabase database;
 
     std::vector<Steps> cold;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
-        child.start(QApplication::applicationFilePath(), {QStringLiteral("--child"), ini.fileName()});
+        child.start(QApplication::applicationFilePath(), {QStringLiteral("--child"), database.SettingsFile()});
         if (!child.waitForFinished(60000) || child.exitCode() != 0)
             qFatal("child run failed: %s", child.readAllStandardError().constData());
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
@@ -113,7 +99,7 @@ int main(int argc, char** argv)
     }
     print("cold, one process each", cold);
 
-    const TInstallSettings settings = TInstallSettings::Read(ini.fileName());
+    const TInstallSettings settings = database.Settings();
     std::vector<Steps> warm;
     measure(settings); // loads the engine
     for (int i = 0; i < runs; ++i)

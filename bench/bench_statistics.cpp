@@ -5,6 +5,7 @@
 //   bench_statistics [rows]
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
+#include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
@@ -42,12 +43,6 @@ void fill(const QString& connection, int rows)
         qFatal("fill: %s", qPrintable(query.lastError().text()));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Figures
 {
     double fetch, count;
@@ -80,7 +75,7 @@ Figures measure(T统计窗口& window, T基本统计框架* frame, int rows)
         if (rowSet.RecordCount() != rows)
             qFatal("fetch: expected %d rows, got %d", rows, rowSet.RecordCount());
     }
-    return {median(fetch), median(count), lines};
+    return {bench::Median(fetch), bench::Median(count), lines};
 }
 
 } // namespace
@@ -90,17 +85,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
-                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
-        qFatal("cannot create the database");
-    QFile ini(dir.filePath(QStringLiteral("Vuzur.ini")));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
-        qFatal("cannot write the settings");
-    QTextStream(&ini) << "[Database]\nPath=" << db << "\n";
-    ini.close();
-    const TInstallSettings settings = TInstallSettings::Read(ini.fileName());
+    const bench::TBenchDatabase database;
+    const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
     fill(module.ConnectionName(), rows);
 

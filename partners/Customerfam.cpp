@@ -14,40 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The toolbar holds its buttons in two rows; a hidden button leaves no gap.
-void arrangeInRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows)
-{
-    auto* panel = new QWidget(bar);
-    panel->setObjectName(QStringLiteral("pnlButtons"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const QList<QToolButton*>& row : rows) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(0);
-        for (QToolButton* button : row) {
-            for (QAction* action : bar->actions()) {
-                if (bar->widgetForAction(action) == button)
-                    bar->removeAction(action);
-            }
-            button->setParent(panel);
-            button->show();
-            line->addWidget(button);
-        }
-        line->addStretch(1);
-        layout->addLayout(line);
-    }
-    bar->addWidget(panel);
-}
-
-} // namespace
-
 T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("往来单位"));
-    arrangeInRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
+    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
     btn导出->hide();
 
     pnl3 = new QWidget(this);

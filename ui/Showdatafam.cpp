@@ -5,7 +5,9 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -184,4 +186,29 @@ bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ArrangeToolbarRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows)
+{
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(QStringLiteral("pnlButtons"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const QList<QToolButton*>& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(0);
+        for (QToolButton* button : row) {
+            for (QAction* action : bar->actions()) {
+                if (bar->widgetForAction(action) == button)
+                    bar->removeAction(action);
+            }
+            button->setParent(panel);
+            button->show();
+            line->addWidget(button);
+        }
+        line->addStretch(1);
+        layout->addLayout(line);
+    }
+    bar->addWidget(panel);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QToolBar>
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,10 @@ protected:
 // the main data module); width × height is its least size, larger fonts widen it.
 QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture, int width,
                               int height);
+
+// Puts a toolbar's buttons into rows, in the given order; a hidden button leaves no gap.
+// The buttons keep their names and handlers.
+void ArrangeToolbarRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows);
 
 class TShowDataFrame : public QWidget
 {
