@@ -8,24 +8,14 @@
 #include "vesk/Veskbase.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <clocale>
 #include <memory>
 
 void PrepareApplication(QApplication& app)
 {
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    Q_UNUSED(app);
+    vesk::UseChineseInterface();
     // Spreadsheet numbers are written with printf, which follows LC_NUMERIC.
     std::setlocale(LC_NUMERIC, "C");
 }

@@ -4,9 +4,6 @@
 #include "vesk/Veskbase.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #ifdef FRESHEN_TEST_HOOK
 #include <QFile>
@@ -53,15 +50,7 @@ int main(int argc, char** argv)
     // The title "在线更新" is the hidden main window's: as Qt's display name it would be
     // appended to every caption, and the question box must read "询问" alone.
     QApplication::setQuitOnLastWindowClosed(false);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator translator;
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&translator);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    vesk::UseChineseInterface();
 #ifdef FRESHEN_TEST_HOOK
     InstallTestHook();
 #endif

@@ -18,14 +18,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-QFont SongFont(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 void GuardUserAction(QWidget* owner, const std::function<void()>& action)
 {
     try {

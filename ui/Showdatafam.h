@@ -2,6 +2,8 @@
 // the rows of one data module. Concrete frames supply the module and the dialog.
 #pragma once
 
+#include "vesk/Veskbase.h"
+
 #include <QFont>
 #include <QList>
 #include <QToolBar>
@@ -16,8 +18,7 @@ class TVeskDataGrid;
 class TVeskDataSet;
 } // namespace vesk
 
-// The Song-style face of the program (宋体 where it exists) at a pixel size.
-QFont SongFont(int pixelSize);
+using vesk::SongFont;
 
 // Runs a user's action and shows in an error box what escapes it, so that no
 // exception ever crosses the event loop; the program goes on.

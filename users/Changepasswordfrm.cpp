@@ -3,7 +3,6 @@
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,14 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont songFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(14);
-    return font;
-}
 
 template <typename W> W* named(W* widget, const char* name)
 {
@@ -53,7 +44,7 @@ T修改用户密码窗口::T修改用户密码窗口(QWidget* owner)
 {
     setObjectName(QStringLiteral("修改用户密码窗口"));
     setWindowTitle(QStringLiteral("修改密码"));
-    setFont(songFont());
+    setFont(vesk::SongFont(14));
 
     lbl1->setBuddy(edt旧密码);
     lbl2->setBuddy(edt新密码);

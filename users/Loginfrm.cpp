@@ -4,7 +4,6 @@
 #include "vesk/Veskbase.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,14 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont songFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(14);
-    return font;
-}
 
 template <typename W> W* named(W* widget, const char* name)
 {
@@ -45,7 +36,7 @@ T登录窗口::T登录窗口(QWidget* owner)
 {
     setObjectName(QStringLiteral("登录窗口"));
     setWindowTitle(QStringLiteral("登录"));
-    setFont(songFont());
+    setFont(vesk::SongFont(14));
 
     cbb用户名->setEditable(false);
     cbb用户名->addItem(QStringLiteral("verev"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QFont;
 class QWidget;
 
 namespace vesk {
@@ -36,6 +37,14 @@ using ProgramLauncher =
 // An empty function restores the real presenter or launcher. Returns the previous one.
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);
 ProgramLauncher SetProgramLauncher(ProgramLauncher launcher);
+
+// The Song-style face of the program (宋体 where it exists, else its stand-ins).
+QFont SongFont(int pixelSize = 14);
+
+// A Chinese interface for the whole application: the zh_CN locale, Qt's own texts
+// (standard buttons, file dialogs) in Chinese, SongFont(14) as the application font.
+// Call once, after the QApplication is made.
+void UseChineseInterface();
 
 // The application's main window, owner of the boxes that the Parts give to it.
 void SetMainWindow(QWidget* window);

@@ -1,16 +1,13 @@
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskbase.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QSqlError>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QTranslator>
 #include <clocale>
 
 namespace testlib {
@@ -24,15 +21,7 @@ void PrepareEnvironment()
 void PrepareApplication()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPixelSize(14);
-    QApplication::setFont(font);
-    static QTranslator translator;
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&translator);
+    vesk::UseChineseInterface();
     std::setlocale(LC_NUMERIC, "C");
 }
 
