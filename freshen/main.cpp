@@ -11,7 +11,7 @@
 
 namespace {
 
-// Only in builds made with the tests: when FRESHEN_TEST_LOG names a file, the question
+// Only in the tests' build of the program: when FRESHEN_TEST_LOG names a file, the question
 // and the shell open are written there instead of being shown or carried out, and the
 // question is answered OK when FRESHEN_TEST_ANSWER is "ok" (Cancel otherwise).
 // Without the variable nothing changes.

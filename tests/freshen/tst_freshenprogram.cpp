@@ -54,7 +54,8 @@ void TestFreshenProgram::prepareFolder(const QByteArray& settings)
     QVERIFY(m_dir.isValid());
     m_folder = m_dir.filePath(QStringLiteral("program-%1").arg(QDateTime::currentMSecsSinceEpoch()));
     QVERIFY(QDir().mkpath(m_folder));
-    const QString exe = qEnvironmentVariable("VUZUR_BIN_DIR") + QStringLiteral("/Freshen");
+    // The tests' build of the real program, laid into a program folder under its own name.
+    const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/Freshen_testhook");
     QVERIFY2(QFile::copy(exe, m_folder + QStringLiteral("/Freshen")), qPrintable(exe));
     WriteFile(m_folder + QStringLiteral("/Freshen.dat"), settings);
 }
