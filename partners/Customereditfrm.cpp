@@ -152,13 +152,13 @@ void T往来单位编辑窗口::WriteFields()
     } else if (EditMode == 1) {
         // A total the row lacks (NULL) is left alone: its empty label would fail the
         // number check and lock the partner against every change.
-        const auto writeBack = [this](QLabel* label, void (T往来单位模块::*setter)(const QString&)) {
-            if (!label->text().isEmpty())
-                (PartnerModule->*setter)(label->text());
-        };
-        writeBack(lbl收入累计, &T往来单位模块::Set收入累计);
-        writeBack(lbl支出累计, &T往来单位模块::Set支出累计);
-        writeBack(lbl收支累计, &T往来单位模块::Set收支累计);
-        writeBack(lbl帐目累计, &T往来单位模块::Set帐目累计);
+        if (!lbl收入累计->text().isEmpty())
+            PartnerModule->Set收入累计(lbl收入累计->text());
+        if (!lbl支出累计->text().isEmpty())
+            PartnerModule->Set支出累计(lbl支出累计->text());
+        if (!lbl收支累计->text().isEmpty())
+            PartnerModule->Set收支累计(lbl收支累计->text());
+        if (!lbl帐目累计->text().isEmpty())
+            PartnerModule->Set帐目累计(lbl帐目累计->text());
     }
 }
