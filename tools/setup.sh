@@ -38,7 +38,15 @@ case "$mode" in
     ;;
   test)
     # Headless: every test runs on Qt's offscreen platform.
-    cd "$build" && exec ctest --output-on-failure -j "$(nproc)"
+    (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+    # In CI the tests run once more in an AddressSanitizer/UBSan build.
+    if [ "${CI:-}" = true ]; then
+      sanitized="$build-sanitize"
+      cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUZUR_SANITIZE=ON
+      cmake --build "$sanitized"
+      cd "$sanitized" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --output-on-failure -j "$(nproc)"
+    fi
     ;;
   *)
     echo "usage: $0 run|test|deps" >&2
