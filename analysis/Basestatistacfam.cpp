@@ -190,7 +190,7 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     dlg导出保存->setAcceptMode(QFileDialog::AcceptSave);
     dlg导出保存->setFileMode(QFileDialog::AnyFile);
     // The workbook writer makes Office Open XML files, so the name says so.
-    dlg导出保存->setNameFilters({QStringLiteral("微软Excel (*.xlsx)")});
+    dlg导出保存->setNameFilters({QStringLiteral("微软Excel(*.xlsx)")});
     dlg导出保存->setDefaultSuffix(QStringLiteral("xlsx"));
     dlg导出保存->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 

@@ -101,6 +101,8 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     dlgSave收支->setAcceptMode(QFileDialog::AcceptSave);
     dlgSave收支->setFileMode(QFileDialog::AnyFile);
     dlgSave收支->setNameFilters({QStringLiteral("bmp格式 (*.bmp)")});
+    // The list shows the filter's own text; Qt needs the pattern in it to read it.
+    dlgSave收支->setOption(QFileDialog::HideNameFilterDetails);
     dlgSave收支->setDefaultSuffix(QStringLiteral("bmp"));
     dlgSave收支->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     dlgSave收支->selectFile(QStringLiteral("收支图表"));

@@ -166,6 +166,8 @@ void TestBasestatistacfam::controlsAndTexts()
     QCOMPARE(frame->veskee导出->ColPos(), 1);
     QCOMPARE(frame->veskee导出->RowPos(), 1);
     QCOMPARE(frame->dlg导出保存->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(frame->dlg导出保存->nameFilters(), QStringList{QStringLiteral("微软Excel(*.xlsx)")});
+    QCOMPARE(frame->dlg导出保存->defaultSuffix(), QStringLiteral("xlsx"));
 }
 
 void TestBasestatistacfam::percentOf_data()

@@ -6,11 +6,13 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
@@ -119,6 +121,14 @@ void TestGraphfrm::controlsAndTexts()
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btn收支")), window->btn收支);
     QCOMPARE(window->dlgSave收支->nameFilters(), QStringList{QStringLiteral("bmp格式 (*.bmp)")});
     QCOMPARE(window->dlgSave收支->defaultSuffix(), QStringLiteral("bmp"));
+    // What the user sees: the filter's own text and the suggested name.
+    const auto* types = window->dlgSave收支->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    QCOMPARE(types->count(), 1);
+    QCOMPARE(types->itemText(0), QStringLiteral("bmp格式"));
+    const auto* name = window->dlgSave收支->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("收支图表"));
     QCOMPARE(window->dlgSave收支->acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(window->Chart == nullptr);
 }
