@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -333,6 +334,52 @@ private slots:
             QCOMPARE(messages->Texts(), QStringList{message});
             QCOMPARE(db->Count(u"资金流水账"_s), 0);
         }
+    }
+
+    // GIVEN several bad controls WHEN 确定 THEN only the first in the order of writing
+    // is reported: amount, receipt, partner, kind of payment, purpose, voucher, handler,
+    // remark, category.
+    void firstFailureInTheOrderOfWriting_data()
+    {
+        QTest::addColumn<QStringList>("spoiled");
+        QTest::addColumn<QString>("message");
+        const QStringList all{u"金额"_s,     u"收据编号"_s, u"往来单位"_s, u"款项类别"_s, u"款项用途"_s,
+                              u"收据凭证"_s, u"经手人"_s,   u"备注"_s,     u"收支类别"_s};
+        QTest::newRow("amount first") << all << amountError;
+        QTest::newRow("receipt before partner") << all.mid(1) << u"收据编号超过32"_s + lengthText;
+        QTest::newRow("partner before kind of payment") << all.mid(2) << u"往来单位必须填写"_s;
+        QTest::newRow("kind of payment before purpose") << all.mid(3) << u"款项类别超过32"_s + lengthText;
+        QTest::newRow("purpose before voucher") << all.mid(4) << u"款项用途超过32"_s + lengthText;
+        QTest::newRow("voucher before handler") << all.mid(5) << u"收据凭证超过32"_s + lengthText;
+        QTest::newRow("handler before remark") << all.mid(6) << u"经手人超过32"_s + lengthText;
+        QTest::newRow("remark before category") << all.mid(7) << u"备注超过64"_s + lengthText;
+    }
+
+    void firstFailureInTheOrderOfWriting()
+    {
+        QFETCH(QStringList, spoiled);
+        QFETCH(QString, message);
+        open(0);
+        if (!spoiled.contains(u"往来单位"_s))
+            choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(spoiled.contains(u"金额"_s) ? u"abc"_s : u"5"_s);
+        if (spoiled.contains(u"收支类别"_s))
+            dialog->cbb收支类别->setCurrentIndex(-1);
+        const QString tooLong = chinese(33);
+        const QList<QPair<QString, std::function<void()>>> texts{
+            {u"收据编号"_s, [&] { dialog->edt收据编号->setText(tooLong); }},
+            {u"款项类别"_s, [&] { dialog->cbb款项类别->setEditText(tooLong); }},
+            {u"款项用途"_s, [&] { dialog->cbb款项用途->setEditText(tooLong); }},
+            {u"收据凭证"_s, [&] { dialog->cbb收据凭证->setEditText(tooLong); }},
+            {u"经手人"_s, [&] { dialog->cbb经手人->setEditText(tooLong); }},
+            {u"备注"_s, [&] { dialog->edt备注->setText(tooLong); }}};
+        for (const auto& [column, spoil] : texts)
+            if (spoiled.contains(column))
+                spoil();
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{message});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
     }
 
     void modifyReadsEveryControl()
