@@ -1,5 +1,6 @@
 #include "users/Changepasswordfrm.h"
 
+#include "users/Passwordecho.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 
@@ -22,7 +23,7 @@ template <typename W> W* named(W* widget, const char* name)
 QLineEdit* passwordEdit(QWidget* owner, const char* name)
 {
     auto* edit = named(new QLineEdit(owner), name);
-    edit->setEchoMode(QLineEdit::Password);
+    UseStarEcho(edit);
     edit->setMinimumWidth(180);
     return edit;
 }

@@ -1,5 +1,6 @@
 #include "users/Loginfrm.h"
 
+#include "users/Passwordecho.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 
@@ -45,7 +46,7 @@ T登录窗口::T登录窗口(QWidget* owner)
     lbl1->hide();
     cbb用户名->hide();
 
-    edt密码->setEchoMode(QLineEdit::Password);
+    UseStarEcho(edt密码);
     edt密码->setMinimumWidth(160);
     lbl2->setBuddy(edt密码);
 
@@ -96,11 +97,15 @@ void T登录窗口::btn登录Click()
     try {
         ok = Users && Users->Login(name, password);
     } catch (const vesk::Exception& e) {
-        // Nothing may escape the event loop: report the database's message and stay open.
-        InfoBox(e.Message(), this);
+        // The program's general error report, as for any other uncaught failure; the
+        // dialog stays open.
+        ErrorBox(e.Message(), this);
         return;
     } catch (const std::exception& e) {
-        InfoBox(QString::fromLocal8Bit(e.what()), this);
+        ErrorBox(QString::fromLocal8Bit(e.what()), this);
+        return;
+    } catch (...) {
+        ErrorBox(QString(), this);
         return;
     }
     if (!ok) {

@@ -138,6 +138,10 @@ void TestChangepasswordfrm::controls()
         QVERIFY2(edit, name);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QVERIFY(edit->text().isEmpty());
+        // Typed characters show as "*", not the style's own mask.
+        QTest::keyClicks(edit, QStringLiteral("x9y"));
+        QCOMPARE(edit->displayText(), QStringLiteral("***"));
+        edit->clear();
     }
     const QList<std::pair<const char*, const char*>> buttons = {{"btn修改", "修改"}, {"btn关闭", "关闭"}};
     for (const auto& [name, text] : buttons) {

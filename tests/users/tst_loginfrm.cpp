@@ -122,6 +122,10 @@ void TestLoginfrm::controls()
     QCOMPARE(QApplication::focusWidget(), login);
     QTest::keyClick(login, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), cancel);
+    // Typed characters show as "*", not the style's own mask.
+    QTest::keyClicks(edt, QStringLiteral("a1b"));
+    QCOMPARE(edt->text(), QStringLiteral("a1b"));
+    QCOMPARE(edt->displayText(), QStringLiteral("***"));
 }
 
 void TestLoginfrm::emptyPasswordLogsIn()
@@ -230,6 +234,8 @@ void TestLoginfrm::databaseErrorKeepsDialogOpen()
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.Last() != QStringLiteral("密码错误！"));
     QVERIFY(!messages.Last().isEmpty());
+    // The general error report, not the information box of a wrong password.
+    QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
     QVERIFY(用户模块->CurrentUser.isEmpty());
 }
 
