@@ -121,11 +121,11 @@ QPixmap drawPicture(int index, int size, bool hot)
     return pixmap;
 }
 
-TImageList makeList(int size, int count, bool hot, const int* symbols)
+TImageList makeList(int size, int count, bool hot)
 {
     QVector<QIcon> icons;
     for (int i = 0; i < count; ++i)
-        icons << QIcon(drawPicture(symbols ? symbols[i] : i, size, hot));
+        icons << QIcon(drawPicture(i, size, hot));
     return TImageList(size, icons);
 }
 
@@ -150,11 +150,12 @@ void TSQLRunner::ExecSQL()
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)
     : QObject(owner), m_connectionName(QStringLiteral("vuzur-%1").arg(nextConnectionNumber()))
 {
-    // 16×16: search, add, clear, save (entry dialog and partner lookup)
-    static const int small[] = {4, 0, 1, 10};
-    il16 = makeList(16, 4, false, small);
-    il24n = makeList(24, 14, false, nullptr);
-    il24h = makeList(24, 14, true, nullptr);
+    // 16×16 in normal/hot pairs: search, search hot, add, add hot (the entry dialog's
+    // partner button and the partner lookup)
+    il16 = TImageList(16, {QIcon(drawPicture(4, 16, false)), QIcon(drawPicture(4, 16, true)),
+                           QIcon(drawPicture(0, 16, false)), QIcon(drawPicture(0, 16, true))});
+    il24n = makeList(24, 14, false);
+    il24h = makeList(24, 14, true);
 
     qry主数据 = TSQLRunner(m_connectionName);
     const TInstallSettings::Target target = settings.DatabaseTarget();

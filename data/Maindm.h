@@ -34,6 +34,14 @@ public:
     int Count() const { return m_icons.size(); }
     int Size() const { return m_size; }
     QIcon Icon(int index) const { return m_icons.value(index); }
+    // The picture at normal with the one at hot shown while the pointer is over it.
+    QIcon Icon(int normal, int hot) const
+    {
+        QIcon icon = Icon(normal);
+        for (const QSize& size : Icon(hot).availableSizes())
+            icon.addPixmap(Icon(hot).pixmap(size), QIcon::Active);
+        return icon;
+    }
 
 private:
     int m_size = 0;

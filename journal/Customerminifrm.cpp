@@ -23,9 +23,9 @@
 
 namespace {
 
-QIcon smallPicture(int index, QStyle::StandardPixmap fallback, const QStyle* style)
+QIcon smallPicture(int normal, int hot, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(index) : QIcon();
+    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(normal, hot) : QIcon();
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
@@ -47,12 +47,12 @@ T查询往来单位::T查询往来单位(QWidget* owner)
     edt查询->setObjectName(QStringLiteral("edt查询"));
     edt查询->setToolTip(QStringLiteral("写入往来单位名称"));
     edt查询->setPlaceholderText(QStringLiteral("写入往来单位名称"));
-    // il16: 0 search, 1 add.
-    act新增 = edt查询->addAction(smallPicture(1, QStyle::SP_FileDialogNewFolder, style()),
+    // il16: 0/1 search, 2/3 add (normal/hot).
+    act新增 = edt查询->addAction(smallPicture(2, 3, QStyle::SP_FileDialogNewFolder, style()),
                                  QLineEdit::LeadingPosition);
     act新增->setObjectName(QStringLiteral("act新增"));
     act新增->setToolTip(QStringLiteral("添加往来单位"));
-    act查询 = edt查询->addAction(smallPicture(0, QStyle::SP_FileDialogContentsView, style()),
+    act查询 = edt查询->addAction(smallPicture(0, 1, QStyle::SP_FileDialogContentsView, style()),
                                  QLineEdit::TrailingPosition);
     act查询->setObjectName(QStringLiteral("act查询"));
     act查询->setToolTip(QStringLiteral("查询"));

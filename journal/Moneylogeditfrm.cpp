@@ -65,7 +65,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
 
     edt往来单位 = editBox(client, QStringLiteral("edt往来单位"));
     edt往来单位->setReadOnly(true);
-    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0) : QIcon();
+    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);

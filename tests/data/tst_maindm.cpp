@@ -172,6 +172,14 @@ void TestMaindm::pictureLists()
     }
     const QIcon icon = ToolbarIcon(5);
     QVERIFY(icon.pixmap(24, QIcon::Active).toImage() != icon.pixmap(24, QIcon::Normal).toImage());
+    // The small list holds normal/hot pairs: 0/1 and 2/3 are one picture each.
+    for (int normal : {0, 2}) {
+        const QIcon pair = m->il16.Icon(normal, normal + 1);
+        QCOMPARE(pair.pixmap(16).toImage(), m->il16.Icon(normal).pixmap(16).toImage());
+        QCOMPARE(pair.pixmap(16, QIcon::Active).toImage(), m->il16.Icon(normal + 1).pixmap(16).toImage());
+        QVERIFY(m->il16.Icon(normal).pixmap(16).toImage() != m->il16.Icon(normal + 1).pixmap(16).toImage());
+    }
+    QVERIFY(m->il16.Icon(0).pixmap(16).toImage() != m->il16.Icon(2).pixmap(16).toImage());
 }
 
 void TestMaindm::confirmedChangeSurvivesAKill()
