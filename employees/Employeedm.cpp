@@ -76,7 +76,7 @@ void T员工模块::Set备注(const QString& value)
 
 void T员工模块::Query姓名(const QString& text)
 {
-    // The gateway's Query would take a typed '%' or '_' as a wildcard.
+    // Not the gateway's Query: its LIKE '%%' for the empty text would leave out NULL names.
     vesksql数据->Select(ContainsCondition(k姓名, text), Enquote(QStringLiteral("索引"), QStringLiteral("\"")));
 }
 

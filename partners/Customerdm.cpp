@@ -114,7 +114,7 @@ void T往来单位模块::Set备注(const QString& value)
 
 void T往来单位模块::Query单位名称(const QString& text)
 {
-    // The gateway's Query would take a typed '%' or '_' as a wildcard.
+    // Not the gateway's Query: its LIKE '%%' for the empty text would leave out NULL names.
     vesksql数据->Select(ContainsCondition(CustomerColumns[cc单位名称], text),
                         Enquote(CustomerColumns[cc索引], QStringLiteral("\"")));
 }

@@ -92,8 +92,15 @@ TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
     grd数据->setObjectName(QStringLiteral("grd数据"));
     grd数据->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grd数据->verticalHeader()->setVisible(true); // the row indicator
-    // A double click anywhere in the grid, rows or empty space, counts.
+    // A double click anywhere in the grid counts: rows, empty space, the titles and the
+    // row indicator. One on a title's border is left to the header (column sizing).
     grd数据->viewport()->installEventFilter(this);
+    connect(grd数据->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] { btn修改Click(); });
+    connect(grd数据->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
+        if (row >= 0 && row < grd数据->model()->rowCount())
+            grd数据->selectRow(row);
+        btn修改Click();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

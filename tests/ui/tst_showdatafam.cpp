@@ -22,6 +22,13 @@ class TestShowDataFrame : public QObject
             db.Exec(u"INSERT INTO \"员工信息\" (\"姓名\") VALUES ('员工%1')"_s.arg(i));
     }
 
+    static QPoint sectionCentre(const QHeaderView* header, int section)
+    {
+        const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        return header->orientation() == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                       : QPoint(header->width() / 2, middle);
+    }
+
     static QImage picture(const QIcon& icon, QIcon::Mode mode)
     {
         return icon.pixmap(QSize(24, 24), mode).toImage();
@@ -88,17 +95,18 @@ private slots:
     void modifyOpensNothingWithoutRows_data()
     {
         QTest::addColumn<bool>("queried");
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("never queried, button") << false << false;
-        QTest::newRow("never queried, double click") << false << true;
-        QTest::newRow("empty list, button") << true << false;
-        QTest::newRow("empty list, double click") << true << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("never queried, button") << false << 0;
+        QTest::newRow("never queried, double click") << false << 1;
+        QTest::newRow("empty list, button") << true << 0;
+        QTest::newRow("empty list, double click") << true << 1;
+        QTest::newRow("empty list, double click on a title") << true << 2;
     }
 
     void modifyOpensNothingWithoutRows()
     {
         QFETCH(bool, queried);
-        QFETCH(bool, doubleClick);
+        QFETCH(int, how);
         testlib::TestDatabase db;
         testlib::MessageRecorder messages;
         TTestEmployeeFrame frame;
@@ -107,10 +115,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         if (queried)
             frame.Employees->QueryAll();
-        if (doubleClick)
+        if (how == 0)
+            QTest::mouseClick(frame.btn修改, Qt::LeftButton);
+        else if (how == 1)
             QTest::mouseDClick(frame.grd数据->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
         else
-            QTest::mouseClick(frame.btn修改, Qt::LeftButton);
+            QTest::mouseDClick(frame.grd数据->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               sectionCentre(frame.grd数据->horizontalHeader(), 0));
         QVERIFY(frame.opened.isEmpty());
         QVERIFY(messages.messages.isEmpty());
     }
@@ -121,6 +132,8 @@ private slots:
         QTest::newRow("button") << 0;
         QTest::newRow("double click on a row") << 1;
         QTest::newRow("double click below the rows") << 2;
+        QTest::newRow("double click on a title") << 3;
+        QTest::newRow("double click on a row indicator") << 4;
     }
 
     void modifyOpensTheEditorOnRows()
@@ -140,11 +153,34 @@ private slots:
             const QRect row = frame.grd数据->visualRect(frame.grd数据->model()->index(1, 0));
             QTest::mouseDClick(frame.grd数据->viewport(), Qt::LeftButton, {}, row.center());
             QCOMPARE(frame.Employees->ds数据->RecNo(), 2);
-        } else {
+        } else if (how == 2) {
             QTest::mouseDClick(frame.grd数据->viewport(), Qt::LeftButton, {},
                                QPoint(40, frame.grd数据->viewport()->height() - 5));
+        } else if (how == 3) {
+            QTest::mouseDClick(frame.grd数据->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                               sectionCentre(frame.grd数据->horizontalHeader(), 0));
+        } else {
+            QTest::mouseDClick(frame.grd数据->verticalHeader()->viewport(), Qt::LeftButton, {},
+                               sectionCentre(frame.grd数据->verticalHeader(), 2));
+            QCOMPARE(frame.Employees->ds数据->RecNo(), 3);
         }
         QCOMPARE(frame.opened, QList<int>{1});
+    }
+
+    // A double click on a title's border is column sizing, no request to change a row.
+    void doubleClickOnATitleBorderOpensNothing()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 3);
+        TTestEmployeeFrame frame;
+        frame.resize(600, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.Employees->QueryAll();
+        QHeaderView* header = frame.grd数据->horizontalHeader();
+        const int border = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(border, header->height() / 2));
+        QVERIFY(frame.opened.isEmpty());
     }
 
     void addOpensTheEditorWhateverTheGridShows_data()
