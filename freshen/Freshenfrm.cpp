@@ -94,8 +94,7 @@ bool TMainForm::IsNewer()
 void TMainForm::TcpClient1Connect()
 {
     // Probe already closed by freshen::Probe; nothing was sent on it.
-    // A question whose OK could open nothing is not worth asking.
-    if (DownloadVersionFile() && HasSignature() && IsNewer() && !Goto.isEmpty()) {
+    if (DownloadVersionFile() && HasSignature() && IsNewer()) {
         if (AskBox(QStringLiteral("有新版本软件是否查看？"), this))
             StartProgram(Goto, QStringLiteral("0"), QStringLiteral("0"));
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.pauseMs));

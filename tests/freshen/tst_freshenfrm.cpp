@@ -84,7 +84,7 @@ private slots:
     void badVersionFileEndsWithinTheBounds();
     void staleVersionFileIsNotTrusted();
     void versionFileCannotChooseWhatOpens();
-    void emptyTargetAsksNothing();
+    void emptyTargetStillAsks();
     void versionFileStaysOnDisk();
 };
 
@@ -101,7 +101,7 @@ void TestFreshenfrm::defaultsAreTheProgramsBounds()
     QCOMPARE(options.probeTimeoutMs, 10000);
     QCOMPARE(options.downloadTimeoutMs, 10000);
     QCOMPARE(options.maxVersionFileBytes, qint64(64 * 1024));
-    QVERIFY(options.maxRedirects >= 1 && options.maxRedirects <= 5);
+    QCOMPARE(options.maxRedirects, 3);
     QVERIFY(options.directory.isEmpty()); // the program's own folder
 }
 
@@ -472,17 +472,26 @@ void TestFreshenfrm::versionFileCannotChooseWhatOpens()
     QCOMPARE(launches.launches.first().file, Page);
 }
 
-void TestFreshenfrm::emptyTargetAsksNothing()
+void TestFreshenfrm::emptyTargetStillAsks()
 {
+    // A later version is news even without a "goto": the question comes, OK hands the
+    // shell the empty text, and the pause follows.
     Folder folder;
-    folder.WriteSettings(QStringLiteral("url=%1\nver=2009-5-1\ngoto=\n").arg(folder.server.Url("/Freshen.ver")).toUtf8());
+    folder.WriteSettings(QStringLiteral("url=%1\nver=2009-5-1\n").arg(folder.server.Url("/Freshen.ver")).toUtf8());
     folder.Publish("__Freshen__\nver=2009-6-1\n");
     testlib::MessageRecorder messages;
+    messages.answers.enqueue(true);
     testlib::LaunchRecorder launches;
-    TMainForm form(folder.Options(2000));
+    QElapsedTimer clock;
+    clock.start();
+    TMainForm form(folder.Options(500));
     QVERIFY(form.Ended());
-    QVERIFY(messages.messages.isEmpty());
-    QVERIFY(launches.launches.isEmpty());
+    QVERIFY(clock.elapsed() >= 490);
+    QCOMPARE(messages.Texts(), QStringList{Question});
+    QCOMPARE(launches.launches.size(), 1);
+    QCOMPARE(launches.launches.first().file, QString());
+    QCOMPARE(launches.launches.first().parameters, QStringLiteral("0"));
+    QCOMPARE(launches.launches.first().directory, QStringLiteral("0"));
 }
 
 void TestFreshenfrm::versionFileStaysOnDisk()
