@@ -4,8 +4,55 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSettings>
+
+namespace {
+
+// Qt's own INI reading turns a value with a comma into a list (read back as "") and
+// ends a value at ";": a password or notice holding them would be lost. Here a value
+// is everything after the first "=", trimmed; only whole lines are comments, and
+// surrounding double quotes are taken off.
+bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
+{
+    QString section;
+    const QStringList lines = QString::fromUtf8(device.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return false;
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        const QString key = line.left(equals).trimmed();
+        map.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key, value);
+    }
+    return true;
+}
+
+bool writeNothing(QIODevice&, const QSettings::SettingsMap&)
+{
+    return false; // the program never writes its installation settings
+}
+
+QSettings::Format plainIniFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("ini"), readPlainIni, writeNothing);
+    return format;
+}
+
+} // namespace
 
 QString TInstallSettings::FileName()
 {
@@ -19,7 +66,7 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         s.problems << QStringLiteral("找不到安装设置文件 %1，使用默认设置。").arg(QFileInfo(fileName).fileName());
         return s;
     }
-    QSettings ini(fileName, QSettings::IniFormat);
+    QSettings ini(fileName, plainIniFormat());
     if (ini.status() != QSettings::NoError) {
         s.problems << QStringLiteral("安装设置文件 %1 格式错误，使用默认设置。").arg(QFileInfo(fileName).fileName());
         return s;

@@ -24,7 +24,13 @@ fi
 tmp="$database.tmp.$$"
 script=$(mktemp)
 trap 'rm -f "$script" "$tmp"' EXIT
-sed -e "s|@DATABASE@|$tmp|" -e "s|@USER@|$user|" -e "s|@PASSWORD@|$password|" "$schema" > "$script"
+# Each goes into a quoted SQL literal (quotes doubled) through a sed replacement
+# (its special characters escaped), so a path like /home/o'neil/a&b stays whole.
+literal() {
+  printf '%s' "$1" | sed -e "s/'/''/g" -e 's/[\\|&]/\\&/g'
+}
+sed -e "s|@DATABASE@|$(literal "$tmp")|" -e "s|@USER@|$(literal "$user")|" \
+  -e "s|@PASSWORD@|$(literal "$password")|" "$schema" > "$script"
 "$isql" -q -b -i "$script"
 # Only a complete file takes the real name.
 mv "$tmp" "$database"

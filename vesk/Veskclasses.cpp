@@ -1,5 +1,7 @@
 #include "vesk/Veskclasses.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <chrono>
 #include <thread>
@@ -28,6 +30,14 @@ void TDelayShowForm::Show()
 {
     if (m_form) {
         m_form->show();
+        // A new window paints nothing until the window system has exposed it, and no
+        // events are handled before CloseAfter ends: wait for that here, bounded.
+        const QDeadlineTimer deadline(1000);
+        while (!m_form->testAttribute(Qt::WA_Mapped) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!m_form->testAttribute(Qt::WA_Mapped))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         m_form->repaint();
     }
     m_start = m_ticks();

@@ -71,6 +71,9 @@ private slots:
     void databaseTargets();
     void settingsFile();
     void settingsFileMissing();
+    void settingsValuesKeepEveryCharacter_data();
+    void settingsValuesKeepEveryCharacter();
+    void settingsFileFormatError();
 };
 
 void TestMaindm::opensTheConfiguredFile()
@@ -278,6 +281,58 @@ void TestMaindm::settingsFileMissing()
     QCOMPARE(s.user, QStringLiteral("axlfwbxkzp"));
     QCOMPARE(s.password, QStringLiteral("plumtrees"));
     QCOMPARE(s.problems.size(), 1);
+}
+
+void TestMaindm::settingsValuesKeepEveryCharacter_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("comma") << QByteArray("[Database]\nPassword=plum,trees\n[Maker]\nNotice=版权所有 (C) 2009, 青枫\n")
+                           << QStringLiteral("plum,trees") << QStringLiteral("版权所有 (C) 2009, 青枫");
+    QTest::newRow("semicolon and hash")
+        << QByteArray("[Database]\nPassword=a;b#c\n[Maker]\nNotice=甲; 乙\n") << QStringLiteral("a;b#c")
+        << QStringLiteral("甲; 乙");
+    QTest::newRow("equals sign and blanks")
+        << QByteArray("[Database]\nPassword = x=y \n[Maker]\nNotice=  a  b  \n") << QStringLiteral("x=y")
+        << QStringLiteral("a  b");
+    QTest::newRow("quoted") << QByteArray("[Database]\nPassword=\"p, q\"\n[Maker]\nNotice=\"\"\n")
+                            << QStringLiteral("p, q") << QString();
+    QTest::newRow("comment lines, CRLF and a byte order mark")
+        << QByteArray("\xEF\xBB\xBF; note\r\n[Database]\r\n# old: Password=x\r\nPassword=pw\r\n") << QStringLiteral("pw")
+        << TInstallSettings().notice;
+}
+
+void TestMaindm::settingsValuesKeepEveryCharacter()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QFETCH(QString, notice);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vuzur.ini"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const TInstallSettings s = TInstallSettings::Read(file);
+    QCOMPARE(s.password, password);
+    QCOMPARE(s.notice, notice);
+    QCOMPARE(s.problems, QStringList());
+}
+
+void TestMaindm::settingsFileFormatError()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vuzur.ini"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Database]\nPassword=secret\nthis line means nothing\n");
+    }
+    const TInstallSettings s = TInstallSettings::Read(file);
+    QCOMPARE(s.password, QStringLiteral("plumtrees"));
+    QCOMPARE(s.problems, QStringList{QStringLiteral("安装设置文件 Vuzur.ini 格式错误，使用默认设置。")});
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,8 @@
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -56,6 +58,7 @@ private slots:
     void userNameLength();
     void chineseTextRoundTrips();
     void journalRowMayNameAMissingPartner();
+    void makedbTakesAnyFolderName();
 };
 
 void TestSchema::columns_data()
@@ -195,6 +198,38 @@ void TestSchema::journalRowMayNameAMissingPartner()
     testlib::TestDatabase db;
     db.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"往来单位索引\") VALUES ('2009-05-01', '4711')"));
     QCOMPARE(db.Scalar(QStringLiteral("SELECT \"往来单位索引\" FROM \"资金流水账\"")).toLongLong(), 4711);
+}
+
+// The set-up script puts the path into a quoted SQL literal and a sed replacement.
+void TestSchema::makedbTakesAnyFolderName()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("o'neil a&b|c\\d/Data/VEDOD.FDB"));
+    const QString source = QStringLiteral(VUZUR_SOURCE_DIR);
+    const auto makedb = [&] {
+        QProcess p;
+        p.start(QStringLiteral("sh"), {source + QStringLiteral("/tools/makedb.sh"),
+                                       source + QStringLiteral("/data/schema.sql"), database});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QCOMPARE(makedb(), 0);
+    QVERIFY(QFileInfo::exists(database));
+    QCOMPARE(QDir(QFileInfo(database).path()).entryList(QDir::Files), QStringList{QStringLiteral("VEDOD.FDB")});
+    TInstallSettings settings;
+    settings.database = database;
+    {
+        T主数据模块 module(nullptr, settings);
+        QSqlQuery q(module.db数据库());
+        QVERIFY(q.exec(QStringLiteral("SELECT \"用户名\" FROM \"用户\"")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("verev"));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('在场')")));
+    }
+    // A second run leaves the existing file as it is.
+    QCOMPARE(makedb(), 0);
+    T主数据模块 module(nullptr, settings);
+    QSqlQuery q(module.db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"员工信息\"")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 VUZUR_TEST_MAIN(TestSchema)

@@ -131,9 +131,10 @@ void TestVeskbase::realBoxCaptions_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("buttons");
-    QTest::newRow("info") << int(vesk::MessageKind::Info) << QStringLiteral("提示") << 1;
-    QTest::newRow("ask") << int(vesk::MessageKind::Ask) << QStringLiteral("询问") << 2;
-    QTest::newRow("error") << int(vesk::MessageKind::Error) << QStringLiteral("错误") << 1;
+    QTest::addColumn<int>("icon");
+    QTest::newRow("info") << int(vesk::MessageKind::Info) << QStringLiteral("提示") << 1 << int(QMessageBox::Information);
+    QTest::newRow("ask") << int(vesk::MessageKind::Ask) << QStringLiteral("询问") << 2 << int(QMessageBox::Question);
+    QTest::newRow("error") << int(vesk::MessageKind::Error) << QStringLiteral("错误") << 1 << int(QMessageBox::Critical);
 }
 
 void TestVeskbase::realBoxCaptions()
@@ -141,8 +142,9 @@ void TestVeskbase::realBoxCaptions()
     QFETCH(int, kind);
     QFETCH(QString, caption);
     QFETCH(int, buttons);
+    QFETCH(int, icon);
     QString seenCaption, seenText;
-    int seenButtons = 0;
+    int seenButtons = 0, seenIcon = -1;
     bool topmost = false;
     QStringList buttonTexts;
     testlib::OnNextModal([&](QWidget* modal) {
@@ -151,6 +153,7 @@ void TestVeskbase::realBoxCaptions()
         seenCaption = box->windowTitle();
         seenText = box->text();
         seenButtons = box->buttons().size();
+        seenIcon = int(box->icon());
         topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         for (QAbstractButton* b : box->buttons())
             buttonTexts << b->text();
@@ -161,6 +164,7 @@ void TestVeskbase::realBoxCaptions()
     QCOMPARE(seenCaption, caption);
     QCOMPARE(seenText, QStringLiteral("文本"));
     QCOMPARE(seenButtons, buttons);
+    QCOMPARE(seenIcon, icon);
     QVERIFY(topmost);
     // The Chinese standard buttons come from Qt's own translation.
     QVERIFY2(buttonTexts.join(QString()).contains(QStringLiteral("确定")), qPrintable(buttonTexts.join(',')));

@@ -13,6 +13,13 @@ struct FakeClock
     vesk::Sleeper sleeper() { return [this](quint32 ms) { now += ms; }; }
 };
 
+// Counts the times it was painted.
+struct PaintCounter : QWidget
+{
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 class TestVeskclasses : public QObject
 {
     Q_OBJECT
@@ -20,6 +27,7 @@ class TestVeskclasses : public QObject
 private slots:
     void splashStaysAtLeastTheMinimum_data();
     void splashStaysAtLeastTheMinimum();
+    void shownWindowIsPaintedAtOnce();
     void noWindowHeld();
     void destructionFreesAHeldWindow();
     void realClockWaits();
@@ -54,6 +62,20 @@ void TestVeskclasses::splashStaysAtLeastTheMinimum()
     const quint32 elapsed = clock.now - start;
     // Sleeps come in 10 ms steps, so the splash may overstay by less than one step.
     QVERIFY2(elapsed >= shownFor && elapsed < shownFor + 10, qPrintable(QString::number(elapsed)));
+}
+
+// Nothing handles events between Show() and the end of CloseAfter(), so the window
+// must be on the screen, painted, when Show() returns.
+void TestVeskclasses::shownWindowIsPaintedAtOnce()
+{
+    FakeClock clock{0};
+    auto* splash = new PaintCounter;
+    splash->resize(400, 320);
+    vesk::TDelayShowForm delay(splash, clock.ticks(), clock.sleeper());
+    delay.Show();
+    QVERIFY(splash->isVisible());
+    QVERIFY(splash->paints > 0);
+    QCOMPARE(clock.now, 0u); // waiting for the window is not part of the shown time
 }
 
 void TestVeskclasses::noWindowHeld()

@@ -63,6 +63,8 @@ private slots:
     void declaredColumnsOfAClosedSet();
     void failedOpenLeavesTheSetClosed();
     void emptyStatementRaises();
+    void placeholderLookingTextIsText_data();
+    void placeholderLookingTextIsText();
     void closeForgetsTheRows();
     void reopeningSeesNewRows();
     void signalsAroundChanges();
@@ -333,6 +335,25 @@ void TestDataSet::failedOpenLeavesTheSetClosed()
     set->SetSelectSQL(QStringLiteral(R"(SELECT CAST("单位名称" AS INTEGER) FROM "往来单位")"));
     QVERIFY(raisedMessage([&] { set->Open(); }) != QStringLiteral("<nothing raised>"));
     QVERIFY(!set->Active());
+}
+
+void TestDataSet::placeholderLookingTextIsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named") << QStringLiteral("a :b");
+    QTest::newRow("numbered") << QStringLiteral(":1 and ?");
+    QTest::newRow("question mark alone") << QStringLiteral("?");
+}
+
+// The select text goes to the database as it is: no parameters are looked for.
+void TestDataSet::placeholderLookingTextIsText()
+{
+    QFETCH(QString, name);
+    testlib::TestDatabase db;
+    addPartners(db, {name, QStringLiteral("other")});
+    auto set = openSet(db, QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" LIKE '%%1%')").arg(name));
+    QCOMPARE(set->RecordCount(), 1);
+    QCOMPARE(set->FieldText(QStringLiteral("单位名称")), name);
 }
 
 void TestDataSet::emptyStatementRaises()
