@@ -15,9 +15,9 @@ struct TStartup
     std::function<void(const QString& title, const QString& message)> ShowError;
     vesk::TickCounter Ticks = vesk::SystemTicks;
     vesk::Sleeper Sleep;
-    QString AppDirectory;            // empty: the program's own folder
+    QString AppDirectory; // empty: the program's own folder
     TInstallSettings Settings = TInstallSettings::Read();
-    bool RunLoop = true;             // false: come up and go down without the main loop
+    bool RunLoop = true; // false: come up and go down without the main loop
 
     int Run(QApplication& app);
 };

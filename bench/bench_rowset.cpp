@@ -35,7 +35,8 @@ void fill(const QString& connection, int rows)
         "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
         "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
         "DATEADD(DAY, MOD(:i, 3650), DATE '2000-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
-        "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人' || MOD(:i, 9), "
+        "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人' || MOD(:i, "
+        "9), "
         "'备注备注', MOD(:i, 500)); i = i + 1; END END");
     if (!query.exec(block.arg(rows)))
         qFatal("fill: %s", qPrintable(query.lastError().text()));
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
             qFatal("expected %d rows, got %d", rows, dataSet.RecordCount());
     }
     const double p = bench::Median(plain), r = bench::Median(rowSet);
-    std::printf("rows %d: plain fetch %.1f ms, row set %.1f ms, ratio %.2f (target <= 1.5)\n", rows, p, r, r / p);
+    std::printf("rows %d: plain fetch %.1f ms, row set %.1f ms, ratio %.2f (target <= 1.5)\n", rows, p, r,
+                r / p);
     std::printf("text %.1f MB, held %.1f MB, ratio %.2f (target < 3)\n", textBytes / 1e6, held / 1e6,
                 double(held) / double(textBytes));
     return 0;

@@ -64,8 +64,8 @@ void print(const char* what, const std::vector<Steps>& runs)
     }
     std::printf("%s (median of %zu): database %.1f ms, user module %.1f ms, main window %.1f ms, "
                 "total %.1f ms (target <= 150), worst total %.1f ms\n",
-                what, runs.size(), bench::Median(db), bench::Median(users), bench::Median(window), bench::Median(total),
-                *std::max_element(total.begin(), total.end()));
+                what, runs.size(), bench::Median(db), bench::Median(users), bench::Median(window),
+                bench::Median(total), *std::max_element(total.begin(), total.end()));
 }
 
 } // namespace
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     std::vector<Steps> cold;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
-        child.start(QApplication::applicationFilePath(), {QStringLiteral("--child"), database.SettingsFile()});
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), database.SettingsFile()});
         if (!child.waitForFinished(60000) || child.exitCode() != 0)
             qFatal("child run failed: %s", child.readAllStandardError().constData());
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');

@@ -4,7 +4,7 @@
 #include "vesk/Veskbase.h"
 
 T基本数据模块::T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField,
-                           const QStringList& fieldList)
+                             const QStringList& fieldList)
     : QObject(owner), vesksql数据(new vesk::TVeskSQLExecute(this)), ds数据(new vesk::TVeskDataSet(this))
 {
     vesksql数据->SetTableName(tableName);

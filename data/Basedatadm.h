@@ -13,7 +13,8 @@ class T基本数据模块 : public QObject
     Q_OBJECT
 
 public:
-    T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField, const QStringList& fieldList);
+    T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField,
+                  const QStringList& fieldList);
 
     vesk::TVeskSQLExecute* vesksql数据;
     vesk::TVeskDataSet* ds数据;

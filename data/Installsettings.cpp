@@ -63,12 +63,14 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
 {
     TInstallSettings s;
     if (!QFileInfo::exists(fileName)) {
-        s.problems << QStringLiteral("找不到安装设置文件 %1，使用默认设置。").arg(QFileInfo(fileName).fileName());
+        s.problems
+            << QStringLiteral("找不到安装设置文件 %1，使用默认设置。").arg(QFileInfo(fileName).fileName());
         return s;
     }
     QSettings ini(fileName, plainIniFormat());
     if (ini.status() != QSettings::NoError) {
-        s.problems << QStringLiteral("安装设置文件 %1 格式错误，使用默认设置。").arg(QFileInfo(fileName).fileName());
+        s.problems
+            << QStringLiteral("安装设置文件 %1 格式错误，使用默认设置。").arg(QFileInfo(fileName).fileName());
         return s;
     }
     struct Key
@@ -77,8 +79,8 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         QString* value;
     };
     const Key keys[] = {
-        {"Database/Path", &s.database}, {"Database/User", &s.user},     {"Database/Password", &s.password},
-        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},        {"Maker/Notice", &s.notice},
+        {"Database/Path", &s.database},  {"Database/User", &s.user}, {"Database/Password", &s.password},
+        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
     };
     for (const Key& key : keys) {
         if (ini.contains(QLatin1String(key.name)))

@@ -54,7 +54,8 @@ class T主数据模块 : public QObject
 
 public:
     // Opens the database; raises vesk::Exception with the connection message.
-    explicit T主数据模块(QObject* owner = nullptr, const TInstallSettings& settings = TInstallSettings::Read());
+    explicit T主数据模块(QObject* owner = nullptr,
+                         const TInstallSettings& settings = TInstallSettings::Read());
     ~T主数据模块() override;
 
     // Closes the connection; raises "数据库断开链接出现错误！" when that fails.

@@ -14,7 +14,8 @@ const QString k备注 = QStringLiteral("备注");
 } // namespace
 
 T员工模块::T员工模块(QObject* owner)
-    : T基本数据模块(owner, QStringLiteral("员工信息"), QStringLiteral("索引"), {k姓名, k住址, k电话, k性别, k备注})
+    : T基本数据模块(owner, QStringLiteral("员工信息"), QStringLiteral("索引"),
+                    {k姓名, k住址, k电话, k性别, k备注})
 {
 }
 
@@ -77,7 +78,8 @@ void T员工模块::Set备注(const QString& value)
 void T员工模块::Query姓名(const QString& text)
 {
     // Not the gateway's Query: its LIKE '%%' for the empty text would leave out NULL names.
-    vesksql数据->Select(ContainsCondition(k姓名, text), Enquote(QStringLiteral("索引"), QStringLiteral("\"")));
+    vesksql数据->Select(ContainsCondition(k姓名, text),
+                        Enquote(QStringLiteral("索引"), QStringLiteral("\"")));
 }
 
 void T员工模块::List姓名(QStringList& list)

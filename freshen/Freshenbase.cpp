@@ -150,8 +150,8 @@ enum class TStep { Failed, Done, Redirect };
 
 // One GET within the overall deadline. A 3xx with a Location is not followed here;
 // its body is dropped and the caller decides whether to go on.
-TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QSaveFile& file, const TDownloadLimits& limits,
-                const QDeadlineTimer& deadline, QUrl& next)
+TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QSaveFile& file,
+                const TDownloadLimits& limits, const QDeadlineTimer& deadline, QUrl& next)
 {
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -230,7 +230,8 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
         const TStep step = FetchOnce(manager, current, file, limits, deadline, next);
         if (step == TStep::Done)
             return file.commit();
-        const bool downgrade = current.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
+        const bool downgrade =
+            current.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
         if (step == TStep::Failed || redirects >= limits.maxRedirects || !next.isValid() ||
             !IsDownloadScheme(next.scheme()) || downgrade) {
             file.cancelWriting();

@@ -12,8 +12,8 @@ class QTcpSocket;
 // Everything a test may want to shorten or move; the defaults are the program's.
 struct TFreshenOptions
 {
-    QString directory;             // Freshen.dat and Freshen.ver; empty: AppDirectory()
-    int pauseMs = 2000;            // after the question, whatever the answer
+    QString directory;  // Freshen.dat and Freshen.ver; empty: AppDirectory()
+    int pauseMs = 2000; // after the question, whatever the answer
     int probeTimeoutMs = 10000;
     int downloadTimeoutMs = 10000;
     qint64 maxVersionFileBytes = 64 * 1024;

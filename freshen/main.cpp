@@ -27,14 +27,16 @@ void InstallTestHook()
     };
     const bool answer = qEnvironmentVariable("FRESHEN_TEST_ANSWER") == QLatin1String("ok");
     vesk::SetMessagePresenter([append, answer](vesk::MessageKind kind, const QString& text, QWidget* owner) {
-        const QString kindText = kind == vesk::MessageKind::Ask ? QStringLiteral("ask") : QStringLiteral("box");
+        const QString kindText =
+            kind == vesk::MessageKind::Ask ? QStringLiteral("ask") : QStringLiteral("box");
         append({kindText, text, owner ? owner->windowTitle() : QStringLiteral("-")});
         return kind == vesk::MessageKind::Ask && answer;
     });
-    vesk::SetProgramLauncher([append](const QString& file, const QString& parameters, const QString& directory) {
-        append({QStringLiteral("open"), file, parameters, directory});
-        return true;
-    });
+    vesk::SetProgramLauncher(
+        [append](const QString& file, const QString& parameters, const QString& directory) {
+            append({QStringLiteral("open"), file, parameters, directory});
+            return true;
+        });
 }
 
 } // namespace

@@ -29,9 +29,10 @@ enum TJournalColumn {
 // The column names used with the gateway and in condition texts, and the captions
 // that begin the setters' check messages (for this table they are the same words).
 inline const QStringList JournalColumns{
-    QStringLiteral("索引"),     QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
-    QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"), QStringLiteral("收据编号"),
-    QStringLiteral("款项类别"), QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("备注"),
+    QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
+    QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+    QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+    QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
     QStringLiteral("往来单位索引")};
 inline const QStringList JournalCaptions = JournalColumns;
 
@@ -43,10 +44,10 @@ public:
     explicit T资金流水帐模块(QObject* owner = nullptr);
 
     // Getters read the row set's current row. Dates are yyyy-MM-dd text.
-    QString Get日期();   // today when the stored date does not read (an empty column)
+    QString Get日期(); // today when the stored date does not read (an empty column)
     QString Get收入();
     QString Get支出();
-    int Get收支类别();    // 1 income, 0 expense; raises "未知的读取收支类别！" otherwise
+    int Get收支类别(); // 1 income, 0 expense; raises "未知的读取收支类别！" otherwise
     QString Get往来单位();
     QString Get款项用途();
     QString Get备注();

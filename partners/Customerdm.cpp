@@ -4,7 +4,8 @@
 #include "vesk/Veskbase.h"
 
 T往来单位模块::T往来单位模块(QObject* owner)
-    : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引], CustomerColumns.mid(cc单位名称))
+    : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引],
+                    CustomerColumns.mid(cc单位名称))
 {
 }
 

@@ -8,7 +8,17 @@
 #include <QStringList>
 
 // Positions in CustomerColumns and CustomerCaptions.
-enum TCustomerColumn { cc索引, cc单位名称, cc收入累计, cc支出累计, cc收支累计, cc帐目累计, cc联系电话, cc地址, cc备注 };
+enum TCustomerColumn {
+    cc索引,
+    cc单位名称,
+    cc收入累计,
+    cc支出累计,
+    cc收支累计,
+    cc帐目累计,
+    cc联系电话,
+    cc地址,
+    cc备注
+};
 
 // The column names used with the gateway, and the captions of the check messages
 // (the same words).

@@ -17,7 +17,7 @@ public:
     QPushButton* btn确定;
     QPushButton* btn取消;
 
-    int EditMode = 0;               // 0 add, 1 modify; set by Prepare
+    int EditMode = 0;                // 0 add, 1 modify; set by Prepare
     T基本数据模块* Module = nullptr; // borrowed, set by the concrete SetModule
 
     // The concrete dialog lays its controls out here; the buttons sit below.

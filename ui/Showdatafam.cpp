@@ -7,8 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
@@ -50,8 +50,8 @@ void TGradientToolBar::paintEvent(QPaintEvent*)
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 
-QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture, int width,
-                              int height)
+QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture,
+                              int width, int height)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
@@ -95,7 +95,8 @@ TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
     // A double click anywhere in the grid counts: rows, empty space, the titles and the
     // row indicator. One on a title's border is left to the header (column sizing).
     grd数据->viewport()->installEventFilter(this);
-    connect(grd数据->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] { btn修改Click(); });
+    connect(grd数据->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this] { btn修改Click(); });
     connect(grd数据->verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int row) {
         if (row >= 0 && row < grd数据->model()->rowCount())
             grd数据->selectRow(row);

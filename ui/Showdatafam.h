@@ -36,8 +36,8 @@ protected:
 
 // A toolbar button with its caption beside its picture (normal and hot states from
 // the main data module); width × height is its least size, larger fonts widen it.
-QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture, int width,
-                              int height);
+QToolButton* AddToolbarButton(QToolBar* bar, const QString& name, const QString& caption, int picture,
+                              int width, int height);
 
 // Puts a toolbar's buttons into rows, in the given order; a hidden button leaves no gap.
 // The buttons keep their names and handlers.

@@ -29,9 +29,9 @@ const QRegularExpression& integerPattern()
 
 const QRegularExpression& dateTimePattern()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^ *([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})"
-        "(?:[ T]([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,3}))?)?)? *$"));
+    static const QRegularExpression re(
+        QStringLiteral("^ *([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})"
+                       "(?:[ T]([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,3}))?)?)? *$"));
     return re;
 }
 

@@ -36,12 +36,10 @@ T修改用户密码窗口::T修改用户密码窗口(QWidget* owner)
       lbl1(named(new QLabel(QStringLiteral("旧密码："), this), "lbl1")),
       lbl2(named(new QLabel(QStringLiteral("新密码："), this), "lbl2")),
       lbl3(named(new QLabel(QStringLiteral("确认密码："), this), "lbl3")),
-      edt旧密码(passwordEdit(this, "edt旧密码")),
-      edt新密码(passwordEdit(this, "edt新密码")),
+      edt旧密码(passwordEdit(this, "edt旧密码")), edt新密码(passwordEdit(this, "edt新密码")),
       edt确认密码(passwordEdit(this, "edt确认密码")),
       btn修改(named(new QPushButton(QStringLiteral("修改"), this), "btn修改")),
-      btn关闭(named(new QPushButton(QStringLiteral("关闭"), this), "btn关闭")),
-      Users(new T用户模块(this))
+      btn关闭(named(new QPushButton(QStringLiteral("关闭"), this), "btn关闭")), Users(new T用户模块(this))
 {
     setObjectName(QStringLiteral("修改用户密码窗口"));
     setWindowTitle(QStringLiteral("修改密码"));

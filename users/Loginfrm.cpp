@@ -32,8 +32,7 @@ T登录窗口::T登录窗口(QWidget* owner)
       edt密码(named(new QLineEdit(this), "edt密码")),
       lbl3(named(new QLabel(QStringLiteral("初始密码为空"), this), "lbl3")),
       btn登录(named(new QPushButton(QStringLiteral("登录"), this), "btn登录")),
-      btn取消(named(new QPushButton(QStringLiteral("取消"), this), "btn取消")),
-      Users(用户模块)
+      btn取消(named(new QPushButton(QStringLiteral("取消"), this), "btn取消")), Users(用户模块)
 {
     setObjectName(QStringLiteral("登录窗口"));
     setWindowTitle(QStringLiteral("登录"));

@@ -20,8 +20,8 @@ bool allowed(const QString& flag)
 
 T用户模块::T用户模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("用户"), k用户名,
-                    {k密码, QStringLiteral("允许浏览"), QStringLiteral("允许添加"), QStringLiteral("允许编辑"),
-                     QStringLiteral("允许删除"), QStringLiteral("创建日期")}),
+                    {k密码, QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
+                     QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期")}),
       veskmd5(new vesk::TVeskMD5(this))
 {
     InsertWithKey = true;

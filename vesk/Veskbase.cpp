@@ -111,7 +111,8 @@ void InfoBox(const QString& text, QWidget* owner)
 bool AskBox(const QString& text, QWidget* owner)
 {
     auto& p = vesk::presenter();
-    return p ? p(vesk::MessageKind::Ask, text, owner) : vesk::ShowMessageBox(vesk::MessageKind::Ask, text, owner);
+    return p ? p(vesk::MessageKind::Ask, text, owner)
+             : vesk::ShowMessageBox(vesk::MessageKind::Ask, text, owner);
 }
 
 void ErrorBox(const QString& text, QWidget* owner)
@@ -177,7 +178,8 @@ namespace vesk {
 QFont SongFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -225,26 +225,26 @@ void TVeskMD5::MD5MemCpy(std::uint8_t* destination, const std::uint8_t* source, 
         destination[i] = source[i];
 }
 
-std::uint32_t TVeskMD5::FF(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                           std::uint32_t s, std::uint32_t ac)
+std::uint32_t TVeskMD5::FF(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                           std::uint32_t x, std::uint32_t s, std::uint32_t ac)
 {
     return rotateLeft(a + F(b, c, d) + x + ac, s) + b;
 }
 
-std::uint32_t TVeskMD5::GG(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                           std::uint32_t s, std::uint32_t ac)
+std::uint32_t TVeskMD5::GG(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                           std::uint32_t x, std::uint32_t s, std::uint32_t ac)
 {
     return rotateLeft(a + G(b, c, d) + x + ac, s) + b;
 }
 
-std::uint32_t TVeskMD5::HH(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                           std::uint32_t s, std::uint32_t ac)
+std::uint32_t TVeskMD5::HH(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                           std::uint32_t x, std::uint32_t s, std::uint32_t ac)
 {
     return rotateLeft(a + H(b, c, d) + x + ac, s) + b;
 }
 
-std::uint32_t TVeskMD5::II(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                           std::uint32_t s, std::uint32_t ac)
+std::uint32_t TVeskMD5::II(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                           std::uint32_t x, std::uint32_t s, std::uint32_t ac)
 {
     return rotateLeft(a + I(b, c, d) + x + ac, s) + b;
 }

@@ -39,14 +39,14 @@ private:
     static void MD5MemSet(std::uint8_t* buffer, std::uint8_t value, std::uint32_t length);
     static void MD5MemCpy(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t length);
 
-    static std::uint32_t FF(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                            std::uint32_t s, std::uint32_t ac);
-    static std::uint32_t GG(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                            std::uint32_t s, std::uint32_t ac);
-    static std::uint32_t HH(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                            std::uint32_t s, std::uint32_t ac);
-    static std::uint32_t II(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                            std::uint32_t s, std::uint32_t ac);
+    static std::uint32_t FF(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                            std::uint32_t x, std::uint32_t s, std::uint32_t ac);
+    static std::uint32_t GG(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                            std::uint32_t x, std::uint32_t s, std::uint32_t ac);
+    static std::uint32_t HH(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                            std::uint32_t x, std::uint32_t s, std::uint32_t ac);
+    static std::uint32_t II(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                            std::uint32_t x, std::uint32_t s, std::uint32_t ac);
 
     std::uint32_t state[4] = {};
     std::uint32_t count[2] = {};

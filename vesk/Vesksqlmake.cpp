@@ -90,7 +90,8 @@ QString TSQLMake::MakeSelect(const QString& where, const QString& order)
         return QString();
     QString sql = QStringLiteral("SELECT ") + QuoteName(KeyField->Name) + QLatin1Char(',');
     for (int i = 0; i < n; ++i)
-        sql += QuoteName(Fields->Items(i)->Name) + (i < n - 1 ? QStringLiteral(",") : QStringLiteral(" FROM "));
+        sql +=
+            QuoteName(Fields->Items(i)->Name) + (i < n - 1 ? QStringLiteral(",") : QStringLiteral(" FROM "));
     sql += QuoteName(TableName);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
@@ -121,7 +122,8 @@ QString TSQLMake::MakeUpdate(bool withKey)
         if (++written < changed)
             sql += QLatin1Char(',');
     }
-    return sql + QStringLiteral(" WHERE ") + AssignText(KeyField->Name, KeyField->OldValue) + QLatin1Char(';');
+    return sql + QStringLiteral(" WHERE ") + AssignText(KeyField->Name, KeyField->OldValue) +
+           QLatin1Char(';');
 }
 
 QString TSQLMake::MakeDelete()

@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("closed set") << 2 << false << true << QStringList() << 2;
         QTest::newRow("empty set") << 0 << true << true << QStringList() << 0;
         QTest::newRow("cancel") << 2 << true << false << QStringList{u"确定删除记录 2 ？"_s} << 2;
-        QTest::newRow("ok") << 2 << true << true << QStringList{u"确定删除记录 2 ？"_s, u"删除数据完成!"_s} << 1;
+        QTest::newRow("ok") << 2 << true << true << QStringList{u"确定删除记录 2 ？"_s, u"删除数据完成!"_s}
+                            << 1;
     }
 
     void deleteData()
@@ -119,7 +120,9 @@ private slots:
         db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('p')"_s);
         Partners m;
         m.SelectAll();
-        m.vesksql数据->OnExecuteSQL = [](vesk::TVeskSQLExecute*) { throw vesk::Exception(u"lock conflict"_s); };
+        m.vesksql数据->OnExecuteSQL = [](vesk::TVeskSQLExecute*) {
+            throw vesk::Exception(u"lock conflict"_s);
+        };
         messages->answers.enqueue(true);
         m.DeleteData();
         QCOMPARE(messages->Texts(), (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
@@ -161,9 +164,11 @@ private slots:
         m.SelectAll();
         m.ds数据->SetRecNo(2);
         QCOMPARE(m.ds数据->FieldText(u"地址"_s), value);
-        QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = 'bystander' AND \"地址\" IS NULL"_s)
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            db->Scalar(
+                  u"SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = 'bystander' AND \"地址\" IS NULL"_s)
+                .toInt(),
+            1);
     }
 
     void unconvertibleValueChangesNothing()
@@ -181,7 +186,8 @@ private slots:
             raised = !e.Message().isEmpty();
         }
         QVERIFY(raised);
-        QCOMPARE(db->Scalar(u"SELECT \"单位名称\" || '/' || \"收入累计\" FROM \"往来单位\""_s).toString(), u"甲/5.00"_s);
+        QCOMPARE(db->Scalar(u"SELECT \"单位名称\" || '/' || \"收入累计\" FROM \"往来单位\""_s).toString(),
+                 u"甲/5.00"_s);
     }
 
 private:

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
-#include <cstdio>
 #include <QThread>
+#include <cstdio>
 
 namespace {
 
@@ -231,10 +231,12 @@ void TestMaindm::databaseTargets_data()
                              << AppDirectory() + QStringLiteral("Data/VEDOD.FDB");
     QTest::newRow("absolute") << QStringLiteral("/srv/vuzur/VEDOD.FDB") << QString() << -1
                               << QStringLiteral("/srv/vuzur/VEDOD.FDB");
-    QTest::newRow("server") << QStringLiteral("127.0.0.1:/var/lib/firebird/data/VEDOD.FDB") << QStringLiteral("127.0.0.1")
-                            << -1 << QStringLiteral("/var/lib/firebird/data/VEDOD.FDB");
-    QTest::newRow("server with port and alias") << QStringLiteral("ledger.local/3051:vuzur")
-                                                << QStringLiteral("ledger.local") << 3051 << QStringLiteral("vuzur");
+    QTest::newRow("server") << QStringLiteral("127.0.0.1:/var/lib/firebird/data/VEDOD.FDB")
+                            << QStringLiteral("127.0.0.1") << -1
+                            << QStringLiteral("/var/lib/firebird/data/VEDOD.FDB");
+    QTest::newRow("server with port and alias")
+        << QStringLiteral("ledger.local/3051:vuzur") << QStringLiteral("ledger.local") << 3051
+        << QStringLiteral("vuzur");
     QTest::newRow("drive letter") << QStringLiteral("C:\\Vuzur\\VEDOD.FDB") << QString() << -1
                                   << QStringLiteral("C:\\Vuzur\\VEDOD.FDB");
 }
@@ -288,19 +290,19 @@ void TestMaindm::settingsValuesKeepEveryCharacter_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("comma") << QByteArray("[Database]\nPassword=plum,trees\n[Maker]\nNotice=版权所有 (C) 2009, 青枫\n")
-                           << QStringLiteral("plum,trees") << QStringLiteral("版权所有 (C) 2009, 青枫");
-    QTest::newRow("semicolon and hash")
-        << QByteArray("[Database]\nPassword=a;b#c\n[Maker]\nNotice=甲; 乙\n") << QStringLiteral("a;b#c")
-        << QStringLiteral("甲; 乙");
+    QTest::newRow("comma")
+        << QByteArray("[Database]\nPassword=plum,trees\n[Maker]\nNotice=版权所有 (C) 2009, 青枫\n")
+        << QStringLiteral("plum,trees") << QStringLiteral("版权所有 (C) 2009, 青枫");
+    QTest::newRow("semicolon and hash") << QByteArray("[Database]\nPassword=a;b#c\n[Maker]\nNotice=甲; 乙\n")
+                                        << QStringLiteral("a;b#c") << QStringLiteral("甲; 乙");
     QTest::newRow("equals sign and blanks")
         << QByteArray("[Database]\nPassword = x=y \n[Maker]\nNotice=  a  b  \n") << QStringLiteral("x=y")
         << QStringLiteral("a  b");
     QTest::newRow("quoted") << QByteArray("[Database]\nPassword=\"p, q\"\n[Maker]\nNotice=\"\"\n")
                             << QStringLiteral("p, q") << QString();
     QTest::newRow("comment lines, CRLF and a byte order mark")
-        << QByteArray("\xEF\xBB\xBF; note\r\n[Database]\r\n# old: Password=x\r\nPassword=pw\r\n") << QStringLiteral("pw")
-        << TInstallSettings().notice;
+        << QByteArray("\xEF\xBB\xBF; note\r\n[Database]\r\n# old: Password=x\r\nPassword=pw\r\n")
+        << QStringLiteral("pw") << TInstallSettings().notice;
 }
 
 void TestMaindm::settingsValuesKeepEveryCharacter()

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -12,12 +12,13 @@ namespace {
 QString columnType(const testlib::TestDatabase& db, const QString& table, const QString& column)
 {
     QSqlQuery q(db.Module()->db数据库());
-    const QString sql = QStringLiteral(
-        "SELECT f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, "
-        "f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, COALESCE(rf.RDB$NULL_FLAG, 0) "
-        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "WHERE rf.RDB$RELATION_NAME = '%1' AND rf.RDB$FIELD_NAME = '%2'")
-                            .arg(table, column);
+    const QString sql =
+        QStringLiteral(
+            "SELECT f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, "
+            "f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, COALESCE(rf.RDB$NULL_FLAG, 0) "
+            "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE rf.RDB$RELATION_NAME = '%1' AND rf.RDB$FIELD_NAME = '%2'")
+            .arg(table, column);
     if (!q.exec(sql) || !q.next())
         return QStringLiteral("missing");
     const int type = q.value(0).toInt(), subType = q.value(1).toInt(), precision = q.value(2).toInt();
@@ -72,23 +73,40 @@ void TestSchema::columns_data()
         const char* column;
         const char* type;
     } expected[] = {
-        {"资金流水账", "索引", "bigint not null"},   {"资金流水账", "日期", "date"},
-        {"资金流水账", "收入", "numeric(18,2)"},     {"资金流水账", "支出", "numeric(18,2)"},
-        {"资金流水账", "收支类别", "char(1)"},       {"资金流水账", "往来单位", "varchar(64)"},
-        {"资金流水账", "款项用途", "varchar(32)"},   {"资金流水账", "收据编号", "varchar(32)"},
-        {"资金流水账", "款项类别", "varchar(32)"},   {"资金流水账", "收据凭证", "varchar(32)"},
-        {"资金流水账", "经手人", "varchar(64)"},     {"资金流水账", "备注", "varchar(64)"},
-        {"资金流水账", "往来单位索引", "bigint"},    {"往来单位", "索引", "bigint not null"},
-        {"往来单位", "单位名称", "varchar(64)"},     {"往来单位", "收入累计", "numeric(18,2)"},
-        {"往来单位", "支出累计", "numeric(18,2)"},   {"往来单位", "收支累计", "numeric(18,2)"},
-        {"往来单位", "帐目累计", "bigint"},          {"往来单位", "联系电话", "varchar(32)"},
-        {"往来单位", "地址", "varchar(64)"},         {"往来单位", "备注", "varchar(64)"},
-        {"员工信息", "索引", "bigint not null"},     {"员工信息", "姓名", "varchar(64)"},
-        {"员工信息", "性别", "varchar(2)"},          {"员工信息", "电话", "varchar(32)"},
-        {"员工信息", "住址", "varchar(64)"},         {"员工信息", "备注", "varchar(64)"},
-        {"用户", "用户名", "varchar(32) not null"},  {"用户", "密码", "varchar(64)"},
-        {"用户", "允许浏览", "char(1)"},             {"用户", "允许添加", "char(1)"},
-        {"用户", "允许编辑", "char(1)"},             {"用户", "允许删除", "char(1)"},
+        {"资金流水账", "索引", "bigint not null"},
+        {"资金流水账", "日期", "date"},
+        {"资金流水账", "收入", "numeric(18,2)"},
+        {"资金流水账", "支出", "numeric(18,2)"},
+        {"资金流水账", "收支类别", "char(1)"},
+        {"资金流水账", "往来单位", "varchar(64)"},
+        {"资金流水账", "款项用途", "varchar(32)"},
+        {"资金流水账", "收据编号", "varchar(32)"},
+        {"资金流水账", "款项类别", "varchar(32)"},
+        {"资金流水账", "收据凭证", "varchar(32)"},
+        {"资金流水账", "经手人", "varchar(64)"},
+        {"资金流水账", "备注", "varchar(64)"},
+        {"资金流水账", "往来单位索引", "bigint"},
+        {"往来单位", "索引", "bigint not null"},
+        {"往来单位", "单位名称", "varchar(64)"},
+        {"往来单位", "收入累计", "numeric(18,2)"},
+        {"往来单位", "支出累计", "numeric(18,2)"},
+        {"往来单位", "收支累计", "numeric(18,2)"},
+        {"往来单位", "帐目累计", "bigint"},
+        {"往来单位", "联系电话", "varchar(32)"},
+        {"往来单位", "地址", "varchar(64)"},
+        {"往来单位", "备注", "varchar(64)"},
+        {"员工信息", "索引", "bigint not null"},
+        {"员工信息", "姓名", "varchar(64)"},
+        {"员工信息", "性别", "varchar(2)"},
+        {"员工信息", "电话", "varchar(32)"},
+        {"员工信息", "住址", "varchar(64)"},
+        {"员工信息", "备注", "varchar(64)"},
+        {"用户", "用户名", "varchar(32) not null"},
+        {"用户", "密码", "varchar(64)"},
+        {"用户", "允许浏览", "char(1)"},
+        {"用户", "允许添加", "char(1)"},
+        {"用户", "允许编辑", "char(1)"},
+        {"用户", "允许删除", "char(1)"},
         {"用户", "创建日期", "date"},
     };
     for (const auto& e : expected) {
@@ -121,19 +139,22 @@ void TestSchema::noOtherColumns()
     QFETCH(QString, table);
     QFETCH(int, count);
     testlib::TestDatabase db;
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1'")
-                           .arg(table))
-                 .toInt(),
-             count);
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1'")
+                      .arg(table))
+            .toInt(),
+        count);
 }
 
 void TestSchema::keysAreAssignedByTheDatabase()
 {
     testlib::TestDatabase db;
     for (int i = 0; i < 3; ++i)
-        db.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\") VALUES ('2009-5-1', '1', '0')"));
+        db.Exec(QStringLiteral(
+            "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\") VALUES ('2009-5-1', '1', '0')"));
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"索引\") FROM \"资金流水账\"")).toInt(), 3);
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"索引\" IS NULL")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"索引\" IS NULL")).toInt(),
+             0);
 }
 
 void TestSchema::primaryKeys_data()
@@ -151,11 +172,11 @@ void TestSchema::primaryKeys()
     QFETCH(QString, table);
     QFETCH(QString, key);
     testlib::TestDatabase db;
-    const QString sql = QStringLiteral(
-        "SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
-        "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-        "WHERE c.RDB$RELATION_NAME = '%1' AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")
-                            .arg(table);
+    const QString sql =
+        QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                       "WHERE c.RDB$RELATION_NAME = '%1' AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")
+            .arg(table);
     QCOMPARE(db.Scalar(sql).toString(), key);
 }
 
@@ -165,9 +186,11 @@ void TestSchema::firstUser()
     QCOMPARE(db.Count(QStringLiteral("用户")), 1);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT \"密码\" FROM \"用户\" WHERE \"用户名\" = 'verev'")).toString(),
              QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"允许浏览\" || \"允许添加\" || \"允许编辑\" || \"允许删除\" FROM \"用户\""))
-                 .toString(),
-             QStringLiteral("1111"));
+    QCOMPARE(
+        db.Scalar(QStringLiteral(
+                      "SELECT \"允许浏览\" || \"允许添加\" || \"允许编辑\" || \"允许删除\" FROM \"用户\""))
+            .toString(),
+        QStringLiteral("1111"));
     // The template was made by this build; its creation day is not in the future.
     const QDate created = db.Scalar(QStringLiteral("SELECT \"创建日期\" FROM \"用户\"")).toDate();
     QVERIFY(created.isValid());
@@ -179,9 +202,12 @@ void TestSchema::userNameLength()
     testlib::TestDatabase db;
     const QString name32 = QString(32, QChar(0x7528)); // 32 Chinese characters
     db.Exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\") VALUES ('%1')").arg(name32));
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"用户名\" FROM \"用户\" WHERE \"用户名\" <> 'verev'")).toString(), name32);
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT \"用户名\" FROM \"用户\" WHERE \"用户名\" <> 'verev'")).toString(),
+        name32);
     QSqlQuery q(db.Module()->db数据库());
-    QVERIFY(!q.exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\") VALUES ('%1')").arg(QString(33, QLatin1Char('u')))));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\") VALUES ('%1')")
+                        .arg(QString(33, QLatin1Char('u')))));
     QCOMPARE(db.Count(QStringLiteral("用户")), 2);
 }
 
@@ -196,7 +222,8 @@ void TestSchema::chineseTextRoundTrips()
 void TestSchema::journalRowMayNameAMissingPartner()
 {
     testlib::TestDatabase db;
-    db.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"往来单位索引\") VALUES ('2009-05-01', '4711')"));
+    db.Exec(QStringLiteral(
+        "INSERT INTO \"资金流水账\" (\"日期\", \"往来单位索引\") VALUES ('2009-05-01', '4711')"));
     QCOMPARE(db.Scalar(QStringLiteral("SELECT \"往来单位索引\" FROM \"资金流水账\"")).toLongLong(), 4711);
 }
 
@@ -214,7 +241,8 @@ void TestSchema::makedbTakesAnyFolderName()
     };
     QCOMPARE(makedb(), 0);
     QVERIFY(QFileInfo::exists(database));
-    QCOMPARE(QDir(QFileInfo(database).path()).entryList(QDir::Files), QStringList{QStringLiteral("VEDOD.FDB")});
+    QCOMPARE(QDir(QFileInfo(database).path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("VEDOD.FDB")});
     TInstallSettings settings;
     settings.database = database;
     {

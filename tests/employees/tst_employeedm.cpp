@@ -44,8 +44,8 @@ Setter setterOf(const QString& column)
 
 void addEmployee(const testlib::TestDatabase& db, const QString& name)
 {
-    db.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES (") + vesk::TSQLMake::QuoteValue(name) +
-            QStringLiteral(")"));
+    db.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES (") +
+            vesk::TSQLMake::QuoteValue(name) + QStringLiteral(")"));
 }
 
 void fill(T员工模块& m)
@@ -145,7 +145,8 @@ void TestEmployeedm::setterChecks_data()
     QTest::newRow("sex of 3 bytes") << "性别" << QStringLiteral("男a") << "性别超过2" + kLengthText;
     QTest::newRow("sex of two characters") << "性别" << QStringLiteral("男女") << "性别超过2" + kLengthText;
     QTest::newRow("address of 32 Chinese") << "住址" << chinese(32) << QString();
-    QTest::newRow("address of 33 Chinese, caption 地址") << "住址" << chinese(33) << "地址超过64" + kLengthText;
+    QTest::newRow("address of 33 Chinese, caption 地址")
+        << "住址" << chinese(33) << "地址超过64" + kLengthText;
     QTest::newRow("telephone of 32 ASCII") << "电话" << ascii(32) << QString();
     QTest::newRow("telephone of 33 ASCII") << "电话" << ascii(33) << "电话超过32" + kLengthText;
     QTest::newRow("empty telephone") << "电话" << QString() << QString();
@@ -189,9 +190,11 @@ void TestEmployeedm::queryByName_data()
     QTest::newRow("王") << QStringLiteral("王") << QStringList{"王五", "小王", "王小王"};
     QTest::newRow("exact") << QStringLiteral("李四") << QStringList{"李四"};
     QTest::newRow("nobody") << QStringLiteral("赵") << QStringList{};
-    QTest::newRow("empty selects all") << QString() << QStringList{"王五", "李四", "小王", "王小王", "50%", ""};
+    QTest::newRow("empty selects all")
+        << QString() << QStringList{"王五", "李四", "小王", "王小王", "50%", ""};
     QTest::newRow("a typed percent sign is a wildcard") << QStringLiteral("王%王") << QStringList{"王小王"};
-    QTest::newRow("a typed underscore is a wildcard") << QStringLiteral("王_") << QStringList{"王五", "王小王"};
+    QTest::newRow("a typed underscore is a wildcard")
+        << QStringLiteral("王_") << QStringList{"王五", "王小王"};
 }
 
 void TestEmployeedm::queryByName()

@@ -137,7 +137,8 @@ void TTestServer::Answer(Peer* peer, const QString& path)
         return;
 
     const bool endless = response.mode == Mode::Flood || response.mode == Mode::Trickle;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + ReasonOf(response.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + ReasonOf(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     if (response.contentLength && !endless)

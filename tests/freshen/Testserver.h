@@ -37,7 +37,7 @@ public:
     struct Connection
     {
         QByteArray received;
-        QString path;          // of the request, empty when none came
+        QString path; // of the request, empty when none came
         bool closedByPeer = false;
         qint64 bodyBytesSent = 0;
     };

@@ -75,7 +75,8 @@ private slots:
 void TestFreshenbase::initTestCase()
 {
     // The tests talk to 127.0.0.1 only; a proxy from the environment must not take over.
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
 }
 
@@ -87,7 +88,8 @@ void TestFreshenbase::readLines_data()
     QTest::newRow("CRLF") << QByteArray("url=a\r\nver=2009-5-1\r\n") << QStringList{"url=a", "ver=2009-5-1"};
     QTest::newRow("no final break") << QByteArray("url=a\nver=b") << QStringList{"url=a", "ver=b"};
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF__Freshen__\n") << QStringList{"__Freshen__"};
-    QTest::newRow("Chinese") << QByteArray("goto=/opt/青枫/说明.txt\n") << QStringList{"goto=/opt/青枫/说明.txt"};
+    QTest::newRow("Chinese") << QByteArray("goto=/opt/青枫/说明.txt\n")
+                             << QStringList{"goto=/opt/青枫/说明.txt"};
     QTest::newRow("empty") << QByteArray() << QStringList();
     QTest::newRow("one empty line") << QByteArray("\n") << QStringList{""};
 }
@@ -120,20 +122,34 @@ void TestFreshenbase::valueOf_data()
     QTest::addColumn<QString>("value");
     const QStringList settings{"url=http://updates.example.com/Freshen.ver", "port=80", "ver=2009-5-1",
                                "goto=http://updates.example.com/?from=vuzur&v=1"};
-    QTest::newRow("found") << settings << "ver" << "2009-5-1";
-    QTest::newRow("name in capitals asked") << settings << "VER" << "2009-5-1";
-    QTest::newRow("name in capitals written") << QStringList{"VER=2009-6-1"} << "ver" << "2009-6-1";
-    QTest::newRow("mixed case") << QStringList{"Goto=x"} << "goto" << "x";
-    QTest::newRow("value keeps its own =") << settings << "goto" << "http://updates.example.com/?from=vuzur&v=1";
-    QTest::newRow("missing") << settings << "mail" << "";
-    QTest::newRow("empty value") << QStringList{"port="} << "port" << "";
-    QTest::newRow("first match wins") << QStringList{"ver=2009-7-1", "VER=2009-5-1"} << "ver" << "2009-7-1";
-    QTest::newRow("first match wins even when empty") << QStringList{"ver=", "ver=2009-5-1"} << "ver" << "";
-    QTest::newRow("blanks around name and value") << QStringList{"  ver = 2009-5-1  "} << "ver" << "2009-5-1";
-    QTest::newRow("longer name is another name") << QStringList{"version=1", "verx=2"} << "ver" << "";
-    QTest::newRow("commented out") << QStringList{"# ver=2009-5-1"} << "ver" << "";
-    QTest::newRow("line without =") << QStringList{"ver", "ver 2009-5-1"} << "ver" << "";
-    QTest::newRow("no lines") << QStringList() << "ver" << "";
+    QTest::newRow("found") << settings << "ver"
+                           << "2009-5-1";
+    QTest::newRow("name in capitals asked") << settings << "VER"
+                                            << "2009-5-1";
+    QTest::newRow("name in capitals written") << QStringList{"VER=2009-6-1"} << "ver"
+                                              << "2009-6-1";
+    QTest::newRow("mixed case") << QStringList{"Goto=x"} << "goto"
+                                << "x";
+    QTest::newRow("value keeps its own =") << settings << "goto"
+                                           << "http://updates.example.com/?from=vuzur&v=1";
+    QTest::newRow("missing") << settings << "mail"
+                             << "";
+    QTest::newRow("empty value") << QStringList{"port="} << "port"
+                                 << "";
+    QTest::newRow("first match wins") << QStringList{"ver=2009-7-1", "VER=2009-5-1"} << "ver"
+                                      << "2009-7-1";
+    QTest::newRow("first match wins even when empty") << QStringList{"ver=", "ver=2009-5-1"} << "ver"
+                                                      << "";
+    QTest::newRow("blanks around name and value") << QStringList{"  ver = 2009-5-1  "} << "ver"
+                                                  << "2009-5-1";
+    QTest::newRow("longer name is another name") << QStringList{"version=1", "verx=2"} << "ver"
+                                                 << "";
+    QTest::newRow("commented out") << QStringList{"# ver=2009-5-1"} << "ver"
+                                   << "";
+    QTest::newRow("line without =") << QStringList{"ver", "ver 2009-5-1"} << "ver"
+                                    << "";
+    QTest::newRow("no lines") << QStringList() << "ver"
+                              << "";
 }
 
 void TestFreshenbase::valueOf()
@@ -181,43 +197,59 @@ void TestFreshenbase::resolveServer_data()
     QTest::addColumn<QString>("address");
 
     QTest::newRow("full address, no port anywhere")
-        << "http://updates.example.com/vuzur/Freshen.ver" << "" << true << "updates.example.com" << 80
-        << "http://updates.example.com/vuzur/Freshen.ver";
+        << "http://updates.example.com/vuzur/Freshen.ver"
+        << "" << true << "updates.example.com" << 80 << "http://updates.example.com/vuzur/Freshen.ver";
     QTest::newRow("full address, port in the address")
-        << "http://127.0.0.1:8080/Freshen.ver" << "" << true << "127.0.0.1" << 8080
-        << "http://127.0.0.1:8080/Freshen.ver";
+        << "http://127.0.0.1:8080/Freshen.ver"
+        << "" << true << "127.0.0.1" << 8080 << "http://127.0.0.1:8080/Freshen.ver";
     QTest::newRow("full address, probe port set")
-        << "http://127.0.0.1:8080/v" << "9000" << true << "127.0.0.1" << 9000 << "http://127.0.0.1:8080/v";
-    QTest::newRow("full address with query") << "http://updates.example.com/check?p=vuzur" << "" << true
-                                             << "updates.example.com" << 80
-                                             << "http://updates.example.com/check?p=vuzur";
-    QTest::newRow("scheme in capitals") << "HTTP://Updates.Example.com/Freshen.ver" << "" << true
-                                        << "updates.example.com" << 80 << "http://updates.example.com/Freshen.ver";
-    QTest::newRow("blanks around") << "  http://127.0.0.1/a  " << " 81 " << true << "127.0.0.1" << 81
-                                   << "http://127.0.0.1/a";
-    QTest::newRow("IPv6 address") << "http://[::1]:8080/Freshen.ver" << "" << true << "::1" << 8080
-                                  << "http://[::1]:8080/Freshen.ver";
-    QTest::newRow("bare host") << "updates.example.com" << "" << true << "updates.example.com" << 80
+        << "http://127.0.0.1:8080/v"
+        << "9000" << true << "127.0.0.1" << 9000 << "http://127.0.0.1:8080/v";
+    QTest::newRow("full address with query")
+        << "http://updates.example.com/check?p=vuzur"
+        << "" << true << "updates.example.com" << 80 << "http://updates.example.com/check?p=vuzur";
+    QTest::newRow("scheme in capitals")
+        << "HTTP://Updates.Example.com/Freshen.ver"
+        << "" << true << "updates.example.com" << 80 << "http://updates.example.com/Freshen.ver";
+    QTest::newRow("blanks around") << "  http://127.0.0.1/a  "
+                                   << " 81 " << true << "127.0.0.1" << 81 << "http://127.0.0.1/a";
+    QTest::newRow("IPv6 address") << "http://[::1]:8080/Freshen.ver"
+                                  << "" << true << "::1" << 8080 << "http://[::1]:8080/Freshen.ver";
+    QTest::newRow("bare host") << "updates.example.com"
+                               << "" << true << "updates.example.com" << 80
                                << "http://updates.example.com/Freshen.ver";
-    QTest::newRow("bare host, probe port set") << "updates.example.com" << "8080" << true << "updates.example.com"
-                                               << 8080 << "http://updates.example.com/Freshen.ver";
-    QTest::newRow("bare address") << "127.0.0.1" << "" << true << "127.0.0.1" << 80
-                                  << "http://127.0.0.1/Freshen.ver";
-    QTest::newRow("bare single name") << "localhost" << "" << true << "localhost" << 80
-                                      << "http://localhost/Freshen.ver";
+    QTest::newRow("bare host, probe port set")
+        << "updates.example.com"
+        << "8080" << true << "updates.example.com" << 8080 << "http://updates.example.com/Freshen.ver";
+    QTest::newRow("bare address") << "127.0.0.1"
+                                  << "" << true << "127.0.0.1" << 80 << "http://127.0.0.1/Freshen.ver";
+    QTest::newRow("bare single name") << "localhost"
+                                      << "" << true << "localhost" << 80 << "http://localhost/Freshen.ver";
 
-    QTest::newRow("empty") << "" << "80" << false << "" << 0 << "";
-    QTest::newRow("ftp") << "ftp://updates.example.com/Freshen.ver" << "" << false << "" << 0 << "";
-    QTest::newRow("file") << "file:///etc/passwd" << "" << false << "" << 0 << "";
-    QTest::newRow("no host") << "http:///Freshen.ver" << "" << false << "" << 0 << "";
-    QTest::newRow("bare host with path") << "updates.example.com/Freshen.ver" << "" << false << "" << 0 << "";
-    QTest::newRow("bare host with port") << "updates.example.com:8080" << "" << false << "" << 0 << "";
-    QTest::newRow("bare host with user") << "me@updates.example.com" << "" << false << "" << 0 << "";
-    QTest::newRow("blank inside") << "updates example.com" << "" << false << "" << 0 << "";
-    QTest::newRow("port not a number") << "http://127.0.0.1/a" << "eighty" << false << "" << 0 << "";
-    QTest::newRow("port 0") << "http://127.0.0.1/a" << "0" << false << "" << 0 << "";
-    QTest::newRow("port too large") << "http://127.0.0.1/a" << "65536" << false << "" << 0 << "";
-    QTest::newRow("negative port") << "updates.example.com" << "-80" << false << "" << 0 << "";
+    QTest::newRow("empty") << ""
+                           << "80" << false << "" << 0 << "";
+    QTest::newRow("ftp") << "ftp://updates.example.com/Freshen.ver"
+                         << "" << false << "" << 0 << "";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "" << false << "" << 0 << "";
+    QTest::newRow("no host") << "http:///Freshen.ver"
+                             << "" << false << "" << 0 << "";
+    QTest::newRow("bare host with path") << "updates.example.com/Freshen.ver"
+                                         << "" << false << "" << 0 << "";
+    QTest::newRow("bare host with port") << "updates.example.com:8080"
+                                         << "" << false << "" << 0 << "";
+    QTest::newRow("bare host with user") << "me@updates.example.com"
+                                         << "" << false << "" << 0 << "";
+    QTest::newRow("blank inside") << "updates example.com"
+                                  << "" << false << "" << 0 << "";
+    QTest::newRow("port not a number") << "http://127.0.0.1/a"
+                                       << "eighty" << false << "" << 0 << "";
+    QTest::newRow("port 0") << "http://127.0.0.1/a"
+                            << "0" << false << "" << 0 << "";
+    QTest::newRow("port too large") << "http://127.0.0.1/a"
+                                    << "65536" << false << "" << 0 << "";
+    QTest::newRow("negative port") << "updates.example.com"
+                                   << "-80" << false << "" << 0 << "";
 }
 
 void TestFreshenbase::resolveServer()
@@ -246,7 +278,8 @@ void TestFreshenbase::exampleSettingsNameNoRealServer()
     const std::optional<freshen::TServer> server =
         freshen::ResolveServer(freshen::ValueOf(*lines, "url"), freshen::ValueOf(*lines, "port"));
     QVERIFY(server.has_value());
-    QVERIFY(server->host.endsWith(QLatin1String("example.com")) || server->host == QLatin1String("127.0.0.1"));
+    QVERIFY(server->host.endsWith(QLatin1String("example.com")) ||
+            server->host == QLatin1String("127.0.0.1"));
     QVERIFY(freshen::ReadVersionDate(freshen::ValueOf(*lines, "ver")).isValid());
     QVERIFY(!freshen::ValueOf(*lines, "goto").isEmpty());
 }
@@ -357,8 +390,9 @@ void TestFreshenbase::downloadFollowsFewRedirects()
         server.ServeRedirect(QStringLiteral("/hop%1").arg(i), QStringLiteral("/hop%1").arg(i + 1).toLatin1());
     server.ServeText(QStringLiteral("/hop%1").arg(hops), VersionFile(40));
     QTemporaryDir dir;
-    QCOMPARE(freshen::DownloadToFile(QUrl(server.Url("/hop0")), dir.filePath("Freshen.ver"), TDownloadLimits()),
-             accepted);
+    QCOMPARE(
+        freshen::DownloadToFile(QUrl(server.Url("/hop0")), dir.filePath("Freshen.ver"), TDownloadLimits()),
+        accepted);
     QCOMPARE(FilesIn(dir.path()).size(), accepted ? 1 : 0);
     QCOMPARE(server.Requests().size(), std::min(hops, 3) + 1);
 }
@@ -393,8 +427,10 @@ void TestFreshenbase::downloadRefusals_data()
     silent.mode = Mode::Silent;
     QTest::newRow("no answer") << silent << true;
 
-    QTest::newRow("redirect to a local file") << Response{302, {}, {{"Location", "file:///etc/hostname"}}} << false;
-    QTest::newRow("redirect to ftp") << Response{301, {}, {{"Location", "ftp://127.0.0.1/Freshen.ver"}}} << false;
+    QTest::newRow("redirect to a local file")
+        << Response{302, {}, {{"Location", "file:///etc/hostname"}}} << false;
+    QTest::newRow("redirect to ftp") << Response{301, {}, {{"Location", "ftp://127.0.0.1/Freshen.ver"}}}
+                                     << false;
     QTest::newRow("redirect to itself") << Response{302, {}, {{"Location", "/Freshen.ver"}}} << false;
     QTest::newRow("redirect without a place") << Response{302, "__Freshen__\nver=2099-1-1\n", {}} << false;
 }

@@ -38,7 +38,9 @@ struct Folder
     QString Path(const QString& name) const { return dir.filePath(name); }
     QByteArray Settings(const QString& ver) const
     {
-        return QStringLiteral("url=%1\nver=%2\ngoto=%3\n").arg(server.Url("/Freshen.ver"), ver, Page).toUtf8();
+        return QStringLiteral("url=%1\nver=%2\ngoto=%3\n")
+            .arg(server.Url("/Freshen.ver"), ver, Page)
+            .toUtf8();
     }
     void WriteSettings(const QByteArray& content) const { WriteFile(Path("Freshen.dat"), content); }
     void Publish(const QByteArray& versionFile) { server.ServeText("/Freshen.ver", versionFile); }
@@ -90,7 +92,8 @@ private slots:
 
 void TestFreshenfrm::initTestCase()
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
 }
 
@@ -110,16 +113,26 @@ void TestFreshenfrm::asksOnlyForALaterVersion_data()
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("published");
     QTest::addColumn<bool>("asks");
-    QTest::newRow("a month later") << "2009-5-1" << "2009-6-1" << true;
-    QTest::newRow("same day") << "2009-5-1" << "2009-5-1" << false;
-    QTest::newRow("same day, other spelling") << "2009-5-1" << "2009-05-01" << false;
-    QTest::newRow("a day later, leading zeros") << "2009-05-01" << "2009-5-2" << true;
-    QTest::newRow("a year later, earlier month") << "2009-12-31" << "2010-1-1" << true;
-    QTest::newRow("earlier") << "2009-6-1" << "2009-5-1" << false;
-    QTest::newRow("published not a date") << "2009-5-1" << "2009-6-x" << false;
-    QTest::newRow("published missing") << "2009-5-1" << "" << false;
-    QTest::newRow("installed not a date") << "2009-13-1" << "2009-6-1" << false;
-    QTest::newRow("installed missing") << "" << "2009-6-1" << false;
+    QTest::newRow("a month later") << "2009-5-1"
+                                   << "2009-6-1" << true;
+    QTest::newRow("same day") << "2009-5-1"
+                              << "2009-5-1" << false;
+    QTest::newRow("same day, other spelling") << "2009-5-1"
+                                              << "2009-05-01" << false;
+    QTest::newRow("a day later, leading zeros") << "2009-05-01"
+                                                << "2009-5-2" << true;
+    QTest::newRow("a year later, earlier month") << "2009-12-31"
+                                                 << "2010-1-1" << true;
+    QTest::newRow("earlier") << "2009-6-1"
+                             << "2009-5-1" << false;
+    QTest::newRow("published not a date") << "2009-5-1"
+                                          << "2009-6-x" << false;
+    QTest::newRow("published missing") << "2009-5-1"
+                                       << "" << false;
+    QTest::newRow("installed not a date") << "2009-13-1"
+                                          << "2009-6-1" << false;
+    QTest::newRow("installed missing") << ""
+                                       << "2009-6-1" << false;
 }
 
 void TestFreshenfrm::asksOnlyForALaterVersion()
@@ -129,7 +142,8 @@ void TestFreshenfrm::asksOnlyForALaterVersion()
     QFETCH(bool, asks);
     Folder folder;
     folder.WriteSettings(folder.Settings(installed));
-    folder.Publish("__Freshen__\n" + (published.isEmpty() ? QByteArray() : "ver=" + published.toUtf8() + "\n"));
+    folder.Publish("__Freshen__\n" +
+                   (published.isEmpty() ? QByteArray() : "ver=" + published.toUtf8() + "\n"));
     testlib::MessageRecorder messages;
     testlib::LaunchRecorder launches;
 
@@ -153,8 +167,8 @@ void TestFreshenfrm::signatureStartsTheFirstLine_data()
     QTest::addColumn<QByteArray>("versionFile");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("signature alone") << QByteArray("__Freshen__\nver=2009-6-1\n") << true;
-    QTest::newRow("signature and more text") << QByteArray("__Freshen__ Vuzur 1.3.1 build 7\nver=2009-6-1\n")
-                                             << true;
+    QTest::newRow("signature and more text")
+        << QByteArray("__Freshen__ Vuzur 1.3.1 build 7\nver=2009-6-1\n") << true;
     QTest::newRow("signature glued to more text") << QByteArray("__Freshen__ver=x\nver=2009-6-1\n") << true;
     QTest::newRow("Windows line ends") << QByteArray("__Freshen__\r\nver=2009-6-1\r\n") << true;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF__Freshen__\nver=2009-6-1\n") << true;
@@ -382,11 +396,16 @@ void TestFreshenfrm::unusableAddressEndsWithoutConnecting_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("port");
-    QTest::newRow("no url") << "" << "%1";
-    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/Freshen.ver" << "";
-    QTest::newRow("local file") << "file:///etc/hostname" << "%1";
-    QTest::newRow("host and port without scheme") << "127.0.0.1:%1" << "";
-    QTest::newRow("port not a number") << "http://127.0.0.1:%1/Freshen.ver" << "http";
+    QTest::newRow("no url") << ""
+                            << "%1";
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/Freshen.ver"
+                         << "";
+    QTest::newRow("local file") << "file:///etc/hostname"
+                                << "%1";
+    QTest::newRow("host and port without scheme") << "127.0.0.1:%1"
+                                                  << "";
+    QTest::newRow("port not a number") << "http://127.0.0.1:%1/Freshen.ver"
+                                       << "http";
 }
 
 void TestFreshenfrm::unusableAddressEndsWithoutConnecting()
@@ -477,7 +496,8 @@ void TestFreshenfrm::emptyTargetStillAsks()
     // A later version is news even without a "goto": the question comes, OK hands the
     // shell the empty text, and the pause follows.
     Folder folder;
-    folder.WriteSettings(QStringLiteral("url=%1\nver=2009-5-1\n").arg(folder.server.Url("/Freshen.ver")).toUtf8());
+    folder.WriteSettings(
+        QStringLiteral("url=%1\nver=2009-5-1\n").arg(folder.server.Url("/Freshen.ver")).toUtf8());
     folder.Publish("__Freshen__\nver=2009-6-1\n");
     testlib::MessageRecorder messages;
     messages.answers.enqueue(true);

@@ -93,10 +93,13 @@ void TestFreshenProgram::asksOnlyForALaterVersion_data()
     QTest::addColumn<QByteArray>("published");
     QTest::addColumn<bool>("asks");
     QTest::newRow("later") << "2009-5-1" << QByteArray("__Freshen__\nver=2009-6-1\n") << true;
-    QTest::newRow("equal, leading zeros") << "2009-06-01" << QByteArray("__Freshen__\nver=2009-6-1\n") << false;
+    QTest::newRow("equal, leading zeros")
+        << "2009-06-01" << QByteArray("__Freshen__\nver=2009-6-1\n") << false;
     QTest::newRow("earlier") << "2009-7-1" << QByteArray("__Freshen__\nver=2009-6-1\n") << false;
-    QTest::newRow("signature with more text") << "2009-5-1" << QByteArray("__Freshen__ v2\nver=2009-6-1\n") << true;
-    QTest::newRow("signature on line two") << "2009-5-1" << QByteArray("\n__Freshen__\nver=2009-6-1\n") << false;
+    QTest::newRow("signature with more text")
+        << "2009-5-1" << QByteArray("__Freshen__ v2\nver=2009-6-1\n") << true;
+    QTest::newRow("signature on line two")
+        << "2009-5-1" << QByteArray("\n__Freshen__\nver=2009-6-1\n") << false;
 }
 
 void TestFreshenProgram::asksOnlyForALaterVersion()
@@ -106,7 +109,8 @@ void TestFreshenProgram::asksOnlyForALaterVersion()
     QFETCH(bool, asks);
     TTestServer server;
     server.ServeText(QStringLiteral("/Freshen.ver"), published);
-    prepareFolder(QStringLiteral("URL=%1\nVer=%2\nGOTO=%3\n").arg(server.Url("/Freshen.ver"), ours, Page).toUtf8());
+    prepareFolder(
+        QStringLiteral("URL=%1\nVer=%2\nGOTO=%3\n").arg(server.Url("/Freshen.ver"), ours, Page).toUtf8());
     const Run r = run({}, QStringLiteral("ok"));
     QVERIFY(r.finished);
     if (asks) {
@@ -124,7 +128,8 @@ void TestFreshenProgram::cancelOpensNothing()
 {
     TTestServer server;
     server.ServeText(QStringLiteral("/Freshen.ver"), "__Freshen__\nver=2009-6-1\n");
-    prepareFolder(QStringLiteral("url=%1\nver=2009-5-1\ngoto=%2\n").arg(server.Url("/Freshen.ver"), Page).toUtf8());
+    prepareFolder(
+        QStringLiteral("url=%1\nver=2009-5-1\ngoto=%2\n").arg(server.Url("/Freshen.ver"), Page).toUtf8());
     const Run r = run({}, QStringLiteral("cancel"));
     QVERIFY(r.finished);
     QCOMPARE(r.log.size(), 1);
@@ -145,7 +150,8 @@ void TestFreshenProgram::argumentsChangeNothing()
     QFETCH(QStringList, arguments);
     TTestServer server;
     server.ServeText(QStringLiteral("/Freshen.ver"), "__Freshen__\nver=2009-6-1\n");
-    prepareFolder(QStringLiteral("url=%1\nver=2009-5-1\ngoto=%2\n").arg(server.Url("/Freshen.ver"), Page).toUtf8());
+    prepareFolder(
+        QStringLiteral("url=%1\nver=2009-5-1\ngoto=%2\n").arg(server.Url("/Freshen.ver"), Page).toUtf8());
     const Run r = run(arguments, QStringLiteral("ok"));
     QVERIFY(r.finished);
     QCOMPARE(r.log.size(), 2);
@@ -159,7 +165,10 @@ void TestFreshenProgram::noServerEndsSilently()
         TTestServer closed;
         port = closed.Port();
     }
-    prepareFolder(QStringLiteral("url=http://127.0.0.1:%1/Freshen.ver\nver=2009-5-1\ngoto=%2\n").arg(port).arg(Page).toUtf8());
+    prepareFolder(QStringLiteral("url=http://127.0.0.1:%1/Freshen.ver\nver=2009-5-1\ngoto=%2\n")
+                      .arg(port)
+                      .arg(Page)
+                      .toUtf8());
     const Run r = run({}, QStringLiteral("ok"));
     QVERIFY(r.finished);
     QCOMPARE(r.log, QStringList());

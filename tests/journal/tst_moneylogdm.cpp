@@ -53,13 +53,15 @@ Setter setterOf(const QString& column)
 }
 
 // An entry straight into the table, past the module.
-void addEntry(const testlib::TestDatabase& db, const QString& date, const QString& category = QStringLiteral("1"),
-              const QString& amount = QStringLiteral("10"), const QString& partner = QStringLiteral("甲公司"),
+void addEntry(const testlib::TestDatabase& db, const QString& date,
+              const QString& category = QStringLiteral("1"), const QString& amount = QStringLiteral("10"),
+              const QString& partner = QStringLiteral("甲公司"),
               const QString& purpose = QStringLiteral("货款"))
 {
     const bool income = category == QLatin1String("1");
-    db.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
-                           "\"款项用途\") VALUES (%1, %2, %3, %4, %5, %6)")
+    db.Exec(QStringLiteral(
+                "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                "\"款项用途\") VALUES (%1, %2, %3, %4, %5, %6)")
                 .arg(date.isEmpty() ? QStringLiteral("NULL") : vesk::TSQLMake::QuoteValue(date),
                      vesk::TSQLMake::QuoteValue(income ? amount : QStringLiteral("0")),
                      vesk::TSQLMake::QuoteValue(income ? QStringLiteral("0") : amount),
@@ -164,20 +166,22 @@ void TestMoneylogdm::gatewayIsConfiguredForTheJournal()
 {
     QCOMPARE(m->vesksql数据->GetTableName(), QStringLiteral("资金流水账"));
     QCOMPARE(m->vesksql数据->GetKeyField(), QStringLiteral("索引"));
-    const QStringList fields{QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
-                             QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"),
-                             QStringLiteral("备注"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-                             QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引")};
+    const QStringList fields{
+        QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
+        QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"),
+        QStringLiteral("备注"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+        QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引")};
     QCOMPARE(m->vesksql数据->FieldList(), fields);
     QCOMPARE(m->vesksql数据->Maker()->Fields->Count(), fields.size());
     QVERIFY(!m->InsertWithKey);
     QVERIFY(!m->ds数据->Active());
 
-    const QStringList columns{QStringLiteral("索引"),     QStringLiteral("日期"),     QStringLiteral("收入"),
-                              QStringLiteral("支出"),     QStringLiteral("收支类别"), QStringLiteral("往来单位"),
-                              QStringLiteral("款项用途"), QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-                              QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("备注"),
-                              QStringLiteral("往来单位索引")};
+    const QStringList columns{
+        QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
+        QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+        QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+        QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
+        QStringLiteral("往来单位索引")};
     QCOMPARE(JournalColumns, columns);
     QCOMPARE(JournalCaptions, columns);
     QCOMPARE(JournalColumns[jc往来单位索引], QStringLiteral("往来单位索引"));
@@ -222,14 +226,16 @@ void TestMoneylogdm::addedEntryReadsBackThroughTheGetters()
 
 void TestMoneylogdm::addingAnEntryLeavesThePartnerAlone()
 {
-    db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"索引\", \"单位名称\", \"收入累计\", \"支出累计\", \"收支累计\", "
-                            "\"帐目累计\") VALUES (7, '甲公司', '100', '40', '60', '3')"));
+    db->Exec(QStringLiteral(
+        "INSERT INTO \"往来单位\" (\"索引\", \"单位名称\", \"收入累计\", \"支出累计\", \"收支累计\", "
+        "\"帐目累计\") VALUES (7, '甲公司', '100', '40', '60', '3')"));
     fill(*m);
     m->Set往来单位(QStringLiteral("甲公司"));
     m->Set往来单位索引(QStringLiteral("7"));
     m->AddData();
-    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"收入累计\" || '/' || \"支出累计\" || '/' || \"收支累计\" || '/' || "
-                                       "\"帐目累计\" FROM \"往来单位\""))
+    QCOMPARE(db->Scalar(QStringLiteral(
+                            "SELECT \"收入累计\" || '/' || \"支出累计\" || '/' || \"收支累计\" || '/' || "
+                            "\"帐目累计\" FROM \"往来单位\""))
                  .toString(),
              QStringLiteral("100.00/40.00/60.00/3"));
 }
@@ -244,7 +250,8 @@ void TestMoneylogdm::updateWritesOnlyWhatChanged()
     m->UpdateData();
     QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"备注\"")));
     QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"日期\"")));
-    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"备注\" FROM \"资金流水账\"")).toString(), QStringLiteral("改过"));
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"备注\" FROM \"资金流水账\"")).toString(),
+             QStringLiteral("改过"));
     QCOMPARE(db->Scalar(QStringLiteral("SELECT \"支出\" FROM \"资金流水账\"")).toDouble(), 8.0);
 }
 
@@ -344,7 +351,7 @@ void TestMoneylogdm::partnerIndexDefaultsToZero()
 void TestMoneylogdm::setDate_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("stored");  // null: rejected
+    QTest::addColumn<QString>("stored"); // null: rejected
     QTest::newRow("date") << QStringLiteral("2009-03-05") << QStringLiteral("2009-03-05");
     QTest::newRow("short month and day") << QStringLiteral("2009-5-1") << QStringLiteral("2009-05-01");
     QTest::newRow("time is dropped") << QStringLiteral("2009-03-05 23:59:59") << QStringLiteral("2009-03-05");
@@ -457,7 +464,8 @@ void TestMoneylogdm::queryMonth_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("selected");
     QTest::newRow("February of a leap year")
-        << QDate(2008, 2, 10) << QStringList{"2008-03-01", "2008-02-29", "2008-01-31", "2008-02-01", "2008-02-28"}
+        << QDate(2008, 2, 10)
+        << QStringList{"2008-03-01", "2008-02-29", "2008-01-31", "2008-02-01", "2008-02-28"}
         << QStringList{"2008-02-01", "2008-02-28", "2008-02-29"};
     QTest::newRow("February of a common year")
         << QDate(2009, 2, 10) << QStringList{"2009-03-01", "2009-02-28", "2009-01-31", "2009-02-01"}
@@ -465,9 +473,11 @@ void TestMoneylogdm::queryMonth_data()
     QTest::newRow("December") << QDate(2009, 12, 15)
                               << QStringList{"2010-01-01", "2009-12-31", "2009-11-30", "2009-12-01"}
                               << QStringList{"2009-12-01", "2009-12-31"};
-    QTest::newRow("a 30-day month") << QDate(2009, 4, 30) << QStringList{"2009-05-01", "2009-04-30", "2009-03-31"}
+    QTest::newRow("a 30-day month") << QDate(2009, 4, 30)
+                                    << QStringList{"2009-05-01", "2009-04-30", "2009-03-31"}
                                     << QStringList{"2009-04-30"};
-    QTest::newRow("empty month") << QDate(2009, 6, 1) << QStringList{"2009-05-31", "2009-07-01"} << QStringList{};
+    QTest::newRow("empty month") << QDate(2009, 6, 1) << QStringList{"2009-05-31", "2009-07-01"}
+                                 << QStringList{};
 }
 
 void TestMoneylogdm::queryMonth()
@@ -543,18 +553,18 @@ void TestMoneylogdm::queryByPurposeAndPartner()
     QFETCH(bool, byPartner);
     QFETCH(int, category);
     QFETCH(QStringList, selected);
-    addEntry(*db, QStringLiteral("2009-03-01"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("甲"),
-             QStringLiteral("货款"));
-    addEntry(*db, QStringLiteral("2009-03-02"), QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("乙"),
-             QStringLiteral("房租"));
-    addEntry(*db, QStringLiteral("2009-03-03"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("丙"),
-             QStringLiteral("利息"));
-    addEntry(*db, QStringLiteral("2009-03-31"), QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("甲"),
-             QStringLiteral("货款"));
-    addEntry(*db, QStringLiteral("2009-03-15"), QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("丁"),
-             QStringLiteral("工资"));
-    addEntry(*db, QStringLiteral("2009-04-01"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("甲"),
-             QStringLiteral("货款"));
+    addEntry(*db, QStringLiteral("2009-03-01"), QStringLiteral("1"), QStringLiteral("5"),
+             QStringLiteral("甲"), QStringLiteral("货款"));
+    addEntry(*db, QStringLiteral("2009-03-02"), QStringLiteral("0"), QStringLiteral("6"),
+             QStringLiteral("乙"), QStringLiteral("房租"));
+    addEntry(*db, QStringLiteral("2009-03-03"), QStringLiteral("1"), QStringLiteral("7"),
+             QStringLiteral("丙"), QStringLiteral("利息"));
+    addEntry(*db, QStringLiteral("2009-03-31"), QStringLiteral("1"), QStringLiteral("8"),
+             QStringLiteral("甲"), QStringLiteral("货款"));
+    addEntry(*db, QStringLiteral("2009-03-15"), QStringLiteral("0"), QStringLiteral("9"),
+             QStringLiteral("丁"), QStringLiteral("工资"));
+    addEntry(*db, QStringLiteral("2009-04-01"), QStringLiteral("1"), QStringLiteral("9"),
+             QStringLiteral("甲"), QStringLiteral("货款"));
     const QDate from(2009, 3, 1), to(2009, 3, 31);
     if (byPartner)
         m->QueryByPartner(from, to, category);

@@ -49,8 +49,8 @@ Setter setterOf(const QString& column)
 
 void addPartner(const testlib::TestDatabase& db, const QString& name)
 {
-    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES (") + vesk::TSQLMake::QuoteValue(name) +
-            QStringLiteral(")"));
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES (") +
+            vesk::TSQLMake::QuoteValue(name) + QStringLiteral(")"));
 }
 
 // Every column valid, as the partner dialog writes a new partner.
@@ -115,8 +115,8 @@ void TestCustomerdm::gatewayIsConfiguredForThePartners()
 {
     QCOMPARE(m->vesksql数据->GetTableName(), QStringLiteral("往来单位"));
     QCOMPARE(m->vesksql数据->GetKeyField(), QStringLiteral("索引"));
-    QCOMPARE(m->vesksql数据->FieldList(),
-             (QStringList{"单位名称", "收入累计", "支出累计", "收支累计", "帐目累计", "联系电话", "地址", "备注"}));
+    QCOMPARE(m->vesksql数据->FieldList(), (QStringList{"单位名称", "收入累计", "支出累计", "收支累计",
+                                                       "帐目累计", "联系电话", "地址", "备注"}));
     QVERIFY(!m->InsertWithKey);
     QVERIFY(!m->ds数据->Active());
     const QStringList columns{"索引",     "单位名称", "收入累计", "支出累计", "收支累计",
@@ -168,15 +168,17 @@ void TestCustomerdm::setterChecks_data()
     QTest::newRow("telephone of 33 ASCII") << "联系电话" << ascii(33) << "联系电话超过32" + kLengthText;
     QTest::newRow("address of 33 Chinese") << "地址" << chinese(33) << "地址超过64" + kLengthText;
     QTest::newRow("remark of 65 ASCII") << "备注" << ascii(65) << "备注超过64" + kLengthText;
-    QTest::newRow("income total abc") << "收入累计" << QStringLiteral("abc") << QStringLiteral("收入累计请输入小数");
+    QTest::newRow("income total abc")
+        << "收入累计" << QStringLiteral("abc") << QStringLiteral("收入累计请输入小数");
     QTest::newRow("empty income total") << "收入累计" << QString() << QStringLiteral("收入累计请输入小数");
-    QTest::newRow("expense total 12,5") << "支出累计" << QStringLiteral("12,5") << QStringLiteral("支出累计请输入小数");
+    QTest::newRow("expense total 12,5")
+        << "支出累计" << QStringLiteral("12,5") << QStringLiteral("支出累计请输入小数");
     QTest::newRow("empty balance") << "收支累计" << QString() << QStringLiteral("收支累计请输入小数");
     QTest::newRow("negative balance") << "收支累计" << QStringLiteral("-3") << QString();
     QTest::newRow("count 1.5") << "帐目累计" << QStringLiteral("1.5") << QStringLiteral("帐目累计请输入整数");
     QTest::newRow("empty count") << "帐目累计" << QString() << QStringLiteral("帐目累计请输入整数");
-    QTest::newRow("count beyond 32 bits") << "帐目累计" << QStringLiteral("2147483648")
-                                          << QStringLiteral("帐目累计请输入整数");
+    QTest::newRow("count beyond 32 bits")
+        << "帐目累计" << QStringLiteral("2147483648") << QStringLiteral("帐目累计请输入整数");
     QTest::newRow("largest count") << "帐目累计" << QStringLiteral("2147483647") << QString();
 }
 
@@ -218,7 +220,8 @@ void TestCustomerdm::emptyTextClearsAStoredValue_data()
 void TestCustomerdm::emptyTextClearsAStoredValue()
 {
     QFETCH(QString, column);
-    db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\", \"%1\") VALUES ('甲', 'old')").arg(column));
+    db->Exec(
+        QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\", \"%1\") VALUES ('甲', 'old')").arg(column));
     m->Query单位名称(QString());
     m->ReadData();
     (m.get()->*setterOf(column))(QString());
@@ -236,7 +239,8 @@ void TestCustomerdm::queryByName_data()
     QTest::newRow("nothing") << QStringLiteral("广州") << QStringList{};
     QTest::newRow("empty selects all")
         << QString() << QStringList{"北京公司", "张三商行", "公司甲", "上海公司分部", "100%纯", "1000", ""};
-    QTest::newRow("a typed percent sign is a wildcard") << QStringLiteral("北京%司") << QStringList{"北京公司"};
+    QTest::newRow("a typed percent sign is a wildcard")
+        << QStringLiteral("北京%司") << QStringList{"北京公司"};
     QTest::newRow("a typed underscore is a wildcard") << QStringLiteral("张_") << QStringList{"张三商行"};
     QTest::newRow("quote") << QStringLiteral("'") << QStringList{};
 }

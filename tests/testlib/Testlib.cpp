@@ -27,12 +27,13 @@ void PrepareApplication()
 
 MessageRecorder::MessageRecorder()
 {
-    m_previous = vesk::SetMessagePresenter([this](vesk::MessageKind kind, const QString& text, QWidget* owner) {
-        messages.append({kind, text, owner});
-        if (kind != vesk::MessageKind::Ask)
-            return true;
-        return answers.isEmpty() ? false : answers.dequeue();
-    });
+    m_previous =
+        vesk::SetMessagePresenter([this](vesk::MessageKind kind, const QString& text, QWidget* owner) {
+            messages.append({kind, text, owner});
+            if (kind != vesk::MessageKind::Ask)
+                return true;
+            return answers.isEmpty() ? false : answers.dequeue();
+        });
 }
 
 MessageRecorder::~MessageRecorder()

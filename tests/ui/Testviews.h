@@ -17,8 +17,8 @@ class TTestEmployeeModule : public T基本数据模块
 public:
     explicit TTestEmployeeModule(QObject* owner = nullptr)
         : T基本数据模块(owner, QStringLiteral("员工信息"), QStringLiteral("索引"),
-                      {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("电话"), QStringLiteral("住址"),
-                       QStringLiteral("备注")})
+                        {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("电话"),
+                         QStringLiteral("住址"), QStringLiteral("备注")})
     {
     }
     void QueryAll() { vesksql数据->Query(QString(), QString(), false, QStringLiteral("\"索引\"")); }
@@ -91,7 +91,8 @@ public:
 class TTestEmployeeFrame : public TShowDataFrame
 {
 public:
-    explicit TTestEmployeeFrame(QWidget* owner = nullptr) : TShowDataFrame(owner), Employees(new TTestEmployeeModule(this))
+    explicit TTestEmployeeFrame(QWidget* owner = nullptr)
+        : TShowDataFrame(owner), Employees(new TTestEmployeeModule(this))
     {
         SetTitle(QStringLiteral("员工信息"));
         SetDataSet(Employees->ds数据);

@@ -18,8 +18,10 @@ class TestEditDataForm : public QObject
 
     void addEmployees(const testlib::TestDatabase& db)
     {
-        db.Exec(u"INSERT INTO \"员工信息\" (\"索引\", \"姓名\", \"性别\", \"电话\") VALUES (1, '张三', '男', '111')"_s);
-        db.Exec(u"INSERT INTO \"员工信息\" (\"索引\", \"姓名\", \"性别\", \"电话\") VALUES (2, '李四', '女', '222')"_s);
+        db.Exec(
+            u"INSERT INTO \"员工信息\" (\"索引\", \"姓名\", \"性别\", \"电话\") VALUES (1, '张三', '男', '111')"_s);
+        db.Exec(
+            u"INSERT INTO \"员工信息\" (\"索引\", \"姓名\", \"性别\", \"电话\") VALUES (2, '李四', '女', '222')"_s);
     }
 
 private slots:
@@ -59,7 +61,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(db.Count(u"员工信息"_s), 1);
-        QCOMPARE(db.Scalar(u"SELECT \"姓名\" || '/' || \"性别\" || '/' || \"电话\" FROM \"员工信息\""_s).toString(),
+        QCOMPARE(db.Scalar(u"SELECT \"姓名\" || '/' || \"性别\" || '/' || \"电话\" FROM \"员工信息\""_s)
+                     .toString(),
                  u"王五/男/333"_s);
     }
 
@@ -91,7 +94,8 @@ private slots:
         QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 1);
-        QCOMPARE(db.Scalar(u"SELECT \"电话\" FROM \"员工信息\" WHERE \"姓名\" = '赵六'"_s).toString(), u"555"_s);
+        QCOMPARE(db.Scalar(u"SELECT \"电话\" FROM \"员工信息\" WHERE \"姓名\" = '赵六'"_s).toString(),
+                 u"555"_s);
     }
 
     void otherFailureIsAnUnknownDataError()

@@ -1,7 +1,7 @@
 #include "tests/testlib/Testlib.h"
-#include <QPushButton>
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"
+#include <QPushButton>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -72,7 +72,8 @@ private slots:
         const int pictures[] = {0, 1, 2, 9, 3};
         for (int i = 0; i < 5; ++i) {
             auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions[i]));
-            QCOMPARE(picture(button->icon(), QIcon::Normal), picture(ToolbarIcon(pictures[i]), QIcon::Normal));
+            QCOMPARE(picture(button->icon(), QIcon::Normal),
+                     picture(ToolbarIcon(pictures[i]), QIcon::Normal));
         }
     }
 

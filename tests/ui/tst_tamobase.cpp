@@ -25,8 +25,7 @@ QString ascii(int count)
 }
 
 // Runs a check and gives the message it raised, or a null text when it passed.
-template<typename Check>
-QString raised(Check check)
+template <typename Check> QString raised(Check check)
 {
     try {
         check();
@@ -127,7 +126,8 @@ void TestTamobase::checkLength()
     QFETCH(int, max);
     QFETCH(bool, passes);
     const QString message = raised([&] { CheckLength(value, QStringLiteral("往来单位"), max); });
-    QCOMPARE(message, passes ? QString() : QStringLiteral("往来单位超过") + QString::number(max) + kLengthText);
+    QCOMPARE(message,
+             passes ? QString() : QStringLiteral("往来单位超过") + QString::number(max) + kLengthText);
 }
 
 void TestTamobase::checkDecimal_data()
@@ -251,8 +251,9 @@ void TestTamobase::readDecimal()
 void TestTamobase::decimalsReadAsTheDatabaseReadsThem()
 {
     testlib::TestDatabase db;
-    const QStringList texts{QStringLiteral("12.5"), QStringLiteral("-3"),  QStringLiteral("+5"),
-                            QStringLiteral(".5"),   QStringLiteral("12."), QStringLiteral(" 7.75 "),
+    const QStringList texts{QStringLiteral("12.5"), QStringLiteral("-3"),
+                            QStringLiteral("+5"),   QStringLiteral(".5"),
+                            QStringLiteral("12."),  QStringLiteral(" 7.75 "),
                             QStringLiteral("0"),    QStringLiteral("123456789012.34")};
     for (const QString& text : texts) {
         db.Exec(QStringLiteral("DELETE FROM \"往来单位\""));
@@ -264,7 +265,8 @@ void TestTamobase::decimalsReadAsTheDatabaseReadsThem()
         QVERIFY2(ReadDecimal(text).has_value(), qPrintable(text));
         QCOMPARE(stored.toDouble(), *ReadDecimal(text));
         if (!text.contains(QLatin1Char('.'))) {
-            const qint64 count = db.Scalar(QStringLiteral("SELECT \"帐目累计\" FROM \"往来单位\"")).toLongLong();
+            const qint64 count =
+                db.Scalar(QStringLiteral("SELECT \"帐目累计\" FROM \"往来单位\"")).toLongLong();
             QCOMPARE(count, qint64(*ReadInteger(text)));
         }
     }
@@ -275,7 +277,8 @@ void TestTamobase::readInt64_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("reads");
     QTest::addColumn<qint64>("value");
-    QTest::newRow("key") << QStringLiteral("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("key") << QStringLiteral("9223372036854775807") << true
+                         << std::numeric_limits<qint64>::max();
     QTest::newRow("beyond 64 bits") << QStringLiteral("9223372036854775808") << false << qint64(0);
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << true << qint64(2147483648LL);
     QTest::newRow("blanks") << QStringLiteral(" 12 ") << true << qint64(12);
@@ -363,8 +366,8 @@ void TestTamobase::readDateTime_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("value");
     QTest::newRow("date alone") << QStringLiteral("2009-05-01") << QDateTime(QDate(2009, 5, 1), QTime(0, 0));
-    QTest::newRow("hours and minutes") << QStringLiteral("2009-05-01 9:07")
-                                       << QDateTime(QDate(2009, 5, 1), QTime(9, 7));
+    QTest::newRow("hours and minutes")
+        << QStringLiteral("2009-05-01 9:07") << QDateTime(QDate(2009, 5, 1), QTime(9, 7));
     QTest::newRow("seconds") << QStringLiteral("2009-05-01 23:59:58")
                              << QDateTime(QDate(2009, 5, 1), QTime(23, 59, 58));
     QTest::newRow("milliseconds, T") << QStringLiteral("2009-05-01T10:11:12.5")
@@ -400,17 +403,21 @@ void TestTamobase::containsConditionMatches_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("plain word") << QStringLiteral("公司") << QStringList{QStringLiteral("北京公司"), QStringLiteral("公司甲")};
+    QTest::newRow("plain word") << QStringLiteral("公司")
+                                << QStringList{QStringLiteral("北京公司"), QStringLiteral("公司甲")};
     // A typed '%' or '_' is a wildcard, as in any LIKE search.
-    QTest::newRow("percent sign") << QStringLiteral("1%0") << QStringList{QStringLiteral("100%纯"), QStringLiteral("1000")};
-    QTest::newRow("underscore") << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
-    QTest::newRow("backslash is no escape") << QStringLiteral("x\\") << QStringList{QStringLiteral("x\\%y"), QStringLiteral("x\\yy")};
+    QTest::newRow("percent sign") << QStringLiteral("1%0")
+                                  << QStringList{QStringLiteral("100%纯"), QStringLiteral("1000")};
+    QTest::newRow("underscore") << QStringLiteral("a_b")
+                                << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
+    QTest::newRow("backslash is no escape")
+        << QStringLiteral("x\\") << QStringList{QStringLiteral("x\\%y"), QStringLiteral("x\\yy")};
     QTest::newRow("quote") << QStringLiteral("O'Neil") << QStringList{QStringLiteral("O'Neil商行")};
     QTest::newRow("empty text") << QString()
-                                << QStringList{QStringLiteral("北京公司"), QStringLiteral("公司甲"),
-                                               QStringLiteral("100%纯"), QStringLiteral("1000"),
-                                               QStringLiteral("a_b"), QStringLiteral("axb"),
-                                               QStringLiteral("x\\%y"), QStringLiteral("x\\yy"),
+                                << QStringList{QStringLiteral("北京公司"),   QStringLiteral("公司甲"),
+                                               QStringLiteral("100%纯"),     QStringLiteral("1000"),
+                                               QStringLiteral("a_b"),        QStringLiteral("axb"),
+                                               QStringLiteral("x\\%y"),      QStringLiteral("x\\yy"),
                                                QStringLiteral("O'Neil商行"), QString()};
 }
 
@@ -423,8 +430,8 @@ void TestTamobase::containsConditionMatches()
                           QStringLiteral("1000"),     QStringLiteral("a_b"),    QStringLiteral("axb"),
                           QStringLiteral("x\\%y"),    QStringLiteral("x\\yy"),  QStringLiteral("O'Neil商行")};
     for (const QString& name : all)
-        db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES (") + vesk::TSQLMake::QuoteValue(name) +
-                QStringLiteral(")"));
+        db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES (") +
+                vesk::TSQLMake::QuoteValue(name) + QStringLiteral(")"));
     db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"备注\") VALUES ('no name')"));
     const QString condition = ContainsCondition(QStringLiteral("单位名称"), text);
     QSqlQuery q(db.Module()->db数据库());
@@ -453,7 +460,8 @@ void TestTamobase::loadPictureShowsTheFile()
     QImage picture(12, 7, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(dir.filePath(QStringLiteral("welcome.jpg")), "JPG"));
-    const QString relative = QDir(AppDirectory()).relativeFilePath(dir.filePath(QStringLiteral("welcome.jpg")));
+    const QString relative =
+        QDir(AppDirectory()).relativeFilePath(dir.filePath(QStringLiteral("welcome.jpg")));
 
     QLabel label;
     LoadPicture(&label, relative);

@@ -90,7 +90,8 @@ private slots:
 private:
     QString stored() const
     {
-        return m_db->Scalar(QStringLiteral("SELECT \"密码\" FROM \"用户\" WHERE \"用户名\" = 'verev'")).toString();
+        return m_db->Scalar(QStringLiteral("SELECT \"密码\" FROM \"用户\" WHERE \"用户名\" = 'verev'"))
+            .toString();
     }
     void setStored(const QString& password) const
     {
@@ -151,9 +152,9 @@ void TestChangepasswordfrm::controls()
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
-    QCOMPARE(tabOrder(&dialog),
-             QStringList({QStringLiteral("edt旧密码"), QStringLiteral("edt新密码"), QStringLiteral("edt确认密码"),
-                          QStringLiteral("btn修改"), QStringLiteral("btn关闭")}));
+    QCOMPARE(tabOrder(&dialog), QStringList({QStringLiteral("edt旧密码"), QStringLiteral("edt新密码"),
+                                             QStringLiteral("edt确认密码"), QStringLiteral("btn修改"),
+                                             QStringLiteral("btn关闭")}));
 }
 
 void TestChangepasswordfrm::checks_data()
@@ -163,10 +164,11 @@ void TestChangepasswordfrm::checks_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("message");
     // The stored password is "旧pw".
-    QTest::newRow("mismatch and wrong old") << QStringLiteral("错") << QStringLiteral("a") << QStringLiteral("b")
-                                            << QStringLiteral("新密码和确认密码不相同");
-    QTest::newRow("mismatch, right old") << QStringLiteral("旧pw") << QStringLiteral("a") << QStringLiteral("a ")
-                                         << QStringLiteral("新密码和确认密码不相同");
+    QTest::newRow("mismatch and wrong old")
+        << QStringLiteral("错") << QStringLiteral("a") << QStringLiteral("b")
+        << QStringLiteral("新密码和确认密码不相同");
+    QTest::newRow("mismatch, right old") << QStringLiteral("旧pw") << QStringLiteral("a")
+                                         << QStringLiteral("a ") << QStringLiteral("新密码和确认密码不相同");
     QTest::newRow("case differs") << QStringLiteral("旧pw") << QStringLiteral("Abc") << QStringLiteral("abc")
                                   << QStringLiteral("新密码和确认密码不相同");
     QTest::newRow("wrong old") << QStringLiteral("旧PW") << QStringLiteral("新") << QStringLiteral("新")
@@ -219,7 +221,8 @@ void TestChangepasswordfrm::successfulChange()
     // Only the password column is written, and only the user's row.
     QVERIFY2(!log.statements[0].contains(QStringLiteral("允许")), qPrintable(log.statements[0]));
     QCOMPARE(stored(), QStringLiteral("ae5484fdd667328be9b35a69e7f063a9"));
-    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"允许浏览\" || \"允许删除\" FROM \"用户\" WHERE \"用户名\" = 'verev'"))
+    QCOMPARE(m_db->Scalar(QStringLiteral(
+                              "SELECT \"允许浏览\" || \"允许删除\" FROM \"用户\" WHERE \"用户名\" = 'verev'"))
                  .toString(),
              QStringLiteral("11"));
 }
@@ -321,10 +324,12 @@ void TestChangepasswordfrm::unreadableUserDoesNotOpen()
     QCOMPARE(messages.Texts(), QStringList{QStringLiteral("查询用户名出错！")});
     // The command ends there: the modal run returns at once and nothing is shown.
     bool appeared = false;
-    testlib::OnNextModal([&appeared](QWidget* modal) {
-        appeared = true;
-        static_cast<QDialog*>(modal)->reject();
-    }, 200);
+    testlib::OnNextModal(
+        [&appeared](QWidget* modal) {
+            appeared = true;
+            static_cast<QDialog*>(modal)->reject();
+        },
+        200);
     QCOMPARE(ExecModal(dialog), int(QDialog::Rejected));
     QTest::qWait(300);
     QVERIFY(!appeared);

@@ -115,9 +115,8 @@ void TestLoginfrm::controls()
     QVERIFY(lbl1->isHidden());
     QVERIFY(cbb->isHidden());
     QCOMPARE(dialog.focusWidget(), edt);
-    QCOMPARE(tabOrder(&dialog),
-             QStringList({QStringLiteral("cbb用户名"), QStringLiteral("edt密码"), QStringLiteral("btn登录"),
-                          QStringLiteral("btn取消")}));
+    QCOMPARE(tabOrder(&dialog), QStringList({QStringLiteral("cbb用户名"), QStringLiteral("edt密码"),
+                                             QStringLiteral("btn登录"), QStringLiteral("btn取消")}));
     QTest::keyClick(edt, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), login);
     QTest::keyClick(login, Qt::Key_Tab);
@@ -246,8 +245,8 @@ void TestLoginfrm::layoutClipsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.size(), dialog.minimumSize()); // fixed size
     QCOMPARE(dialog.size(), dialog.maximumSize());
-    for (QWidget* w : std::initializer_list<QWidget*>{dialog.lbl2, dialog.lbl3, dialog.edt密码, dialog.btn登录,
-                                                      dialog.btn取消}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.lbl2, dialog.lbl3, dialog.edt密码,
+                                                      dialog.btn登录, dialog.btn取消}) {
         QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                  qPrintable(w->objectName()));
         QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));

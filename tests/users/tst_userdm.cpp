@@ -16,7 +16,8 @@ QString md5OfGbk(const QString& text)
 
 QString storedDigest(const testlib::TestDatabase& db, const QString& user)
 {
-    return db.Scalar(QStringLiteral("SELECT \"密码\" FROM \"用户\" WHERE \"用户名\" = '%1'").arg(user)).toString();
+    return db.Scalar(QStringLiteral("SELECT \"密码\" FROM \"用户\" WHERE \"用户名\" = '%1'").arg(user))
+        .toString();
 }
 
 // Counts the statements the module's gateway hands on for execution.
@@ -64,9 +65,10 @@ void TestUserdm::configuration()
     T用户模块 users;
     QCOMPARE(users.vesksql数据->GetTableName(), QStringLiteral("用户"));
     QCOMPARE(users.vesksql数据->GetKeyField(), QStringLiteral("用户名"));
-    QCOMPARE(users.vesksql数据->FieldList(),
-             QStringList({QStringLiteral("密码"), QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
-                          QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期")}));
+    QCOMPARE(
+        users.vesksql数据->FieldList(),
+        QStringList({QStringLiteral("密码"), QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
+                     QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期")}));
     QVERIFY(users.InsertWithKey);
     QVERIFY(users.veskmd5);
     QVERIFY(users.CurrentUser.isEmpty());
@@ -126,7 +128,8 @@ void TestUserdm::namesAreQuotedLiterals()
     QVERIFY(users.CurrentUser.isEmpty());
 
     db.Exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\", \"密码\") VALUES ('%1', '%2')")
-                .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")), md5OfGbk(QStringLiteral("pw"))));
+                .arg(QString(name).replace(QLatin1Char('\''), QStringLiteral("''")),
+                     md5OfGbk(QStringLiteral("pw"))));
     QVERIFY(users.Login(name, QStringLiteral("pw")));
     QCOMPARE(users.CurrentUser, name);
 }
@@ -134,7 +137,8 @@ void TestUserdm::namesAreQuotedLiterals()
 void TestUserdm::uppercaseStoredDigestNeverMatches()
 {
     testlib::TestDatabase db;
-    db.Exec(QStringLiteral("UPDATE \"用户\" SET \"密码\" = '%1' WHERE \"用户名\" = 'verev'").arg(kEmptyDigest.toUpper()));
+    db.Exec(QStringLiteral("UPDATE \"用户\" SET \"密码\" = '%1' WHERE \"用户名\" = 'verev'")
+                .arg(kEmptyDigest.toUpper()));
     T用户模块 users;
     QVERIFY(!users.Login(QStringLiteral("verev"), QString()));
     QVERIFY(users.CurrentUser.isEmpty());
@@ -229,7 +233,8 @@ void TestUserdm::setPasswordStoresDigest_data()
     QTest::addColumn<QString>("before"); // SQL literal of the stored value
     QTest::addColumn<QString>("password");
     QTest::newRow("empty over NULL") << QStringLiteral("NULL") << QString();
-    QTest::newRow("empty over other") << QStringLiteral("'%1'").arg(md5OfGbk(QStringLiteral("x"))) << QString();
+    QTest::newRow("empty over other")
+        << QStringLiteral("'%1'").arg(md5OfGbk(QStringLiteral("x"))) << QString();
     QTest::newRow("ascii") << QStringLiteral("'%1'").arg(kEmptyDigest) << QStringLiteral("s3cret'; --");
     QTest::newRow("chinese") << QStringLiteral("NULL") << QStringLiteral("新密码1");
 }
@@ -292,7 +297,8 @@ void TestUserdm::insertCarriesKey()
     QCOMPARE(log.statements.size(), 1);
     // The key comes first, with the value given to it.
     const QString compact = QString(log.statements[0]).remove(QLatin1Char(' '));
-    QVERIFY2(compact.startsWith(QStringLiteral("INSERTINTO\"用户\"(\"用户名\",\"密码\"")), qPrintable(compact));
+    QVERIFY2(compact.startsWith(QStringLiteral("INSERTINTO\"用户\"(\"用户名\",\"密码\"")),
+             qPrintable(compact));
     QVERIFY2(compact.contains(QStringLiteral("VALUES('新用户',")), qPrintable(compact));
     QCOMPARE(storedDigest(db, QStringLiteral("新用户")), md5OfGbk(QStringLiteral("abc")));
     QVERIFY(users.Login(QStringLiteral("新用户"), QStringLiteral("abc")));

@@ -41,7 +41,8 @@ void TestVeskbase::dateTimeText_data()
     QTest::newRow("two-digit parts") << QDateTime(QDate(2010, 12, 31), QTime(23, 59)) << 1
                                      << QStringLiteral("2010年12月31日");
     QTest::newRow("midnight") << QDateTime(QDate(2010, 12, 31), QTime(0, 0)) << 2 << QStringLiteral("0时0分");
-    QTest::newRow("first of May") << QDateTime(QDate(2026, 5, 1), QTime(9, 5)) << 1 << QStringLiteral("2026年5月1日");
+    QTest::newRow("first of May") << QDateTime(QDate(2026, 5, 1), QTime(9, 5)) << 1
+                                  << QStringLiteral("2026年5月1日");
 }
 
 void TestVeskbase::dateTimeText()
@@ -57,8 +58,10 @@ void TestVeskbase::enquote_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("column name") << QStringLiteral("日期") << QStringLiteral("\"") << QStringLiteral("\"日期\"");
-    QTest::newRow("nothing doubled") << QStringLiteral("a\"b") << QStringLiteral("\"") << QStringLiteral("\"a\"b\"");
+    QTest::newRow("column name") << QStringLiteral("日期") << QStringLiteral("\"")
+                                 << QStringLiteral("\"日期\"");
+    QTest::newRow("nothing doubled") << QStringLiteral("a\"b") << QStringLiteral("\"")
+                                     << QStringLiteral("\"a\"b\"");
     QTest::newRow("no blanks") << QStringLiteral(" x ") << QStringLiteral("'") << QStringLiteral("' x '");
     QTest::newRow("empty") << QString() << QStringLiteral("\"") << QStringLiteral("\"\"");
 }
@@ -132,9 +135,12 @@ void TestVeskbase::realBoxCaptions_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("icon");
-    QTest::newRow("info") << int(vesk::MessageKind::Info) << QStringLiteral("提示") << 1 << int(QMessageBox::Information);
-    QTest::newRow("ask") << int(vesk::MessageKind::Ask) << QStringLiteral("询问") << 2 << int(QMessageBox::Question);
-    QTest::newRow("error") << int(vesk::MessageKind::Error) << QStringLiteral("错误") << 1 << int(QMessageBox::Critical);
+    QTest::newRow("info") << int(vesk::MessageKind::Info) << QStringLiteral("提示") << 1
+                          << int(QMessageBox::Information);
+    QTest::newRow("ask") << int(vesk::MessageKind::Ask) << QStringLiteral("询问") << 2
+                         << int(QMessageBox::Question);
+    QTest::newRow("error") << int(vesk::MessageKind::Error) << QStringLiteral("错误") << 1
+                           << int(QMessageBox::Critical);
 }
 
 void TestVeskbase::realBoxCaptions()

@@ -9,8 +9,14 @@
 struct FakeClock
 {
     quint32 now;
-    vesk::TickCounter ticks() { return [this] { return now; }; }
-    vesk::Sleeper sleeper() { return [this](quint32 ms) { now += ms; }; }
+    vesk::TickCounter ticks()
+    {
+        return [this] { return now; };
+    }
+    vesk::Sleeper sleeper()
+    {
+        return [this](quint32 ms) { now += ms; };
+    }
 };
 
 // Counts the times it was painted.

@@ -18,7 +18,8 @@ void addPartners(const testlib::TestDatabase& db)
 {
     db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") VALUES ('甲', 12.5, 3)"_s);
     db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") VALUES ('乙', 0, 0)"_s);
-    db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\", \"备注\") VALUES ('丙', -7.25, 1, 'r')"_s);
+    db.Exec(
+        u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\", \"备注\") VALUES ('丙', -7.25, 1, 'r')"_s);
 }
 
 QList<TVeskColumn> partnerColumns()
@@ -49,7 +50,8 @@ private slots:
         dataSet.Open();
         model.SetColumns(partnerColumns());
         QCOMPARE(model.rowCount(), 3);
-        dataSet.SetSelectSQL(PartnerSelect.left(PartnerSelect.indexOf(u" ORDER"_s)) + u" WHERE \"索引\" < 0"_s);
+        dataSet.SetSelectSQL(PartnerSelect.left(PartnerSelect.indexOf(u" ORDER"_s)) +
+                             u" WHERE \"索引\" < 0"_s);
         dataSet.Open();
         QCOMPARE(model.rowCount(), 0);
         dataSet.Close();
@@ -71,14 +73,16 @@ private slots:
 
         QCOMPARE(model->columnCount(), 3);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"名称"_s);
-        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"帐目累计"_s); // no title: the field's name
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(),
+                 u"帐目累计"_s); // no title: the field's name
         QCOMPARE(model->index(0, 0).data().toString(), u"甲"_s);
         // Amounts read with two decimals; whole counts stay whole.
         QCOMPARE(model->index(0, 1).data().toString(), u"12.50"_s);
         QCOMPARE(model->index(1, 1).data().toString(), u"0.00"_s);
         QCOMPARE(model->index(2, 1).data().toString(), u"-7.25"_s);
         QCOMPARE(model->index(0, 2).data().toString(), u"3"_s);
-        QCOMPARE(Qt::Alignment(model->index(0, 1).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+        QCOMPARE(Qt::Alignment(model->index(0, 1).data(Qt::TextAlignmentRole).toInt()) &
+                     Qt::AlignHorizontal_Mask,
                  Qt::AlignRight);
         QCOMPARE(grid.columnWidth(0), 120);
         QCOMPARE(grid.columnWidth(1), 90);
@@ -135,12 +139,18 @@ private slots:
     {
         QTest::addColumn<QString>("decimal");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("whole") << "100" << "100.00";
-        QTest::newRow("one place") << "12.5" << "12.50";
-        QTest::newRow("negative") << "-0.5" << "-0.50";
-        QTest::newRow("large") << "1234567890123.45" << "1234567890123.45";
-        QTest::newRow("not a number") << "abc" << "abc";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("whole") << "100"
+                               << "100.00";
+        QTest::newRow("one place") << "12.5"
+                                   << "12.50";
+        QTest::newRow("negative") << "-0.5"
+                                  << "-0.50";
+        QTest::newRow("large") << "1234567890123.45"
+                               << "1234567890123.45";
+        QTest::newRow("not a number") << "abc"
+                                      << "abc";
     }
 
     void amountText()

@@ -9,9 +9,9 @@ using vesk::TVeskDataSet;
 
 namespace {
 
-const QString journalColumns =
-    QStringLiteral(R"("索引", "日期", "收入", "支出", "收支类别", "往来单位", "款项用途", "收据编号", "款项类别", )"
-                   R"("收据凭证", "经手人", "备注", "往来单位索引")");
+const QString journalColumns = QStringLiteral(
+    R"("索引", "日期", "收入", "支出", "收支类别", "往来单位", "款项用途", "收据编号", "款项类别", )"
+    R"("收据凭证", "经手人", "备注", "往来单位索引")");
 
 std::unique_ptr<TVeskDataSet> openSet(const testlib::TestDatabase& db, const QString& sql)
 {
@@ -115,7 +115,8 @@ void TestDataSet::walksEveryRowInOrder()
     set->First();
     QVERIFY(!set->Eof());
     QCOMPARE(set->RecNo(), 1);
-    QCOMPARE(set->FieldText(QStringLiteral("索引")), db.Scalar(QStringLiteral(R"(SELECT MIN("索引") FROM "往来单位")")).toString());
+    QCOMPARE(set->FieldText(QStringLiteral("索引")),
+             db.Scalar(QStringLiteral(R"(SELECT MIN("索引") FROM "往来单位")")).toString());
 }
 
 void TestDataSet::recordNumber_data()
@@ -171,29 +172,75 @@ void TestDataSet::journalTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<FieldKind>("kind");
 
-    QTest::newRow("date") << "日期" << "'2009-5-1'" << "2009-05-01" << FieldKind::Date;
-    QTest::newRow("date, year end") << "日期" << "'1999-12-31'" << "1999-12-31" << FieldKind::Date;
-    QTest::newRow("date null") << "日期" << "NULL" << "" << FieldKind::Date;
-    QTest::newRow("amount one decimal") << "收入" << "'12.5'" << "12.50" << FieldKind::Decimal;
-    QTest::newRow("amount two decimals") << "收入" << "'12.49'" << "12.49" << FieldKind::Decimal;
-    QTest::newRow("amount cents") << "收入" << "'0.07'" << "0.07" << FieldKind::Decimal;
-    QTest::newRow("amount zero") << "收入" << "0" << "0.00" << FieldKind::Decimal;
-    QTest::newRow("amount negative") << "支出" << "'-3.1'" << "-3.10" << FieldKind::Decimal;
-    QTest::newRow("amount negative cents") << "支出" << "'-0.01'" << "-0.01" << FieldKind::Decimal;
-    QTest::newRow("amount whole") << "支出" << "'100'" << "100.00" << FieldKind::Decimal;
-    QTest::newRow("amount large") << "收入" << "'1234567890123.45'" << "1234567890123.45" << FieldKind::Decimal;
-    QTest::newRow("amount of noise") << "收入" << "'0.29'" << "0.29" << FieldKind::Decimal;
-    QTest::newRow("amount null") << "收入" << "NULL" << "" << FieldKind::Decimal;
-    QTest::newRow("bigint") << "往来单位索引" << "'9223372036854775807'" << "9223372036854775807" << FieldKind::Integer;
-    QTest::newRow("bigint negative") << "往来单位索引" << "-42" << "-42" << FieldKind::Integer;
-    QTest::newRow("bigint zero") << "往来单位索引" << "0" << "0" << FieldKind::Integer;
-    QTest::newRow("bigint null") << "往来单位索引" << "NULL" << "" << FieldKind::Integer;
-    QTest::newRow("text") << "往来单位" << "'杭州青枫'" << "杭州青枫" << FieldKind::Text;
-    QTest::newRow("text with blanks kept") << "备注" << "'  a b  '" << "  a b  " << FieldKind::Text;
-    QTest::newRow("text empty") << "备注" << "''" << "" << FieldKind::Text;
-    QTest::newRow("text null") << "备注" << "NULL" << "" << FieldKind::Text;
-    QTest::newRow("char") << "收支类别" << "'1'" << "1" << FieldKind::Text;
-    QTest::newRow("char null") << "收支类别" << "NULL" << "" << FieldKind::Text;
+    QTest::newRow("date") << "日期"
+                          << "'2009-5-1'"
+                          << "2009-05-01" << FieldKind::Date;
+    QTest::newRow("date, year end") << "日期"
+                                    << "'1999-12-31'"
+                                    << "1999-12-31" << FieldKind::Date;
+    QTest::newRow("date null") << "日期"
+                               << "NULL"
+                               << "" << FieldKind::Date;
+    QTest::newRow("amount one decimal") << "收入"
+                                        << "'12.5'"
+                                        << "12.50" << FieldKind::Decimal;
+    QTest::newRow("amount two decimals") << "收入"
+                                         << "'12.49'"
+                                         << "12.49" << FieldKind::Decimal;
+    QTest::newRow("amount cents") << "收入"
+                                  << "'0.07'"
+                                  << "0.07" << FieldKind::Decimal;
+    QTest::newRow("amount zero") << "收入"
+                                 << "0"
+                                 << "0.00" << FieldKind::Decimal;
+    QTest::newRow("amount negative") << "支出"
+                                     << "'-3.1'"
+                                     << "-3.10" << FieldKind::Decimal;
+    QTest::newRow("amount negative cents") << "支出"
+                                           << "'-0.01'"
+                                           << "-0.01" << FieldKind::Decimal;
+    QTest::newRow("amount whole") << "支出"
+                                  << "'100'"
+                                  << "100.00" << FieldKind::Decimal;
+    QTest::newRow("amount large") << "收入"
+                                  << "'1234567890123.45'"
+                                  << "1234567890123.45" << FieldKind::Decimal;
+    QTest::newRow("amount of noise") << "收入"
+                                     << "'0.29'"
+                                     << "0.29" << FieldKind::Decimal;
+    QTest::newRow("amount null") << "收入"
+                                 << "NULL"
+                                 << "" << FieldKind::Decimal;
+    QTest::newRow("bigint") << "往来单位索引"
+                            << "'9223372036854775807'"
+                            << "9223372036854775807" << FieldKind::Integer;
+    QTest::newRow("bigint negative") << "往来单位索引"
+                                     << "-42"
+                                     << "-42" << FieldKind::Integer;
+    QTest::newRow("bigint zero") << "往来单位索引"
+                                 << "0"
+                                 << "0" << FieldKind::Integer;
+    QTest::newRow("bigint null") << "往来单位索引"
+                                 << "NULL"
+                                 << "" << FieldKind::Integer;
+    QTest::newRow("text") << "往来单位"
+                          << "'杭州青枫'"
+                          << "杭州青枫" << FieldKind::Text;
+    QTest::newRow("text with blanks kept") << "备注"
+                                           << "'  a b  '"
+                                           << "  a b  " << FieldKind::Text;
+    QTest::newRow("text empty") << "备注"
+                                << "''"
+                                << "" << FieldKind::Text;
+    QTest::newRow("text null") << "备注"
+                               << "NULL"
+                               << "" << FieldKind::Text;
+    QTest::newRow("char") << "收支类别"
+                          << "'1'"
+                          << "1" << FieldKind::Text;
+    QTest::newRow("char null") << "收支类别"
+                               << "NULL"
+                               << "" << FieldKind::Text;
 }
 
 void TestDataSet::journalTexts()
@@ -218,7 +265,8 @@ void TestDataSet::nullBigintIsEmpty()
     testlib::TestDatabase db;
     db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "帐目累计") VALUES ('无', NULL))"));
     db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "帐目累计") VALUES ('零', 0))"));
-    auto set = openSet(db, QStringLiteral(R"(SELECT "单位名称", "帐目累计", "收入累计" FROM "往来单位" ORDER BY "索引")"));
+    auto set = openSet(
+        db, QStringLiteral(R"(SELECT "单位名称", "帐目累计", "收入累计" FROM "往来单位" ORDER BY "索引")"));
     QCOMPARE(set->FieldText(QStringLiteral("帐目累计")), QString());
     QCOMPARE(set->FieldText(QStringLiteral("收入累计")), QString());
     set->Next();
@@ -240,10 +288,12 @@ void TestDataSet::charColumnsLoseTheirPadding()
 void TestDataSet::timestampsAndOtherTypes()
 {
     testlib::TestDatabase db;
-    auto set = openSet(db, QStringLiteral(R"(SELECT CAST('2009-05-01 13:04:05' AS TIMESTAMP) AS "t", )"
-                                          R"(CAST(0.1 AS DOUBLE PRECISION) + CAST(0.2 AS DOUBLE PRECISION) AS "d", )"
-                                          R"(CAST(1e20 AS DOUBLE PRECISION) AS "big", CAST(-0.0000001 AS DOUBLE PRECISION) AS "tiny", )"
-                                          R"(CAST(7 AS INTEGER) AS "i", COUNT(*) AS "n" FROM "用户")"));
+    auto set = openSet(
+        db, QStringLiteral(
+                R"(SELECT CAST('2009-05-01 13:04:05' AS TIMESTAMP) AS "t", )"
+                R"(CAST(0.1 AS DOUBLE PRECISION) + CAST(0.2 AS DOUBLE PRECISION) AS "d", )"
+                R"(CAST(1e20 AS DOUBLE PRECISION) AS "big", CAST(-0.0000001 AS DOUBLE PRECISION) AS "tiny", )"
+                R"(CAST(7 AS INTEGER) AS "i", COUNT(*) AS "n" FROM "用户")"));
     QCOMPARE(set->FieldText(QStringLiteral("t")), QStringLiteral("2009-05-01 13:04:05"));
     QCOMPARE(set->Kind(0), FieldKind::DateTime);
     QCOMPARE(set->FieldText(QStringLiteral("d")), QStringLiteral("0.3"));
@@ -259,15 +309,16 @@ void TestDataSet::chineseColumnNames_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("journal") << "资金流水账"
-                             << QStringList{"索引", "日期", "收入", "支出", "收支类别", "往来单位", "款项用途",
-                                            "收据编号", "款项类别", "收据凭证", "经手人", "备注", "往来单位索引"};
+                             << QStringList{"索引",     "日期",     "收入",        "支出",     "收支类别",
+                                            "往来单位", "款项用途", "收据编号",    "款项类别", "收据凭证",
+                                            "经手人",   "备注",     "往来单位索引"};
     // 收入累计 has the byte 0x85 in its UTF-8 form, which the driver turns into a blank.
     QTest::newRow("partners") << "往来单位"
-                              << QStringList{"索引", "单位名称", "收入累计", "支出累计", "收支累计", "帐目累计",
-                                             "联系电话", "地址", "备注"};
+                              << QStringList{"索引",     "单位名称", "收入累计", "支出累计", "收支累计",
+                                             "帐目累计", "联系电话", "地址",     "备注"};
     QTest::newRow("employees") << "员工信息" << QStringList{"索引", "姓名", "住址", "电话", "性别", "备注"};
-    QTest::newRow("users") << "用户"
-                           << QStringList{"用户名", "密码", "允许浏览", "允许添加", "允许编辑", "允许删除", "创建日期"};
+    QTest::newRow("users") << "用户" << QStringList{"用户名",   "密码",     "允许浏览", "允许添加",
+                                                    "允许编辑", "允许删除", "创建日期"};
 }
 
 void TestDataSet::chineseColumnNames()
@@ -303,7 +354,8 @@ void TestDataSet::unknownColumnRaisesNamingIt()
     QCOMPARE(set->FieldText(QStringLiteral("密码")), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     const QString message = raisedMessage([&] { set->FieldText(QStringLiteral("口令")); });
     QVERIFY2(message.contains(QStringLiteral("口令")), qPrintable(message));
-    QVERIFY(raisedMessage([&] { set->FieldText(QStringLiteral("密码 ")); }).contains(QStringLiteral("密码 ")));
+    QVERIFY(
+        raisedMessage([&] { set->FieldText(QStringLiteral("密码 ")); }).contains(QStringLiteral("密码 ")));
     QVERIFY(raisedMessage([&] { set->FieldText(QString()); }) != QStringLiteral("<nothing raised>"));
 }
 
@@ -315,7 +367,9 @@ void TestDataSet::declaredColumnsOfAClosedSet()
     QCOMPARE(set.FieldText(QStringLiteral("索引")), QString());
     QVERIFY(raisedMessage([&] { set.FieldText(QStringLiteral("地址")); }).contains(QStringLiteral("地址")));
     TVeskDataSet undeclared;
-    QVERIFY(raisedMessage([&] { undeclared.FieldText(QStringLiteral("备注")); }).contains(QStringLiteral("备注")));
+    QVERIFY(raisedMessage([&] {
+                undeclared.FieldText(QStringLiteral("备注"));
+            }).contains(QStringLiteral("备注")));
 }
 
 void TestDataSet::failedOpenLeavesTheSetClosed()
@@ -351,7 +405,8 @@ void TestDataSet::placeholderLookingTextIsText()
     QFETCH(QString, name);
     testlib::TestDatabase db;
     addPartners(db, {name, QStringLiteral("other")});
-    auto set = openSet(db, QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" LIKE '%%1%')").arg(name));
+    auto set = openSet(
+        db, QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" LIKE '%%1%')").arg(name));
     QCOMPARE(set->RecordCount(), 1);
     QCOMPARE(set->FieldText(QStringLiteral("单位名称")), name);
 }
@@ -378,7 +433,8 @@ void TestDataSet::closeForgetsTheRows()
     QCOMPARE(set->RecordCount(), 0);
     QCOMPARE(set->RecNo(), 0);
     QVERIFY(set->Eof());
-    QVERIFY(raisedMessage([&] { set->FieldText(QStringLiteral("单位名称")); }) != QStringLiteral("<nothing raised>"));
+    QVERIFY(raisedMessage([&] { set->FieldText(QStringLiteral("单位名称")); }) !=
+            QStringLiteral("<nothing raised>"));
     set->Open();
     QCOMPARE(set->RecNo(), 1);
     QCOMPARE(set->RecordCount(), 2);

@@ -57,9 +57,9 @@ void TestVeskMD5::rfc1321Suite_data()
                                     << QByteArray("f96b697d7cb7938d525a2f31aaf161d0");
     QTest::newRow("alphabet") << QByteArray("abcdefghijklmnopqrstuvwxyz")
                               << QByteArray("c3fcd3d76192e4007dfb496cca67e13b");
-    QTest::newRow("alphanumeric")
-        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
-        << QByteArray("d174ab98d277d9f5a5611c2c9f419d9f");
+    QTest::newRow("alphanumeric") << QByteArray(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
+                                  << QByteArray("d174ab98d277d9f5a5611c2c9f419d9f");
     QTest::newRow("digits x8")
         << QByteArray("12345678901234567890123456789012345678901234567890123456789012345678901234567890")
         << QByteArray("57edf4a22be3c955ac49da2e2107b67a");
@@ -102,8 +102,10 @@ void TestVeskMD5::randomInputsAgreeWithIndependentDigest()
             input[i] = static_cast<char>(random.bounded(256));
         const QByteArray digest = md5.MD5(input);
         if (digest != reference(input))
-            QFAIL(qPrintable(QStringLiteral("input %1 (%2 bytes): %3").arg(n).arg(length).arg(
-                QString::fromLatin1(input.toHex()))));
+            QFAIL(qPrintable(QStringLiteral("input %1 (%2 bytes): %3")
+                                 .arg(n)
+                                 .arg(length)
+                                 .arg(QString::fromLatin1(input.toHex()))));
     }
 }
 
@@ -146,7 +148,8 @@ void TestVeskMD5::chinesePasswordUsesGbkBytes()
     // The digest a code-page-936 system stores for this password.
     QCOMPARE(md5.MD5(gbk), QByteArray("d2293e30f0c964c5f6242486aa8a483c"));
     QVERIFY(md5.MD5(gbk) != md5.MD5(password.toUtf8()));
-    QCOMPARE(md5.MD5(vesk::ToGbk(QStringLiteral("管理员口令"))), QByteArray("6f1e647ed248fc7a25bd6ef042f97d02"));
+    QCOMPARE(md5.MD5(vesk::ToGbk(QStringLiteral("管理员口令"))),
+             QByteArray("6f1e647ed248fc7a25bd6ef042f97d02"));
 }
 
 VUZUR_TEST_MAIN(TestVeskMD5)

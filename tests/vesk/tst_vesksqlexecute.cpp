@@ -10,12 +10,13 @@ using vesk::TVeskSQLExecute;
 namespace {
 
 const QString partners = QStringLiteral("往来单位");
-const QStringList partnerFields = {QStringLiteral("单位名称"), QStringLiteral("收入累计"), QStringLiteral("支出累计"),
-                                   QStringLiteral("收支累计"), QStringLiteral("帐目累计"), QStringLiteral("联系电话"),
+const QStringList partnerFields = {QStringLiteral("单位名称"), QStringLiteral("收入累计"),
+                                   QStringLiteral("支出累计"), QStringLiteral("收支累计"),
+                                   QStringLiteral("帐目累计"), QStringLiteral("联系电话"),
                                    QStringLiteral("地址"),     QStringLiteral("备注")};
-const QString partnerSelect =
-    QStringLiteral(R"(SELECT  "索引" , "单位名称" , "收入累计" , "支出累计" , "收支累计" , "帐目累计" , "联系电话" , )"
-                   R"("地址" , "备注"  FROM  "往来单位" )");
+const QString partnerSelect = QStringLiteral(
+    R"(SELECT  "索引" , "单位名称" , "收入累计" , "支出累计" , "收支累计" , "帐目累计" , "联系电话" , )"
+    R"("地址" , "备注"  FROM  "往来单位" )");
 
 // A gateway on the partner table whose events open its row set and run statements
 // through the shared runner, recording what reaches them.
@@ -55,14 +56,17 @@ struct Gateway
     QStringList executed;
 };
 
-void addPartner(const testlib::TestDatabase& db, const QString& name, const QString& remark = QStringLiteral("NULL"))
+void addPartner(const testlib::TestDatabase& db, const QString& name,
+                const QString& remark = QStringLiteral("NULL"))
 {
-    db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "备注") VALUES ('%1', %2))").arg(name, remark));
+    db.Exec(
+        QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "备注") VALUES ('%1', %2))").arg(name, remark));
 }
 
 QString keyOf(const testlib::TestDatabase& db, const QString& name)
 {
-    return db.Scalar(QStringLiteral(R"(SELECT "索引" FROM "往来单位" WHERE "单位名称" = '%1')").arg(name)).toString();
+    return db.Scalar(QStringLiteral(R"(SELECT "索引" FROM "往来单位" WHERE "单位名称" = '%1')").arg(name))
+        .toString();
 }
 
 QString raisedMessage(const std::function<void()>& action)
@@ -137,14 +141,15 @@ void TestSqlExecute::missingEvents_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("sql");
     QTest::newRow("select") << 0 << "OnActiveSQL事件没有定义" << partnerSelect + ";";
-    QTest::newRow("query") << 1 << "OnActiveSQL事件没有定义"
-                           << partnerSelect + R"( WHERE  "备注" = 'x' ;)";
-    QTest::newRow("insert") << 2 << "OnExecuteSQL事件没有定义"
-                            << R"(INSERT INTO  "往来单位"  ( "单位名称" , "收入累计" , "支出累计" , "收支累计" , "帐目累计" , )"
-                               R"("联系电话" , "地址" , "备注" ) VALUES ( '' , '' , '' , '' , '' , '' , '' , 'v' );)";
+    QTest::newRow("query") << 1 << "OnActiveSQL事件没有定义" << partnerSelect + R"( WHERE  "备注" = 'x' ;)";
+    QTest::newRow("insert")
+        << 2 << "OnExecuteSQL事件没有定义"
+        << R"(INSERT INTO  "往来单位"  ( "单位名称" , "收入累计" , "支出累计" , "收支累计" , "帐目累计" , )"
+           R"("联系电话" , "地址" , "备注" ) VALUES ( '' , '' , '' , '' , '' , '' , '' , 'v' );)";
     QTest::newRow("update") << 3 << "OnExecuteSQL事件没有定义"
                             << R"(UPDATE  "往来单位"  SET  "备注" = 'v'  WHERE  "索引" = '' ;)";
-    QTest::newRow("delete") << 4 << "OnExecuteSQL事件没有定义" << R"(DELETE FROM  "往来单位"  WHERE  "索引" = '' ;)";
+    QTest::newRow("delete") << 4 << "OnExecuteSQL事件没有定义"
+                            << R"(DELETE FROM  "往来单位"  WHERE  "索引" = '' ;)";
 }
 
 void TestSqlExecute::missingEvents()
@@ -232,14 +237,38 @@ void TestSqlExecute::setFieldData_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("changed");
 
-    QTest::newRow("empty over empty takes the default") << "NULL" << "" << "D" << "D" << true;
-    QTest::newRow("empty over an empty text takes the default") << "''" << "" << "D" << "D" << true;
-    QTest::newRow("empty over stored writes empty") << "'abc'" << "" << "D" << "" << true;
-    QTest::newRow("empty over empty without default") << "NULL" << "" << "" << "" << false;
-    QTest::newRow("a value ignores the default") << "NULL" << "x" << "D" << "x" << true;
-    QTest::newRow("the stored value again") << "'abc'" << "abc" << "D" << "abc" << false;
-    QTest::newRow("a new value") << "'abc'" << "abd" << "" << "abd" << true;
-    QTest::newRow("the default equal to the stored text") << "'D'" << "D" << "D" << "D" << false;
+    QTest::newRow("empty over empty takes the default") << "NULL"
+                                                        << ""
+                                                        << "D"
+                                                        << "D" << true;
+    QTest::newRow("empty over an empty text takes the default") << "''"
+                                                                << ""
+                                                                << "D"
+                                                                << "D" << true;
+    QTest::newRow("empty over stored writes empty") << "'abc'"
+                                                    << ""
+                                                    << "D"
+                                                    << "" << true;
+    QTest::newRow("empty over empty without default") << "NULL"
+                                                      << ""
+                                                      << ""
+                                                      << "" << false;
+    QTest::newRow("a value ignores the default") << "NULL"
+                                                 << "x"
+                                                 << "D"
+                                                 << "x" << true;
+    QTest::newRow("the stored value again") << "'abc'"
+                                            << "abc"
+                                            << "D"
+                                            << "abc" << false;
+    QTest::newRow("a new value") << "'abc'"
+                                 << "abd"
+                                 << ""
+                                 << "abd" << true;
+    QTest::newRow("the default equal to the stored text") << "'D'"
+                                                          << "D"
+                                                          << "D"
+                                                          << "D" << false;
 }
 
 void TestSqlExecute::setFieldData()
@@ -286,15 +315,16 @@ void TestSqlExecute::emptyValueReadsTheRowCurrentNow()
 void TestSqlExecute::refreshDataMirrorsTheRow()
 {
     testlib::TestDatabase db;
-    db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "收入累计", "支出累计", "收支累计", "帐目累计", "联系电话", "地址", "备注") VALUES ('甲', 12.5, 0, -3, 4, '0571', '杭州', NULL))"));
+    db.Exec(QStringLiteral(
+        R"(INSERT INTO "往来单位" ("单位名称", "收入累计", "支出累计", "收支累计", "帐目累计", "联系电话", "地址", "备注") VALUES ('甲', 12.5, 0, -3, 4, '0571', '杭州', NULL))"));
     Gateway g(db);
     g.gateway.Select(QString(), QString());
     g.gateway.SetFieldData(QStringLiteral("单位名称"), QStringLiteral("新"));
     g.gateway.SetKeyFieldData(QStringLiteral("99"));
     g.gateway.RefreshData();
-    const QStringList expected = {QStringLiteral("甲"), QStringLiteral("12.50"), QStringLiteral("0.00"),
-                                  QStringLiteral("-3.00"), QStringLiteral("4"), QStringLiteral("0571"),
-                                  QStringLiteral("杭州"), QString()};
+    const QStringList expected = {
+        QStringLiteral("甲"), QStringLiteral("12.50"), QStringLiteral("0.00"), QStringLiteral("-3.00"),
+        QStringLiteral("4"),  QStringLiteral("0571"),  QStringLiteral("杭州"), QString()};
     for (int i = 0; i < partnerFields.size(); ++i) {
         const TFieldData* e = g.entry(partnerFields[i]);
         QCOMPARE(e->OldValue, expected[i]);
@@ -325,7 +355,8 @@ void TestSqlExecute::updateAfterRefreshSendsNothing()
 void TestSqlExecute::updateWritesOnlyTheChangedColumns()
 {
     testlib::TestDatabase db;
-    db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称", "收入累计", "支出累计", "收支累计", "帐目累计", "联系电话", "地址", "备注") VALUES ('甲', 12.5, 1, 2, 3, '0571', '杭州', '备'))"));
+    db.Exec(QStringLiteral(
+        R"(INSERT INTO "往来单位" ("单位名称", "收入累计", "支出累计", "收支累计", "帐目累计", "联系电话", "地址", "备注") VALUES ('甲', 12.5, 1, 2, 3, '0571', '杭州', '备'))"));
     addPartner(db, QStringLiteral("乙"), QStringLiteral("'另'"));
     Gateway g(db);
     g.gateway.Select(QString(), QStringLiteral(R"("索引")"));
@@ -337,12 +368,17 @@ void TestSqlExecute::updateWritesOnlyTheChangedColumns()
     g.gateway.SetFieldData(QStringLiteral("收入累计"), QStringLiteral("13"));
     g.gateway.Update(false);
     const QString key = keyOf(db, QStringLiteral("甲"));
-    QCOMPARE(g.executed,
-             QStringList{QStringLiteral(R"(UPDATE  "往来单位"  SET  "收入累计" = '13' , "联系电话" = '0572'  WHERE  "索引" = '%1' ;)")
-                             .arg(key)});
-    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "地址" FROM "往来单位" WHERE "索引" = %1)").arg(key)).toString(),
-             QStringLiteral("上海"));
-    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "联系电话" FROM "往来单位" WHERE "索引" = %1)").arg(key)).toString(),
+    QCOMPARE(
+        g.executed,
+        QStringList{
+            QStringLiteral(
+                R"(UPDATE  "往来单位"  SET  "收入累计" = '13' , "联系电话" = '0572'  WHERE  "索引" = '%1' ;)")
+                .arg(key)});
+    QCOMPARE(
+        db.Scalar(QStringLiteral(R"(SELECT "地址" FROM "往来单位" WHERE "索引" = %1)").arg(key)).toString(),
+        QStringLiteral("上海"));
+    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "联系电话" FROM "往来单位" WHERE "索引" = %1)").arg(key))
+                 .toString(),
              QStringLiteral("0572"));
     QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "备注" FROM "往来单位" WHERE "单位名称" = '乙')")).toString(),
              QStringLiteral("另"));
@@ -359,26 +395,35 @@ void TestSqlExecute::query_data()
 
     const QString byKey = QStringLiteral(R"("索引")");
     const QStringList all = {"abc", "xabcx", "ABC", "O'Brien", "50%", "5000", "a_c"};
-    QTest::newRow("no column, like") << "" << "abc" << true << byKey << "" << all;
-    QTest::newRow("no column, equal") << "" << "nothing" << false << byKey << "" << all;
+    QTest::newRow("no column, like") << ""
+                                     << "abc" << true << byKey << "" << all;
+    QTest::newRow("no column, equal") << ""
+                                      << "nothing" << false << byKey << "" << all;
     QTest::newRow("no column, descending")
-        << "" << "" << false << R"("索引" DESC)" << ""
-        << QStringList{"a_c", "5000", "50%", "O'Brien", "ABC", "xabcx", "abc"};
-    QTest::newRow("like") << "单位名称" << "abc" << true << byKey << R"( "单位名称"  LIKE  '%abc%' )"
+        << ""
+        << "" << false << R"("索引" DESC)"
+        << "" << QStringList{"a_c", "5000", "50%", "O'Brien", "ABC", "xabcx", "abc"};
+    QTest::newRow("like") << "单位名称"
+                          << "abc" << true << byKey << R"( "单位名称"  LIKE  '%abc%' )"
                           << QStringList{"abc", "xabcx"};
-    QTest::newRow("equal") << "单位名称" << "abc" << false << byKey << R"( "单位名称" = 'abc' )"
-                           << QStringList{"abc"};
-    QTest::newRow("like, apostrophe") << "单位名称" << "'B" << true << byKey << R"( "单位名称"  LIKE  '%''B%' )"
-                                      << QStringList{"O'Brien"};
-    QTest::newRow("equal, apostrophe") << "单位名称" << "O'Brien" << false << byKey
-                                       << R"( "单位名称" = 'O''Brien' )" << QStringList{"O'Brien"};
-    QTest::newRow("equal, percent is no pattern") << "单位名称" << "50%" << false << byKey
-                                                  << R"( "单位名称" = '50%' )" << QStringList{"50%"};
-    QTest::newRow("like, empty value") << "单位名称" << "" << true << byKey << R"( "单位名称"  LIKE  '%%' )" << all;
-    QTest::newRow("equal, nothing") << "单位名称" << "ab" << false << byKey << R"( "单位名称" = 'ab' )"
-                                    << QStringList{};
-    QTest::newRow("no order") << "单位名称" << "ABC" << false << "" << R"( "单位名称" = 'ABC' )"
-                              << QStringList{"ABC"};
+    QTest::newRow("equal") << "单位名称"
+                           << "abc" << false << byKey << R"( "单位名称" = 'abc' )" << QStringList{"abc"};
+    QTest::newRow("like, apostrophe")
+        << "单位名称"
+        << "'B" << true << byKey << R"( "单位名称"  LIKE  '%''B%' )" << QStringList{"O'Brien"};
+    QTest::newRow("equal, apostrophe")
+        << "单位名称"
+        << "O'Brien" << false << byKey << R"( "单位名称" = 'O''Brien' )" << QStringList{"O'Brien"};
+    QTest::newRow("equal, percent is no pattern")
+        << "单位名称"
+        << "50%" << false << byKey << R"( "单位名称" = '50%' )" << QStringList{"50%"};
+    QTest::newRow("like, empty value") << "单位名称"
+                                       << "" << true << byKey << R"( "单位名称"  LIKE  '%%' )" << all;
+    QTest::newRow("equal, nothing") << "单位名称"
+                                    << "ab" << false << byKey << R"( "单位名称" = 'ab' )" << QStringList{};
+    QTest::newRow("no order") << "单位名称"
+                              << "ABC" << false << ""
+                              << R"( "单位名称" = 'ABC' )" << QStringList{"ABC"};
 }
 
 void TestSqlExecute::query()
@@ -429,9 +474,11 @@ void TestSqlExecute::keyIsTheOneReadLast()
     g.gateway.SetFieldData(QStringLiteral("备注"), QStringLiteral("改"));
     g.gateway.Update(false);
     QVERIFY(g.gateway.SQL.endsWith(QStringLiteral(R"(WHERE  "索引" = '%1' ;)").arg(first)));
-    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "备注" FROM "往来单位" WHERE "索引" = %1)").arg(first)).toString(),
-             QStringLiteral("改"));
-    QVERIFY(db.Scalar(QStringLiteral(R"(SELECT "备注" FROM "往来单位" WHERE "索引" = %1)").arg(second)).isNull());
+    QCOMPARE(
+        db.Scalar(QStringLiteral(R"(SELECT "备注" FROM "往来单位" WHERE "索引" = %1)").arg(first)).toString(),
+        QStringLiteral("改"));
+    QVERIFY(
+        db.Scalar(QStringLiteral(R"(SELECT "备注" FROM "往来单位" WHERE "索引" = %1)").arg(second)).isNull());
 
     g.gateway.Delete();
     QCOMPARE(g.gateway.SQL, QStringLiteral(R"(DELETE FROM  "往来单位"  WHERE  "索引" = '%1' ;)").arg(first));
@@ -461,7 +508,8 @@ void TestSqlExecute::insertLeavesTheKeyToTheDatabase()
     QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT COUNT(DISTINCT "索引") FROM "往来单位")")).toInt(), 2);
     QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT COUNT(*) FROM "往来单位" WHERE "索引" = 12345)")).toInt(), 0);
     // The set was closed and unread: empty values took their default.
-    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "联系电话" FROM "往来单位" ROWS 1)")).toString(), QStringLiteral("0"));
+    QCOMPARE(db.Scalar(QStringLiteral(R"(SELECT "联系电话" FROM "往来单位" ROWS 1)")).toString(),
+             QStringLiteral("0"));
 }
 
 void TestSqlExecute::insertWithoutColumnsHandsOnAnEmptyText()
@@ -513,13 +561,17 @@ void TestSqlExecute::unknownEntryRaises()
 {
     testlib::TestDatabase db;
     Gateway g(db);
-    QVERIFY(raisedMessage([&] { g.gateway.GetFieldData(QStringLiteral("电话")); }).contains(QStringLiteral("电话")));
-    QVERIFY(raisedMessage([&] { g.gateway.SetFieldData(QStringLiteral("电话"), QStringLiteral("1")); })
-                .contains(QStringLiteral("电话")));
+    QVERIFY(raisedMessage([&] {
+                g.gateway.GetFieldData(QStringLiteral("电话"));
+            }).contains(QStringLiteral("电话")));
+    QVERIFY(raisedMessage([&] {
+                g.gateway.SetFieldData(QStringLiteral("电话"), QStringLiteral("1"));
+            }).contains(QStringLiteral("电话")));
     TVeskSQLExecute unbound;
     unbound.SetFieldList({QStringLiteral("a")});
     unbound.AddFields();
-    QVERIFY(raisedMessage([&] { unbound.GetFieldData(QStringLiteral("a")); }) != QStringLiteral("<nothing raised>"));
+    QVERIFY(raisedMessage([&] { unbound.GetFieldData(QStringLiteral("a")); }) !=
+            QStringLiteral("<nothing raised>"));
 }
 
 VUZUR_TEST_MAIN(TestSqlExecute)

@@ -92,8 +92,9 @@ void TestSqlMake::statements_data()
         << partners << key << two << Make::InsertWithKey << QString() << QString()
         << uR"(INSERT INTO  "往来单位"  ( "索引" , "单位名称" , "联系电话" ) VALUES ( '7' , '甲公司' , '0571-1' );)"_s;
     QTest::newRow("insert of one column")
-        << partners << key << QList<Entry>{unset(QStringLiteral("单位名称"), QStringLiteral("甲"))} << Make::Insert
-        << QString() << QString() << uR"(INSERT INTO  "往来单位"  ( "单位名称" ) VALUES ( '甲' );)"_s;
+        << partners << key << QList<Entry>{unset(QStringLiteral("单位名称"), QStringLiteral("甲"))}
+        << Make::Insert << QString() << QString()
+        << uR"(INSERT INTO  "往来单位"  ( "单位名称" ) VALUES ( '甲' );)"_s;
     QTest::newRow("insert writes every value, set or not, empty too")
         << partners << key
         << QList<Entry>{set(QStringLiteral("单位名称"), QStringLiteral("乙"), QStringLiteral("乙")),
@@ -101,8 +102,8 @@ void TestSqlMake::statements_data()
                         unset(QStringLiteral("备注"), QStringLiteral("x"), QStringLiteral("y"))}
         << Make::Insert << QString() << QString()
         << uR"(INSERT INTO  "往来单位"  ( "单位名称" , "联系电话" , "备注" ) VALUES ( '乙' , '' , 'x' );)"_s;
-    QTest::newRow("insert of an empty field list") << partners << key << QList<Entry>{} << Make::InsertWithKey
-                                                   << QString() << QString() << QString();
+    QTest::newRow("insert of an empty field list")
+        << partners << key << QList<Entry>{} << Make::InsertWithKey << QString() << QString() << QString();
 
     QTest::newRow("select without where and order")
         << partners << key << two << Make::Select << QString() << QString()
@@ -114,14 +115,14 @@ void TestSqlMake::statements_data()
         << partners << key << two << Make::Select << QString() << uR"("索引")"_s
         << uR"(SELECT  "索引" , "单位名称" , "联系电话"  FROM  "往来单位"  ORDER BY "索引";)"_s;
     QTest::newRow("select with where and order")
-        << partners << key << two << Make::Select << uR"("索引">3)"_s
-        << uR"("单位名称" DESC)"_s
+        << partners << key << two << Make::Select << uR"("索引">3)"_s << uR"("单位名称" DESC)"_s
         << uR"(SELECT  "索引" , "单位名称" , "联系电话"  FROM  "往来单位"  WHERE "索引">3 ORDER BY "单位名称" DESC;)"_s;
     QTest::newRow("select of an empty field list")
         << partners << key << QList<Entry>{} << Make::Select << QString() << QString() << QString();
 
-    const QList<Entry> noneChanged = {set(QStringLiteral("单位名称"), QStringLiteral("甲"), QStringLiteral("甲")),
-                                      unset(QStringLiteral("联系电话"), QStringLiteral("1"), QStringLiteral("1"))};
+    const QList<Entry> noneChanged = {
+        set(QStringLiteral("单位名称"), QStringLiteral("甲"), QStringLiteral("甲")),
+        unset(QStringLiteral("联系电话"), QStringLiteral("1"), QStringLiteral("1"))};
     QTest::newRow("update with nothing changed")
         << partners << key << noneChanged << Make::Update << QString() << QString() << QString();
     QTest::newRow("update with one change")
@@ -148,7 +149,8 @@ void TestSqlMake::statements_data()
         << Make::Update << QString() << QString()
         << uR"(UPDATE  "往来单位"  SET  "备注" = ''  WHERE  "索引" = '5' ;)"_s;
     QTest::newRow("update compares texts exactly")
-        << partners << key << QList<Entry>{set(QStringLiteral("收入累计"), QStringLiteral("12.5"), QStringLiteral("12.50"))}
+        << partners << key
+        << QList<Entry>{set(QStringLiteral("收入累计"), QStringLiteral("12.5"), QStringLiteral("12.50"))}
         << Make::Update << QString() << QString()
         << uR"(UPDATE  "往来单位"  SET  "收入累计" = '12.5'  WHERE  "索引" = '5' ;)"_s;
 
@@ -170,8 +172,8 @@ void TestSqlMake::statements_data()
         << users << renamed << password << Make::Update << QString() << QString()
         << uR"(UPDATE  "用户"  SET  "密码" = 'x'  WHERE  "用户名" = 'alice' ;)"_s;
     QTest::newRow("update with key, key given but not read")
-        << users << unset(QStringLiteral("用户名"), QStringLiteral("bob"), QStringLiteral("alice")) << unchanged
-        << Make::UpdateWithKey << QString() << QString() << QString();
+        << users << unset(QStringLiteral("用户名"), QStringLiteral("bob"), QStringLiteral("alice"))
+        << unchanged << Make::UpdateWithKey << QString() << QString() << QString();
     QTest::newRow("update of an empty field list, key changed")
         << users << renamed << QList<Entry>{} << Make::UpdateWithKey << QString() << QString() << QString();
 
@@ -193,12 +195,11 @@ void TestSqlMake::statements_data()
         << uR"(INSERT INTO  "往来单位"  ( "单位名称" ) VALUES ( 'x''); DELETE FROM "往来单位"; --' );)"_s;
     QTest::newRow("quotes doubled in names")
         << uR"(a"b)"_s << unset(uR"(k")"_s, QString(), QStringLiteral("1"))
-        << QList<Entry>{unset(uR"("c)"_s, QStringLiteral("v"))} << Make::Select << QString()
-        << QString() << uR"(SELECT  "k""" , """c"  FROM  "a""b" ;)"_s;
+        << QList<Entry>{unset(uR"("c)"_s, QStringLiteral("v"))} << Make::Select << QString() << QString()
+        << uR"(SELECT  "k""" , """c"  FROM  "a""b" ;)"_s;
     QTest::newRow("quotes doubled in names of a delete")
-        << uR"(a"b)"_s << unset(uR"(k")"_s, QString(), QStringLiteral("1"))
-        << QList<Entry>{} << Make::Delete << QString() << QString()
-        << uR"(DELETE FROM  "a""b"  WHERE  "k""" = '1' ;)"_s;
+        << uR"(a"b)"_s << unset(uR"(k")"_s, QString(), QStringLiteral("1")) << QList<Entry>{} << Make::Delete
+        << QString() << QString() << uR"(DELETE FROM  "a""b"  WHERE  "k""" = '1' ;)"_s;
 }
 
 void TestSqlMake::statements()
@@ -242,17 +243,12 @@ void TestSqlMake::quoting_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("plain") << QStringLiteral("单位名称") << uR"( "单位名称" )"_s
-                           << uR"( '单位名称' )"_s;
+    QTest::newRow("plain") << QStringLiteral("单位名称") << uR"( "单位名称" )"_s << uR"( '单位名称' )"_s;
     QTest::newRow("empty") << QString() << uR"( "" )"_s << uR"( '' )"_s;
-    QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << uR"( "O'Brien" )"_s
-                                << uR"( 'O''Brien' )"_s;
-    QTest::newRow("double quote") << uR"(say "hi")"_s << uR"( "say ""hi""" )"_s
-                                  << uR"( 'say "hi"' )"_s;
-    QTest::newRow("only quotes") << uR"('"'')"_s << uR"( "'""''" )"_s
-                                 << uR"( '''"''''' )"_s;
-    QTest::newRow("backslash and colon") << uR"(C:\temp\)"_s << uR"( "C:\temp\" )"_s
-                                         << uR"( 'C:\temp\' )"_s;
+    QTest::newRow("apostrophe") << QStringLiteral("O'Brien") << uR"( "O'Brien" )"_s << uR"( 'O''Brien' )"_s;
+    QTest::newRow("double quote") << uR"(say "hi")"_s << uR"( "say ""hi""" )"_s << uR"( 'say "hi"' )"_s;
+    QTest::newRow("only quotes") << uR"('"'')"_s << uR"( "'""''" )"_s << uR"( '''"''''' )"_s;
+    QTest::newRow("backslash and colon") << uR"(C:\temp\)"_s << uR"( "C:\temp\" )"_s << uR"( 'C:\temp\' )"_s;
     QTest::newRow("emoji") << QStringLiteral("😀'") << uR"( "😀'" )"_s << uR"( '😀''' )"_s;
 }
 
@@ -279,7 +275,8 @@ void TestSqlMake::isChanged_data()
     QTest::newRow("set, equal") << true << QStringLiteral("a") << QStringLiteral("a") << false;
     QTest::newRow("not set, differs") << false << QStringLiteral("b") << QStringLiteral("a") << false;
     QTest::newRow("set, case differs") << true << QStringLiteral("A") << QStringLiteral("a") << true;
-    QTest::newRow("set, same number spelt twice") << true << QStringLiteral("1.0") << QStringLiteral("1") << true;
+    QTest::newRow("set, same number spelt twice")
+        << true << QStringLiteral("1.0") << QStringLiteral("1") << true;
     QTest::newRow("set, empty over stored") << true << QString() << QStringLiteral("abc") << true;
     QTest::newRow("set, both empty") << true << QString() << QString() << false;
     QTest::newRow("set, trailing blank") << true << QStringLiteral("a ") << QStringLiteral("a") << true;
@@ -303,7 +300,8 @@ void TestSqlMake::isChanged()
 
 void TestSqlMake::changedCountLeavesTheKeyOut()
 {
-    auto maker = builder(QStringLiteral("用户"), set(QStringLiteral("用户名"), QStringLiteral("b"), QStringLiteral("a")),
+    auto maker = builder(QStringLiteral("用户"),
+                         set(QStringLiteral("用户名"), QStringLiteral("b"), QStringLiteral("a")),
                          {set(QStringLiteral("密码"), QStringLiteral("x"), QStringLiteral("y")),
                           set(QStringLiteral("允许浏览"), QStringLiteral("1"), QStringLiteral("1")),
                           set(QStringLiteral("允许添加"), QStringLiteral("1"), QStringLiteral("0"))});
@@ -314,7 +312,8 @@ void TestSqlMake::changedCountLeavesTheKeyOut()
 
 void TestSqlMake::buildingChangesNothingButTheCache()
 {
-    auto maker = builder(QStringLiteral("往来单位"), set(QStringLiteral("索引"), QStringLiteral("9"), QStringLiteral("5")),
+    auto maker = builder(QStringLiteral("往来单位"),
+                         set(QStringLiteral("索引"), QStringLiteral("9"), QStringLiteral("5")),
                          {set(QStringLiteral("单位名称"), QStringLiteral("新"), QStringLiteral("旧")),
                           unset(QStringLiteral("备注"), QStringLiteral("r"), QStringLiteral("s"))});
     const QString first = maker->MakeUpdate(true);
@@ -355,7 +354,8 @@ void TestSqlMake::newEntriesAreEmpty()
     QVERIFY(maker.TableName.isEmpty());
     QCOMPARE(maker.Fields->Count(), 0);
     maker.Fields->Add(QStringLiteral("x"));
-    for (const TFieldData* e : std::initializer_list<const TFieldData*>{maker.KeyField, maker.Fields->Items(0)}) {
+    for (const TFieldData* e :
+         std::initializer_list<const TFieldData*>{maker.KeyField, maker.Fields->Items(0)}) {
         QVERIFY(!e->Changed);
         QVERIFY(!e->ValueSet);
         QVERIFY(e->Value.isEmpty());
