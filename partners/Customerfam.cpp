@@ -6,13 +6,10 @@
 #include "vesk/Veskdatagrid.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
 {
@@ -20,25 +17,11 @@ T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
     ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
     btn导出->hide();
 
-    pnl3 = new QWidget(this);
-    pnl3->setObjectName(QStringLiteral("pnl3"));
-    cbb查询 = new QComboBox(pnl3);
-    cbb查询->setObjectName(QStringLiteral("cbb查询"));
-    cbb查询->addItem(QStringLiteral("单位名称"));
-    cbb查询->setCurrentIndex(0);
-    edt查询 = new QLineEdit(pnl3);
-    edt查询->setObjectName(QStringLiteral("edt查询"));
-    edt查询->setMinimumWidth(200);
-    btn查询 = new QPushButton(QStringLiteral("查询"), pnl3);
-    btn查询->setObjectName(QStringLiteral("btn查询"));
-    btn查询->setAutoDefault(false);
-    auto* search = new QHBoxLayout(pnl3);
-    search->setContentsMargins(6, 4, 6, 4);
-    search->addWidget(cbb查询);
-    search->addWidget(edt查询);
-    search->addWidget(btn查询);
-    search->addStretch(1);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(grd数据), pnl3);
+    const TSearchPanel search = AddSearchPanel(QStringLiteral("单位名称"));
+    pnl3 = search.panel;
+    cbb查询 = search.combo;
+    edt查询 = search.edit;
+    btn查询 = search.button;
 
     Partners = new T往来单位模块(this);
     SetDataSet(Partners->ds数据);

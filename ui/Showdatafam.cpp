@@ -7,13 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -186,6 +189,31 @@ bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+TShowDataFrame::TSearchPanel TShowDataFrame::AddSearchPanel(const QString& column)
+{
+    TSearchPanel search;
+    search.panel = new QWidget(this);
+    search.panel->setObjectName(QStringLiteral("pnl3"));
+    search.combo = new QComboBox(search.panel);
+    search.combo->setObjectName(QStringLiteral("cbb查询"));
+    search.combo->addItem(column);
+    search.combo->setCurrentIndex(0);
+    search.edit = new QLineEdit(search.panel);
+    search.edit->setObjectName(QStringLiteral("edt查询"));
+    search.edit->setMinimumWidth(200);
+    search.button = new QPushButton(QStringLiteral("查询"), search.panel);
+    search.button->setObjectName(QStringLiteral("btn查询"));
+    search.button->setAutoDefault(false);
+    auto* row = new QHBoxLayout(search.panel);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addWidget(search.combo);
+    row->addWidget(search.edit);
+    row->addWidget(search.button);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(grd数据), search.panel);
+    return search;
 }
 
 void ArrangeToolbarRows(QToolBar* bar, const QList<QList<QToolButton*>>& rows)

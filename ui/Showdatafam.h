@@ -10,7 +10,10 @@
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace vesk {
@@ -82,5 +85,16 @@ signals:
     void destroying(TShowDataFrame* frame);
 
 protected:
+    struct TSearchPanel
+    {
+        QWidget* panel;
+        QComboBox* combo;
+        QLineEdit* edit;
+        QPushButton* button;
+    };
+    // A search row between the toolbar and the grid: the column to search (one item),
+    // the text and 查询. The frame connects the button and Enter itself.
+    TSearchPanel AddSearchPanel(const QString& column);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
