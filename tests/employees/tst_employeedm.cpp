@@ -3,32 +3,11 @@
 #include "vesk/Vesksqlmake.h"
 
 #include <QHash>
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kLengthText = QStringLiteral("个字符\n中文2，英文1");
-
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
-QString raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const vesk::Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 using Setter = void (T员工模块::*)(const QString&);
 
@@ -115,7 +94,7 @@ void TestEmployeedm::addedEmployeeReadsBackThroughTheGetters()
 {
     m->Set姓名(QStringLiteral("王'五"));
     m->Set电话(QStringLiteral("13800000000"));
-    m->Set住址(chinese(32));
+    m->Set住址(testlib::Chinese(32));
     m->Set性别(QStringLiteral("女"));
     m->Set备注(QStringLiteral("出纳"));
     m->AddData();
@@ -125,8 +104,9 @@ void TestEmployeedm::addedEmployeeReadsBackThroughTheGetters()
     QCOMPARE(m->ds数据->RecordCount(), 1);
     QCOMPARE(m->Get姓名(), QStringLiteral("王'五"));
     QCOMPARE(m->Get电话(), QStringLiteral("13800000000"));
-    QCOMPARE(m->Get住址(), chinese(32));
-    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"住址\" FROM \"员工信息\"")).toString(), chinese(32));
+    QCOMPARE(m->Get住址(), testlib::Chinese(32));
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"住址\" FROM \"员工信息\"")).toString(),
+             testlib::Chinese(32));
     QCOMPARE(m->Get性别(), QStringLiteral("女"));
     QCOMPARE(m->Get备注(), QStringLiteral("出纳"));
 }
@@ -138,19 +118,19 @@ void TestEmployeedm::setterChecks_data()
     QTest::addColumn<QString>("message"); // null: accepted
 
     QTest::newRow("empty name") << "姓名" << QString() << QStringLiteral("姓名必须填写");
-    QTest::newRow("name of 32 Chinese") << "姓名" << chinese(32) << QString();
-    QTest::newRow("name of 33 Chinese") << "姓名" << chinese(33) << "姓名超过64" + kLengthText;
+    QTest::newRow("name of 32 Chinese") << "姓名" << testlib::Chinese(32) << QString();
+    QTest::newRow("name of 33 Chinese") << "姓名" << testlib::Chinese(33) << "姓名超过64" + kLengthText;
     QTest::newRow("sex 男") << "性别" << QStringLiteral("男") << QString();
     QTest::newRow("sex 女") << "性别" << QStringLiteral("女") << QString();
     QTest::newRow("sex of 3 bytes") << "性别" << QStringLiteral("男a") << "性别超过2" + kLengthText;
     QTest::newRow("sex of two characters") << "性别" << QStringLiteral("男女") << "性别超过2" + kLengthText;
-    QTest::newRow("address of 32 Chinese") << "住址" << chinese(32) << QString();
+    QTest::newRow("address of 32 Chinese") << "住址" << testlib::Chinese(32) << QString();
     QTest::newRow("address of 33 Chinese, caption 地址")
-        << "住址" << chinese(33) << "地址超过64" + kLengthText;
-    QTest::newRow("telephone of 32 ASCII") << "电话" << ascii(32) << QString();
-    QTest::newRow("telephone of 33 ASCII") << "电话" << ascii(33) << "电话超过32" + kLengthText;
+        << "住址" << testlib::Chinese(33) << "地址超过64" + kLengthText;
+    QTest::newRow("telephone of 32 ASCII") << "电话" << testlib::Ascii(32) << QString();
+    QTest::newRow("telephone of 33 ASCII") << "电话" << testlib::Ascii(33) << "电话超过32" + kLengthText;
     QTest::newRow("empty telephone") << "电话" << QString() << QString();
-    QTest::newRow("remark of 33 Chinese") << "备注" << chinese(33) << "备注超过64" + kLengthText;
+    QTest::newRow("remark of 33 Chinese") << "备注" << testlib::Chinese(33) << "备注超过64" + kLengthText;
 }
 
 void TestEmployeedm::setterChecks()
@@ -163,7 +143,7 @@ void TestEmployeedm::setterChecks()
     fill(*m);
     vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(column);
     const QString before = entry->Value;
-    QCOMPARE(raised([&] { (m.get()->*setter)(value); }), message);
+    QCOMPARE(testlib::Raised([&] { (m.get()->*setter)(value); }), message);
     if (!message.isNull()) {
         QCOMPARE(entry->Value, before);
         return;

@@ -15,16 +15,6 @@ namespace {
 
 const QString kLengthText = u"个字符\n中文2，英文1"_s;
 
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
 } // namespace
 
 class TestEmployeeEditForm : public QObject
@@ -147,19 +137,19 @@ private slots:
         QTest::newRow("name missing")
             << QString() << QString() << QString() << QString() << u"姓名必须填写"_s;
         QTest::newRow("name of 33 Chinese characters")
-            << chinese(33) << QString() << QString() << QString() << u"姓名超过64"_s + kLengthText;
+            << testlib::Chinese(33) << QString() << QString() << QString() << u"姓名超过64"_s + kLengthText;
         QTest::newRow("telephone of 33 letters")
-            << ok << ascii(33) << QString() << QString() << u"电话超过32"_s + kLengthText;
+            << ok << testlib::Ascii(33) << QString() << QString() << u"电话超过32"_s + kLengthText;
         QTest::newRow("address says 地址")
-            << ok << QString() << chinese(33) << QString() << u"地址超过64"_s + kLengthText;
+            << ok << QString() << testlib::Chinese(33) << QString() << u"地址超过64"_s + kLengthText;
         QTest::newRow("remark of 65 letters")
-            << ok << QString() << QString() << ascii(65) << u"备注超过64"_s + kLengthText;
-        QTest::newRow("name before the rest")
-            << QString() << ascii(33) << ascii(65) << ascii(65) << u"姓名必须填写"_s;
-        QTest::newRow("telephone before address")
-            << ok << ascii(33) << ascii(65) << ascii(65) << u"电话超过32"_s + kLengthText;
+            << ok << QString() << QString() << testlib::Ascii(65) << u"备注超过64"_s + kLengthText;
+        QTest::newRow("name before the rest") << QString() << testlib::Ascii(33) << testlib::Ascii(65)
+                                              << testlib::Ascii(65) << u"姓名必须填写"_s;
+        QTest::newRow("telephone before address") << ok << testlib::Ascii(33) << testlib::Ascii(65)
+                                                  << testlib::Ascii(65) << u"电话超过32"_s + kLengthText;
         QTest::newRow("address before remark")
-            << ok << QString() << ascii(65) << ascii(65) << u"地址超过64"_s + kLengthText;
+            << ok << QString() << testlib::Ascii(65) << testlib::Ascii(65) << u"地址超过64"_s + kLengthText;
     }
 
     void checkMessagesKeepTheDialogOpen()
@@ -191,16 +181,16 @@ private slots:
         QCOMPARE(db.Count(u"员工信息"_s), 0);
 
         messages.Clear();
-        dialog.edt姓名->setText(chinese(32));
-        dialog.edt电话->setText(chinese(16));
-        dialog.edt住址->setText(ascii(64));
-        dialog.edt备注->setText(chinese(32));
+        dialog.edt姓名->setText(testlib::Chinese(32));
+        dialog.edt电话->setText(testlib::Chinese(16));
+        dialog.edt住址->setText(testlib::Ascii(64));
+        dialog.edt备注->setText(testlib::Chinese(32));
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 1);
         QCOMPARE(db.Scalar(u"SELECT \"性别\" || '/' || \"住址\" FROM \"员工信息\""_s).toString(),
-                 u"女/"_s + ascii(64));
+                 u"女/"_s + testlib::Ascii(64));
     }
 };
 

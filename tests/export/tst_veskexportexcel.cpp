@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,16 +17,6 @@ using testlib::XlsxCell;
 using vesk::TVeskExportExcel;
 
 namespace {
-
-QString raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const vesk::Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 // The three rows of the "日期, 收入" cases.
 void addThreeRows(const testlib::TestDatabase& db)
@@ -215,7 +204,7 @@ private slots:
         e.Open();
         e.SetCells(1, 1, u"先写"_s);
         const QString got =
-            raised([&] { write ? e.SetCells(col, row, u"x"_s) : (void)e.GetCells(col, row); });
+            testlib::Raised([&] { write ? e.SetCells(col, row, u"x"_s) : (void)e.GetCells(col, row); });
         QCOMPARE(got, message);
         QVERIFY(!e.Opened());
         QCOMPARE(e.ColPos(), 1);
@@ -228,7 +217,7 @@ private slots:
     {
         TVeskExportExcel e;
         e.Open();
-        QCOMPARE(raised([&] { e.SetCells(1, 1, QString(32768, QLatin1Char('a'))); }),
+        QCOMPARE(testlib::Raised([&] { e.SetCells(1, 1, QString(32768, QLatin1Char('a'))); }),
                  TVeskExportExcel::WriteMessage());
         QVERIFY(!e.Opened());
     }
@@ -288,7 +277,7 @@ private slots:
         e.Quit();
         e.OpenFileName = e.SaveFileName;
         e.SaveFileName = file(u"second.xlsx"_s);
-        QCOMPARE(raised([&] { e.Open(); }), TVeskExportExcel::OpenMessage());
+        QCOMPARE(testlib::Raised([&] { e.Open(); }), TVeskExportExcel::OpenMessage());
         QVERIFY(!e.Opened());
         e.SetCells(1, 1, u"新"_s);
         e.Quit();
@@ -299,7 +288,7 @@ private slots:
     {
         TVeskExportExcel e;
         e.OnOpen = [](TVeskExportExcel*) { throw std::runtime_error("handler"); };
-        QCOMPARE(raised([&] { e.Open(); }), TVeskExportExcel::OpenMessage());
+        QCOMPARE(testlib::Raised([&] { e.Open(); }), TVeskExportExcel::OpenMessage());
         QVERIFY(!e.Opened());
     }
 
@@ -522,7 +511,7 @@ private slots:
         e.SetCells(1, 1, u"已写"_s);
         e.SetColPos(col);
         e.SetRowPos(row);
-        QCOMPARE(raised([&] { e.Export(); }), TVeskExportExcel::ExportMessage());
+        QCOMPARE(testlib::Raised([&] { e.Export(); }), TVeskExportExcel::ExportMessage());
         QCOMPARE(e.ColPos(), col);
         QCOMPARE(e.RowPos(), row);
         QVERIFY(!e.Opened());
@@ -556,7 +545,7 @@ private slots:
         e.OnQuit = [&](TVeskExportExcel*) { quit = true; };
         e.Open();
         e.SetCells(1, 1, u"内容"_s);
-        QCOMPARE(raised([&] { e.Quit(); }), TVeskExportExcel::SaveMessage());
+        QCOMPARE(testlib::Raised([&] { e.Quit(); }), TVeskExportExcel::SaveMessage());
         QVERIFY(!e.Opened());
         QVERIFY(!quit);
         QCOMPARE(entries(m_dir.path()), before);

@@ -5,32 +5,11 @@
 
 #include <QHash>
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kLengthText = QStringLiteral("个字符\n中文2，英文1");
-
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
-QString raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const vesk::Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 using Setter = void (T资金流水帐模块::*)(const QString&);
 
@@ -261,23 +240,30 @@ void TestMoneylogdm::setterChecks_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message"); // null: accepted
 
-    QTest::newRow("partner of 32 Chinese") << "往来单位" << chinese(32) << QString();
-    QTest::newRow("partner of 33 Chinese") << "往来单位" << chinese(33) << "往来单位超过64" + kLengthText;
-    QTest::newRow("partner of 64 ASCII") << "往来单位" << ascii(64) << QString();
-    QTest::newRow("partner of 65 ASCII") << "往来单位" << ascii(65) << "往来单位超过64" + kLengthText;
+    QTest::newRow("partner of 32 Chinese") << "往来单位" << testlib::Chinese(32) << QString();
+    QTest::newRow("partner of 33 Chinese")
+        << "往来单位" << testlib::Chinese(33) << "往来单位超过64" + kLengthText;
+    QTest::newRow("partner of 64 ASCII") << "往来单位" << testlib::Ascii(64) << QString();
+    QTest::newRow("partner of 65 ASCII")
+        << "往来单位" << testlib::Ascii(65) << "往来单位超过64" + kLengthText;
     QTest::newRow("empty partner") << "往来单位" << QString() << QStringLiteral("往来单位必须填写");
     QTest::newRow("blank partner") << "往来单位" << QStringLiteral(" ") << QString();
-    QTest::newRow("handler of 16 Chinese") << "经手人" << chinese(16) << QString();
-    QTest::newRow("handler of 17 Chinese") << "经手人" << chinese(17) << "经手人超过32" + kLengthText;
-    QTest::newRow("handler of 33 ASCII") << "经手人" << ascii(33) << "经手人超过32" + kLengthText;
+    QTest::newRow("handler of 16 Chinese") << "经手人" << testlib::Chinese(16) << QString();
+    QTest::newRow("handler of 17 Chinese")
+        << "经手人" << testlib::Chinese(17) << "经手人超过32" + kLengthText;
+    QTest::newRow("handler of 33 ASCII") << "经手人" << testlib::Ascii(33) << "经手人超过32" + kLengthText;
     QTest::newRow("empty handler") << "经手人" << QString() << QString();
-    QTest::newRow("purpose of 16 Chinese") << "款项用途" << chinese(16) << QString();
-    QTest::newRow("purpose of 17 Chinese") << "款项用途" << chinese(17) << "款项用途超过32" + kLengthText;
-    QTest::newRow("receipt number of 33 ASCII") << "收据编号" << ascii(33) << "收据编号超过32" + kLengthText;
-    QTest::newRow("kind of payment of 33 ASCII") << "款项类别" << ascii(33) << "款项类别超过32" + kLengthText;
-    QTest::newRow("voucher of 33 ASCII") << "收据凭证" << ascii(33) << "收据凭证超过32" + kLengthText;
-    QTest::newRow("remark of 32 Chinese") << "备注" << chinese(32) << QString();
-    QTest::newRow("remark of 33 Chinese") << "备注" << chinese(33) << "备注超过64" + kLengthText;
+    QTest::newRow("purpose of 16 Chinese") << "款项用途" << testlib::Chinese(16) << QString();
+    QTest::newRow("purpose of 17 Chinese")
+        << "款项用途" << testlib::Chinese(17) << "款项用途超过32" + kLengthText;
+    QTest::newRow("receipt number of 33 ASCII")
+        << "收据编号" << testlib::Ascii(33) << "收据编号超过32" + kLengthText;
+    QTest::newRow("kind of payment of 33 ASCII")
+        << "款项类别" << testlib::Ascii(33) << "款项类别超过32" + kLengthText;
+    QTest::newRow("voucher of 33 ASCII")
+        << "收据凭证" << testlib::Ascii(33) << "收据凭证超过32" + kLengthText;
+    QTest::newRow("remark of 32 Chinese") << "备注" << testlib::Chinese(32) << QString();
+    QTest::newRow("remark of 33 Chinese") << "备注" << testlib::Chinese(33) << "备注超过64" + kLengthText;
     QTest::newRow("income 12.5") << "收入" << QStringLiteral("12.5") << QString();
     QTest::newRow("empty income") << "收入" << QString() << QStringLiteral("收入请输入小数");
     QTest::newRow("income 12,5") << "收入" << QStringLiteral("12,5") << QStringLiteral("收入请输入小数");
@@ -293,7 +279,7 @@ void TestMoneylogdm::setterChecks()
     QFETCH(QString, message);
     const Setter setter = setterOf(column);
     QVERIFY(setter);
-    QCOMPARE(raised([&] { (m.get()->*setter)(value); }), message);
+    QCOMPARE(testlib::Raised([&] { (m.get()->*setter)(value); }), message);
     if (message.isNull()) {
         vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(column);
         QVERIFY(entry->ValueSet);
@@ -305,24 +291,24 @@ void TestMoneylogdm::setterChecks()
 void TestMoneylogdm::failingSetterKeepsTheColumnAsItWas()
 {
     m->Set往来单位(QStringLiteral("甲公司"));
-    QVERIFY(!raised([&] { m->Set往来单位(chinese(33)); }).isNull());
+    QVERIFY(!testlib::Raised([&] { m->Set往来单位(testlib::Chinese(33)); }).isNull());
     vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(QStringLiteral("往来单位"));
     QCOMPARE(entry->Value, QStringLiteral("甲公司"));
     QVERIFY(entry->ValueSet);
 
-    QVERIFY(!raised([&] { m->Set收入(QString()); }).isNull());
+    QVERIFY(!testlib::Raised([&] { m->Set收入(QString()); }).isNull());
     QVERIFY(!m->vesksql数据->Maker()->Fields->Find(QStringLiteral("收入"))->ValueSet);
 }
 
 void TestMoneylogdm::handlerOf16ChineseCharactersIsStored()
 {
     fill(*m);
-    m->Set往来单位(chinese(32));
-    m->Set经手人(chinese(16));
+    m->Set往来单位(testlib::Chinese(32));
+    m->Set经手人(testlib::Chinese(16));
     m->AddData();
     m->QueryDay(QDate(2009, 3, 5));
-    QCOMPARE(m->Get经手人(), chinese(16));
-    QCOMPARE(m->Get往来单位(), chinese(32));
+    QCOMPARE(m->Get经手人(), testlib::Chinese(16));
+    QCOMPARE(m->Get往来单位(), testlib::Chinese(32));
 }
 
 void TestMoneylogdm::partnerIndexDefaultsToZero_data()
@@ -366,7 +352,7 @@ void TestMoneylogdm::setDate()
 {
     QFETCH(QString, value);
     QFETCH(QString, stored);
-    const QString message = raised([&] { m->Set日期(value); });
+    const QString message = testlib::Raised([&] { m->Set日期(value); });
     vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(QStringLiteral("日期"));
     if (stored.isNull()) {
         QCOMPARE(message, QStringLiteral("'%1'不是有效的日期和时间").arg(value));
@@ -411,7 +397,7 @@ void TestMoneylogdm::getCategory()
     addEntry(*db, QStringLiteral("2009-03-05"), stored);
     m->QueryDay(QDate(2009, 3, 5));
     int read = -1;
-    const QString message = raised([&] { read = m->Get收支类别(); });
+    const QString message = testlib::Raised([&] { read = m->Get收支类别(); });
     if (category < 0) {
         QCOMPARE(message, QStringLiteral("未知的读取收支类别！"));
     } else {
@@ -434,7 +420,7 @@ void TestMoneylogdm::setCategory()
 {
     QFETCH(int, category);
     QFETCH(QString, stored);
-    const QString message = raised([&] { m->Set收支类别(category); });
+    const QString message = testlib::Raised([&] { m->Set收支类别(category); });
     vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(QStringLiteral("收支类别"));
     if (stored.isNull()) {
         QCOMPARE(message, QStringLiteral("未知的写入收支类别！"));
@@ -594,11 +580,11 @@ void TestMoneylogdm::queryWithoutADateRaisesTheDateCheck()
     m->QueryDay(QDate(2009, 3, 5));
     const QString sql = m->vesksql数据->SQL;
     const QString message = QStringLiteral("日期格式输入不正确");
-    QCOMPARE(raised([&] { m->QueryDay(QDate()); }), message);
-    QCOMPARE(raised([&] { m->QueryMonth(QDate()); }), message);
-    QCOMPARE(raised([&] { m->QueryYear(QDate(10000, 1, 1)); }), message);
-    QCOMPARE(raised([&] { m->QueryRange(QDate(2009, 1, 1), QDate()); }), message);
-    QCOMPARE(raised([&] { m->QueryByPartner(QDate(), QDate(2009, 1, 1), 1); }), message);
+    QCOMPARE(testlib::Raised([&] { m->QueryDay(QDate()); }), message);
+    QCOMPARE(testlib::Raised([&] { m->QueryMonth(QDate()); }), message);
+    QCOMPARE(testlib::Raised([&] { m->QueryYear(QDate(10000, 1, 1)); }), message);
+    QCOMPARE(testlib::Raised([&] { m->QueryRange(QDate(2009, 1, 1), QDate()); }), message);
+    QCOMPARE(testlib::Raised([&] { m->QueryByPartner(QDate(), QDate(2009, 1, 1), 1); }), message);
     QCOMPARE(m->vesksql数据->SQL, sql);
     QCOMPARE(m->ds数据->RecordCount(), 1);
 }

@@ -22,11 +22,6 @@ namespace {
 const QString amountError = u"金额格式错误\n请输入大于等于零的小数\n小数点后最多2位"_s;
 const QString lengthText = u"个字符\n中文2，英文1"_s;
 
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
 } // namespace
 
 class TestMoneylogeditfrm : public QObject
@@ -302,14 +297,15 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("receipt of 16 Chinese characters") << u"收据编号"_s << chinese(16) << QString();
+        QTest::newRow("receipt of 16 Chinese characters")
+            << u"收据编号"_s << testlib::Chinese(16) << QString();
         QTest::newRow("receipt of 17 Chinese characters")
-            << u"收据编号"_s << chinese(17) << u"收据编号超过32"_s + lengthText;
+            << u"收据编号"_s << testlib::Chinese(17) << u"收据编号超过32"_s + lengthText;
         QTest::newRow("typed handler of 32 ASCII letters") << u"经手人"_s << QString(32, u'a') << QString();
         QTest::newRow("typed handler of 17 Chinese characters")
-            << u"经手人"_s << chinese(17) << u"经手人超过32"_s + lengthText;
+            << u"经手人"_s << testlib::Chinese(17) << u"经手人超过32"_s + lengthText;
         QTest::newRow("remark of 33 Chinese characters")
-            << u"备注"_s << chinese(33) << u"备注超过64"_s + lengthText;
+            << u"备注"_s << testlib::Chinese(33) << u"备注超过64"_s + lengthText;
     }
 
     void textLengths()
@@ -365,7 +361,7 @@ private slots:
         dialog->edt金额->setText(spoiled.contains(u"金额"_s) ? u"abc"_s : u"5"_s);
         if (spoiled.contains(u"收支类别"_s))
             dialog->cbb收支类别->setCurrentIndex(-1);
-        const QString tooLong = chinese(33);
+        const QString tooLong = testlib::Chinese(33);
         const QList<QPair<QString, std::function<void()>>> texts{
             {u"收据编号"_s, [&] { dialog->edt收据编号->setText(tooLong); }},
             {u"款项类别"_s, [&] { dialog->cbb款项类别->setEditText(tooLong); }},

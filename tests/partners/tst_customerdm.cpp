@@ -3,32 +3,11 @@
 #include "vesk/Vesksqlmake.h"
 
 #include <QHash>
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kLengthText = QStringLiteral("个字符\n中文2，英文1");
-
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
-QString raised(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const vesk::Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 using Setter = void (T往来单位模块::*)(const QString&);
 
@@ -162,12 +141,14 @@ void TestCustomerdm::setterChecks_data()
     QTest::addColumn<QString>("message"); // null: accepted
 
     QTest::newRow("empty name") << "单位名称" << QString() << QStringLiteral("单位名称必须填写");
-    QTest::newRow("name of 32 Chinese") << "单位名称" << chinese(32) << QString();
-    QTest::newRow("name of 33 Chinese") << "单位名称" << chinese(33) << "单位名称超过64" + kLengthText;
-    QTest::newRow("telephone of 32 ASCII") << "联系电话" << ascii(32) << QString();
-    QTest::newRow("telephone of 33 ASCII") << "联系电话" << ascii(33) << "联系电话超过32" + kLengthText;
-    QTest::newRow("address of 33 Chinese") << "地址" << chinese(33) << "地址超过64" + kLengthText;
-    QTest::newRow("remark of 65 ASCII") << "备注" << ascii(65) << "备注超过64" + kLengthText;
+    QTest::newRow("name of 32 Chinese") << "单位名称" << testlib::Chinese(32) << QString();
+    QTest::newRow("name of 33 Chinese")
+        << "单位名称" << testlib::Chinese(33) << "单位名称超过64" + kLengthText;
+    QTest::newRow("telephone of 32 ASCII") << "联系电话" << testlib::Ascii(32) << QString();
+    QTest::newRow("telephone of 33 ASCII")
+        << "联系电话" << testlib::Ascii(33) << "联系电话超过32" + kLengthText;
+    QTest::newRow("address of 33 Chinese") << "地址" << testlib::Chinese(33) << "地址超过64" + kLengthText;
+    QTest::newRow("remark of 65 ASCII") << "备注" << testlib::Ascii(65) << "备注超过64" + kLengthText;
     QTest::newRow("income total abc")
         << "收入累计" << QStringLiteral("abc") << QStringLiteral("收入累计请输入小数");
     QTest::newRow("empty income total") << "收入累计" << QString() << QStringLiteral("收入累计请输入小数");
@@ -192,7 +173,7 @@ void TestCustomerdm::setterChecks()
     fill(*m);
     vesk::TFieldData* entry = m->vesksql数据->Maker()->Fields->Find(column);
     const QString before = entry->Value;
-    QCOMPARE(raised([&] { (m.get()->*setter)(value); }), message);
+    QCOMPARE(testlib::Raised([&] { (m.get()->*setter)(value); }), message);
     if (!message.isNull()) {
         QCOMPARE(entry->Value, before);
         return;
@@ -205,7 +186,7 @@ void TestCustomerdm::setterChecks()
 
 void TestCustomerdm::failingSetterStoresNothing()
 {
-    QVERIFY(!raised([&] { m->Set帐目累计(QStringLiteral("x")); }).isNull());
+    QVERIFY(!testlib::Raised([&] { m->Set帐目累计(QStringLiteral("x")); }).isNull());
     QVERIFY(!m->vesksql数据->Maker()->Fields->Find(QStringLiteral("帐目累计"))->ValueSet);
 }
 

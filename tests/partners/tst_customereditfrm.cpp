@@ -13,16 +13,6 @@ namespace {
 
 const QString kLengthText = u"个字符\n中文2，英文1"_s;
 
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
 QString totalsOf(const testlib::TestDatabase& db, int key)
 {
     return db
@@ -156,19 +146,20 @@ private slots:
         QTest::newRow("name missing")
             << QString() << QString() << QString() << QString() << u"单位名称必须填写"_s;
         QTest::newRow("a blank is a name")
-            << u" "_s << ascii(33) << QString() << QString() << u"联系电话超过32"_s + kLengthText;
-        QTest::newRow("name of 33 Chinese characters")
-            << chinese(33) << QString() << QString() << QString() << u"单位名称超过64"_s + kLengthText;
+            << u" "_s << testlib::Ascii(33) << QString() << QString() << u"联系电话超过32"_s + kLengthText;
+        QTest::newRow("name of 33 Chinese characters") << testlib::Chinese(33) << QString() << QString()
+                                                       << QString() << u"单位名称超过64"_s + kLengthText;
         QTest::newRow("telephone of 17 Chinese characters")
-            << ok << chinese(17) << QString() << QString() << u"联系电话超过32"_s + kLengthText;
+            << ok << testlib::Chinese(17) << QString() << QString() << u"联系电话超过32"_s + kLengthText;
         QTest::newRow("address of 65 letters")
-            << ok << QString() << ascii(65) << QString() << u"地址超过64"_s + kLengthText;
+            << ok << QString() << testlib::Ascii(65) << QString() << u"地址超过64"_s + kLengthText;
         QTest::newRow("remark of 33 Chinese characters")
-            << ok << QString() << QString() << chinese(33) << u"备注超过64"_s + kLengthText;
+            << ok << QString() << QString() << testlib::Chinese(33) << u"备注超过64"_s + kLengthText;
         QTest::newRow("the first failing field speaks")
-            << QString() << ascii(33) << ascii(65) << ascii(65) << u"单位名称必须填写"_s;
-        QTest::newRow("telephone before address")
-            << ok << ascii(33) << ascii(65) << ascii(65) << u"联系电话超过32"_s + kLengthText;
+            << QString() << testlib::Ascii(33) << testlib::Ascii(65) << testlib::Ascii(65)
+            << u"单位名称必须填写"_s;
+        QTest::newRow("telephone before address") << ok << testlib::Ascii(33) << testlib::Ascii(65)
+                                                  << testlib::Ascii(65) << u"联系电话超过32"_s + kLengthText;
     }
 
     // GIVEN an add dialog WHEN a check fails THEN its message shows with the dialog as
@@ -203,15 +194,15 @@ private slots:
         QCOMPARE(db.Count(u"往来单位"_s), 0);
 
         messages.Clear();
-        dialog.edt单位名称->setText(chinese(32));
-        dialog.edt联系电话->setText(ascii(32));
-        dialog.edt地址->setText(chinese(32));
-        dialog.edt备注->setText(ascii(64));
+        dialog.edt单位名称->setText(testlib::Chinese(32));
+        dialog.edt联系电话->setText(testlib::Ascii(32));
+        dialog.edt地址->setText(testlib::Chinese(32));
+        dialog.edt备注->setText(testlib::Ascii(64));
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"往来单位"_s), 1);
-        QCOMPARE(db.Scalar(u"SELECT \"单位名称\" FROM \"往来单位\""_s).toString(), chinese(32));
+        QCOMPARE(db.Scalar(u"SELECT \"单位名称\" FROM \"往来单位\""_s).toString(), testlib::Chinese(32));
     }
 
     void changeWritesTheShownTotalsBack()

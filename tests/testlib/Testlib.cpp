@@ -149,4 +149,24 @@ void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
     timer->start();
 }
 
+QString Chinese(int count)
+{
+    return QString(count, QChar(0x4E2D)); // 中
+}
+
+QString Ascii(int count)
+{
+    return QString(count, QLatin1Char('a'));
+}
+
+QString Raised(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const vesk::Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 } // namespace testlib

@@ -97,6 +97,12 @@ void CopyTemplateDatabase(const QString& path);
 // Gives up after timeoutMs so a test never hangs.
 void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
 
+// Texts for length checks: count Chinese characters (2 GBK bytes each), count ASCII ones.
+QString Chinese(int count);
+QString Ascii(int count);
+// The message of the vesk::Exception that action raises; "" when it raises none.
+QString Raised(const std::function<void()>& action);
+
 } // namespace testlib
 
 // Like QTEST_MAIN, with the shared environment.

@@ -14,16 +14,6 @@ namespace {
 
 const QString kLengthText = QStringLiteral("个字符\n中文2，英文1");
 
-QString chinese(int count)
-{
-    return QString(count, QChar(0x4E2D)); // 中
-}
-
-QString ascii(int count)
-{
-    return QString(count, QLatin1Char('a'));
-}
-
 // Runs a check and gives the message it raised, or a null text when it passed.
 template <typename Check> QString raised(Check check)
 {
@@ -100,15 +90,15 @@ void TestTamobase::checkLength_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("max");
     QTest::addColumn<bool>("passes");
-    QTest::newRow("32 Chinese in 64") << chinese(32) << 64 << true;
-    QTest::newRow("33 Chinese in 64") << chinese(33) << 64 << false;
-    QTest::newRow("64 ASCII in 64") << ascii(64) << 64 << true;
-    QTest::newRow("65 ASCII in 64") << ascii(65) << 64 << false;
-    QTest::newRow("31 Chinese and 2 ASCII in 64") << chinese(31) + ascii(2) << 64 << true;
-    QTest::newRow("31 Chinese and 3 ASCII in 64") << chinese(31) + ascii(3) << 64 << false;
-    QTest::newRow("3 Chinese in 32") << chinese(3) << 32 << true;
-    QTest::newRow("32 ASCII in 32") << ascii(32) << 32 << true;
-    QTest::newRow("17 Chinese in 32") << chinese(17) << 32 << false;
+    QTest::newRow("32 Chinese in 64") << testlib::Chinese(32) << 64 << true;
+    QTest::newRow("33 Chinese in 64") << testlib::Chinese(33) << 64 << false;
+    QTest::newRow("64 ASCII in 64") << testlib::Ascii(64) << 64 << true;
+    QTest::newRow("65 ASCII in 64") << testlib::Ascii(65) << 64 << false;
+    QTest::newRow("31 Chinese and 2 ASCII in 64") << testlib::Chinese(31) + testlib::Ascii(2) << 64 << true;
+    QTest::newRow("31 Chinese and 3 ASCII in 64") << testlib::Chinese(31) + testlib::Ascii(3) << 64 << false;
+    QTest::newRow("3 Chinese in 32") << testlib::Chinese(3) << 32 << true;
+    QTest::newRow("32 ASCII in 32") << testlib::Ascii(32) << 32 << true;
+    QTest::newRow("17 Chinese in 32") << testlib::Chinese(17) << 32 << false;
     QTest::newRow("empty in 0") << QString() << 0 << true;
     QTest::newRow("one blank in 0") << QStringLiteral(" ") << 0 << false;
     QTest::newRow("男 in 2") << QStringLiteral("男") << 2 << true;
