@@ -48,37 +48,6 @@ void addEmployees(const testlib::TestDatabase& db, const QList<Employee>& employ
     db.Exec(u"ALTER TABLE \"员工信息\" ALTER COLUMN \"索引\" RESTART WITH 100"_s);
 }
 
-QStringList column(const QAbstractItemModel* model, int col)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, col).data().toString();
-    return texts;
-}
-
-QPoint posIn(QWidget* widget, QWidget* ancestor)
-{
-    return widget->mapTo(ancestor, QPoint(0, 0));
-}
-
-// Runs trigger; answers true when it opened a modal dialog (which is then closed).
-bool opensModal(const std::function<void()>& trigger)
-{
-    bool opened = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = true;
-            modal->close();
-        }
-    });
-    watch.start();
-    trigger();
-    QTest::qWait(50);
-    return opened;
-}
-
 } // namespace
 
 class TestEmployeeFrame : public QObject
@@ -101,19 +70,21 @@ private slots:
             QVERIFY(frame.tlb1->isAncestorOf(b));
             QVERIFY(b->isVisibleTo(&frame));
         }
-        const int firstRow = posIn(frame.btn添加, &frame).y();
-        QCOMPARE(posIn(frame.btn删除, &frame).y(), firstRow);
-        QCOMPARE(posIn(frame.btn修改, &frame).y(), firstRow);
-        const int secondRow = posIn(frame.btn导出, &frame).y();
+        const int firstRow = testlib::PosIn(frame.btn添加, &frame).y();
+        QCOMPARE(testlib::PosIn(frame.btn删除, &frame).y(), firstRow);
+        QCOMPARE(testlib::PosIn(frame.btn修改, &frame).y(), firstRow);
+        const int secondRow = testlib::PosIn(frame.btn导出, &frame).y();
         QVERIFY(secondRow >= firstRow + frame.btn添加->height());
-        QCOMPARE(posIn(frame.btn关闭, &frame).y(), secondRow);
-        QCOMPARE(posIn(frame.btn导出, &frame).x(), posIn(frame.btn添加, &frame).x());
-        QVERIFY(posIn(frame.btn关闭, &frame).x() > posIn(frame.btn导出, &frame).x());
+        QCOMPARE(testlib::PosIn(frame.btn关闭, &frame).y(), secondRow);
+        QCOMPARE(testlib::PosIn(frame.btn导出, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn关闭, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
 
         auto* panel = frame.findChild<QWidget*>(u"pnl3"_s);
         QVERIFY(panel);
-        QVERIFY(posIn(panel, &frame).y() >= posIn(frame.tlb1, &frame).y() + frame.tlb1->height());
-        QVERIFY(posIn(frame.grd数据, &frame).y() >= posIn(panel, &frame).y() + panel->height());
+        QVERIFY(testlib::PosIn(panel, &frame).y() >=
+                testlib::PosIn(frame.tlb1, &frame).y() + frame.tlb1->height());
+        QVERIFY(testlib::PosIn(frame.grd数据, &frame).y() >=
+                testlib::PosIn(panel, &frame).y() + panel->height());
         auto* combo = frame.findChild<QComboBox*>(u"cbb查询"_s);
         QVERIFY(combo && !combo->isEditable());
         QCOMPARE(combo->count(), 1);
@@ -172,11 +143,13 @@ private slots:
             QTest::keyClick(frame.edt查询, Qt::Key_Return);
         else
             QTest::mouseClick(frame.btn查询, Qt::LeftButton);
-        QCOMPARE(column(frame.grd数据->model(), 1), names);
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 1), names);
         QVERIFY(messages.messages.isEmpty());
         if (text.isEmpty()) {
-            QCOMPARE(column(frame.grd数据->model(), 0), (QStringList{u"1"_s, u"2"_s, u"4"_s, u"7"_s}));
-            QCOMPARE(column(frame.grd数据->model(), 2), (QStringList{u"女"_s, u"男"_s, u"男"_s, QString()}));
+            QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 0),
+                     (QStringList{u"1"_s, u"2"_s, u"4"_s, u"7"_s}));
+            QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2),
+                     (QStringList{u"女"_s, u"男"_s, u"男"_s, QString()}));
         }
     }
 
@@ -291,7 +264,7 @@ private slots:
             frame.edt查询->setText(u"孙"_s);
             frame.btn查询->click();
         }
-        QVERIFY(!opensModal([&] {
+        QVERIFY(!testlib::OpensModal([&] {
             if (doubleClick)
                 QTest::mouseDClick(frame.grd数据->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
             else
@@ -337,7 +310,7 @@ private slots:
         TRightsOverride rights([right](TRight r) { return int(r) != right; });
         T员工信息框架 frame;
         frame.btn查询->click();
-        QVERIFY(!opensModal([&] { frame.findChild<QToolButton*>(button)->click(); }));
+        QVERIFY(!testlib::OpensModal([&] { frame.findChild<QToolButton*>(button)->click(); }));
         QCOMPARE(messages.Texts(), QStringList{message});
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(db.Count(u"员工信息"_s), 4);
@@ -414,7 +387,7 @@ private slots:
             frame.edt查询->setText(u"孙"_s);
             frame.btn查询->click();
         }
-        QVERIFY(!opensModal([&] { frame.btn导出->click(); }));
+        QVERIFY(!testlib::OpensModal([&] { frame.btn导出->click(); }));
         QVERIFY(messages.messages.isEmpty());
         QVERIFY(launches.launches.isEmpty());
     }

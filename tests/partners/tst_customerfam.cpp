@@ -46,37 +46,6 @@ const QList<Partner> kPartners = {
     {5, u"广州分公司"_s, u"020-5"_s, u"0, 0, 0, 0"_s},
 };
 
-QStringList column(const QAbstractItemModel* model, int col)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, col).data().toString();
-    return texts;
-}
-
-QPoint posIn(QWidget* widget, QWidget* ancestor)
-{
-    return widget->mapTo(ancestor, QPoint(0, 0));
-}
-
-// Runs trigger; answers true when it opened a modal dialog (which is then closed).
-bool opensModal(const std::function<void()>& trigger)
-{
-    bool opened = false;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&opened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened = true;
-            modal->close();
-        }
-    });
-    watch.start();
-    trigger();
-    QTest::qWait(50);
-    return opened;
-}
-
 } // namespace
 
 class TestCustomerFrame : public QObject
@@ -100,19 +69,21 @@ private slots:
         QVERIFY(!frame.btn导出->isVisibleTo(&frame));
         for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn关闭})
             QVERIFY(b->isVisibleTo(&frame));
-        const int firstRow = posIn(frame.btn添加, &frame).y();
-        QCOMPARE(posIn(frame.btn删除, &frame).y(), firstRow);
-        QCOMPARE(posIn(frame.btn修改, &frame).y(), firstRow);
-        QVERIFY(posIn(frame.btn删除, &frame).x() > posIn(frame.btn添加, &frame).x());
-        QVERIFY(posIn(frame.btn修改, &frame).x() > posIn(frame.btn删除, &frame).x());
-        QVERIFY(posIn(frame.btn关闭, &frame).y() >= firstRow + frame.btn添加->height());
-        QCOMPARE(posIn(frame.btn关闭, &frame).x(), posIn(frame.btn添加, &frame).x());
+        const int firstRow = testlib::PosIn(frame.btn添加, &frame).y();
+        QCOMPARE(testlib::PosIn(frame.btn删除, &frame).y(), firstRow);
+        QCOMPARE(testlib::PosIn(frame.btn修改, &frame).y(), firstRow);
+        QVERIFY(testlib::PosIn(frame.btn删除, &frame).x() > testlib::PosIn(frame.btn添加, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn修改, &frame).x() > testlib::PosIn(frame.btn删除, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn关闭, &frame).y() >= firstRow + frame.btn添加->height());
+        QCOMPARE(testlib::PosIn(frame.btn关闭, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
 
         // The search panel lies between the toolbar and the grid.
         auto* panel = frame.findChild<QWidget*>(u"pnl3"_s);
         QVERIFY(panel);
-        QVERIFY(posIn(panel, &frame).y() >= posIn(frame.tlb1, &frame).y() + frame.tlb1->height());
-        QVERIFY(posIn(frame.grd数据, &frame).y() >= posIn(panel, &frame).y() + panel->height());
+        QVERIFY(testlib::PosIn(panel, &frame).y() >=
+                testlib::PosIn(frame.tlb1, &frame).y() + frame.tlb1->height());
+        QVERIFY(testlib::PosIn(frame.grd数据, &frame).y() >=
+                testlib::PosIn(panel, &frame).y() + panel->height());
         auto* combo = frame.findChild<QComboBox*>(u"cbb查询"_s);
         QVERIFY(combo && !combo->isEditable());
         QCOMPARE(combo->count(), 1);
@@ -166,8 +137,8 @@ private slots:
         else
             QTest::mouseClick(frame.btn查询, Qt::LeftButton);
         const QAbstractItemModel* model = frame.grd数据->model();
-        QCOMPARE(column(model, 0), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"5"_s}));
-        QCOMPARE(column(model, 1),
+        QCOMPARE(testlib::ColumnTexts(model, 0), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"5"_s}));
+        QCOMPARE(testlib::ColumnTexts(model, 1),
                  (QStringList{u"上海机电公司"_s, u"张三"_s, u"北京华信公司"_s, u"广州分公司"_s}));
         // Amounts read as a bookkeeper expects them.
         QCOMPARE(model->index(2, 2).data().toString(), u"1234.50"_s);
@@ -197,7 +168,7 @@ private slots:
         T往来单位框架 frame;
         frame.edt查询->setText(text);
         frame.btn查询->click();
-        QCOMPARE(column(frame.grd数据->model(), 0), keys);
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 0), keys);
         QVERIFY(messages.messages.isEmpty());
     }
 
@@ -262,7 +233,7 @@ private slots:
         QCOMPARE(frame.grd数据->model()->rowCount(), 4);
         frame.btn查询->click();
         QCOMPARE(frame.grd数据->model()->rowCount(), 5);
-        QVERIFY(column(frame.grd数据->model(), 1).contains(u"深圳新公司"_s));
+        QVERIFY(testlib::ColumnTexts(frame.grd数据->model(), 1).contains(u"深圳新公司"_s));
     }
 
     void changingTheTelephoneLeavesTheTotals()
@@ -361,7 +332,7 @@ private slots:
             frame.btn查询->click();
             QCOMPARE(frame.grd数据->model()->rowCount(), 0);
         }
-        QVERIFY(!opensModal([&] {
+        QVERIFY(!testlib::OpensModal([&] {
             if (doubleClick)
                 QTest::mouseDClick(frame.grd数据->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
             else
@@ -408,7 +379,7 @@ private slots:
         TRightsOverride rights([right](TRight r) { return int(r) != right; });
         T往来单位框架 frame;
         frame.btn查询->click();
-        QVERIFY(!opensModal([&] { frame.findChild<QToolButton*>(button)->click(); }));
+        QVERIFY(!testlib::OpensModal([&] { frame.findChild<QToolButton*>(button)->click(); }));
         QCOMPARE(messages.Texts(), QStringList{message});
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(db.Count(u"往来单位"_s), 4);
@@ -416,7 +387,7 @@ private slots:
         // With the right the same button goes on.
         TRightsOverride all([](TRight) { return true; });
         messages.Clear();
-        const bool opened = opensModal([&] { frame.findChild<QToolButton*>(button)->click(); });
+        const bool opened = testlib::OpensModal([&] { frame.findChild<QToolButton*>(button)->click(); });
         QCOMPARE(opened, right != int(TRight::Delete));
         QCOMPARE(db.Count(u"往来单位"_s), right == int(TRight::Delete) ? 3 : 4);
     }

@@ -1,6 +1,7 @@
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskbase.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,36 @@ void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
         }
     });
     timer->start();
+}
+
+QStringList ColumnTexts(const QAbstractItemModel* model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+QPoint PosIn(QWidget* widget, QWidget* ancestor)
+{
+    return widget->mapTo(ancestor, QPoint(0, 0));
+}
+
+bool OpensModal(const std::function<void()>& trigger)
+{
+    bool opened = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    watch.start();
+    trigger();
+    QTest::qWait(50);
+    return opened;
 }
 
 QString Chinese(int count)

@@ -6,6 +6,7 @@
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QQueue>
 #include <QSqlQuery>
@@ -96,6 +97,13 @@ void CopyTemplateDatabase(const QString& path);
 // than the one active now.
 // Gives up after timeoutMs so a test never hangs.
 void OnNextModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
+
+// The shown texts of one column of a model, top to bottom.
+QStringList ColumnTexts(const QAbstractItemModel* model, int column);
+// Where widget's top left corner lies in ancestor.
+QPoint PosIn(QWidget* widget, QWidget* ancestor);
+// Runs trigger; answers true when it opened a modal dialog (which is then closed).
+bool OpensModal(const std::function<void()>& trigger);
 
 // Texts for length checks: count Chinese characters (2 GBK bytes each), count ASCII ones.
 QString Chinese(int count);
