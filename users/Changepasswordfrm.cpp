@@ -1,5 +1,6 @@
 #include "users/Changepasswordfrm.h"
 
+#include "users/Dialogkeys.h"
 #include "users/Passwordecho.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
@@ -167,17 +168,6 @@ void T修改用户密码窗口::open()
 
 void T修改用户密码窗口::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!TakeDialogKey(this, event))
         QDialog::keyPressEvent(event);
-    }
 }

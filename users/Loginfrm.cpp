@@ -1,5 +1,6 @@
 #include "users/Loginfrm.h"
 
+#include "users/Dialogkeys.h"
 #include "users/Passwordecho.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
@@ -123,18 +124,6 @@ void T登录窗口::btn取消Click()
 
 void T登录窗口::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // A focused button still presses on Enter; nothing else submits.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!TakeDialogKey(this, event))
         QDialog::keyPressEvent(event);
-    }
 }
