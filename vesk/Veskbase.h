@@ -26,6 +26,14 @@ private:
     QByteArray m_utf8;
 };
 
+// A change or delete that reached no row: someone deleted the row meanwhile. The
+// statement runner raises it; the views re-list and say so instead of a success.
+class TRecordGone : public Exception
+{
+public:
+    TRecordGone() : Exception(QStringLiteral("该记录已不存在，列表已刷新。")) {}
+};
+
 enum class MessageKind { Info, Ask, Error };
 
 // Shows a box and returns whether OK was chosen. Tests install a recorder here.
