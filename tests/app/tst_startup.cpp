@@ -7,6 +7,7 @@
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
+#include "vesk/Veskdberror.h"
 
 #include <QApplication>
 #include <QFile>
@@ -81,13 +82,16 @@ private slots:
 void TestStartup::badDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::newRow("file missing") << QByteArray();
-    QTest::newRow("not a database") << QByteArray("this is no Firebird database");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("file missing") << QByteArray() << int(vesk::DatabaseFault::FileMissing);
+    QTest::newRow("not a database") << QByteArray("this is no Firebird database")
+                                    << int(vesk::DatabaseFault::NotADatabase);
 }
 
 void TestStartup::badDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
+    QFETCH(int, fault);
     testlib::MessageRecorder messages;
     StartupFixture f;
     if (!content.isEmpty()) {
@@ -107,7 +111,9 @@ void TestStartup::badDatabaseEndsTheStart()
     QCOMPARE(result, 0);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.errors[0].title, AppTitle);
-    QCOMPARE(f.errors[0].message, QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") +
+                                            vesk::DatabaseFaultSentence(vesk::DatabaseFault(fault))),
+             qPrintable(f.errors[0].message));
     QVERIFY(!f.errors[0].mainWindowExisted);
     QVERIFY(!waited); // the start ended at the database, before the splash's wait
     QVERIFY(!anyMainWindow());

@@ -1,7 +1,10 @@
 #include "data/Basedatadm.h"
+#include "data/Lockfolder.h"
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskdberror.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -10,7 +13,11 @@
 
 namespace {
 
-const QString connectionMessage = QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。");
+// The first line stays; the second says what is wrong and what to do.
+QString connectionMessage(vesk::DatabaseFault fault)
+{
+    return QStringLiteral("数据库连接失败！\n") + vesk::DatabaseFaultSentence(fault);
+}
 
 QString openFailure(const TInstallSettings& settings)
 {
@@ -39,6 +46,19 @@ int addRowAndWait(const QString& database)
         QThread::sleep(1);
 }
 
+// Child mode, in a program without a GUI: the data module opens and runs a change.
+int withoutGui(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TInstallSettings settings;
+    settings.database = QString::fromLocal8Bit(argv[2]);
+    T主数据模块 main(nullptr, settings);
+    main.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('无界面');"));
+    main.qry主数据.ExecSQL();
+    std::fputs("stored\n", stdout);
+    return 0;
+}
+
 // Child mode: hold the database open, as another running Vuzur does.
 int holdOpen(const QString& database)
 {
@@ -61,10 +81,17 @@ private slots:
     void opensTheConfiguredFile();
     void connectionFailures_data();
     void connectionFailures();
+    void lockedByAnotherProcess_data();
     void lockedByAnotherProcess();
+    void ownLockFolder();
     void statementTextIsVerbatim();
     void failingStatementRaisesTheDatabaseError();
+    void changeOfNoRowIsNoSuccess_data();
+    void changeOfNoRowIsNoSuccess();
+    void vanishedRowThroughTheGateway_data();
+    void vanishedRowThroughTheGateway();
     void pictureLists();
+    void worksWithoutAGui();
     void confirmedChangeSurvivesAKill();
     void closeTwiceIsHarmless();
     void databaseTargets_data();
@@ -86,40 +113,65 @@ void TestMaindm::opensTheConfiguredFile()
 
 void TestMaindm::connectionFailures_data()
 {
-    QTest::addColumn<QString>("content"); // of the database file; "-" for no file
-    QTest::addColumn<QString>("user");
-    QTest::newRow("file missing") << QStringLiteral("-") << QString();
-    QTest::newRow("not a database") << QStringLiteral("这不是数据库") << QString();
-    QTest::newRow("empty file") << QString() << QString();
+    QTest::addColumn<QString>("content"); // of the database file; "-" for no file, "/" for a folder
+    QTest::addColumn<int>("fault");
+    QTest::newRow("file missing") << QStringLiteral("-") << int(vesk::DatabaseFault::FileMissing);
+    QTest::newRow("not a database") << QStringLiteral("这不是数据库")
+                                    << int(vesk::DatabaseFault::NotADatabase);
+    QTest::newRow("empty file") << QString() << int(vesk::DatabaseFault::NotADatabase);
+    QTest::newRow("a large file of something else")
+        << QString(40000, QLatin1Char('x')) << int(vesk::DatabaseFault::NotADatabase);
+    QTest::newRow("a folder") << QStringLiteral("/") << int(vesk::DatabaseFault::NotADatabase);
 }
 
 void TestMaindm::connectionFailures()
 {
     QFETCH(QString, content);
+    QFETCH(int, fault);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (content != QLatin1String("-")) {
+    if (content == QLatin1String("/")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (content != QLatin1String("-")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content.toUtf8());
     }
     TInstallSettings settings;
     settings.database = path;
-    QCOMPARE(openFailure(settings), connectionMessage);
+    const QString message = openFailure(settings);
+    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault(fault))), qPrintable(message));
     QVERIFY(!主数据模块);
     // Nothing is made or changed in the file's place.
     if (content == QLatin1String("-"))
         QVERIFY(!QFile::exists(path));
-    else
+    else if (content != QLatin1String("/"))
         QCOMPARE(QFile(path).size(), qint64(content.toUtf8().size()));
+}
+
+void TestMaindm::lockedByAnotherProcess_data()
+{
+    QTest::addColumn<bool>("ownLockFolder"); // of the holder
+    QTest::newRow("same lock folder") << false;
+    // Each user's engine has a lock folder of its own: the file's lock must still hold.
+    QTest::newRow("another lock folder") << true;
 }
 
 void TestMaindm::lockedByAnotherProcess()
 {
+    QFETCH(bool, ownLockFolder);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
     testlib::CopyTemplateDatabase(path);
     QProcess holder;
+    if (ownLockFolder) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString lock = dir.filePath(QStringLiteral("lock"));
+        QVERIFY(QDir().mkdir(lock));
+        QVERIFY(lock != qEnvironmentVariable("FIREBIRD_LOCK"));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        holder.setProcessEnvironment(env);
+    }
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), path});
     QVERIFY(holder.waitForStarted());
     QByteArray said;
@@ -129,10 +181,42 @@ void TestMaindm::lockedByAnotherProcess()
     QVERIFY(holder.state() == QProcess::Running);
     TInstallSettings settings;
     settings.database = path;
-    QCOMPARE(openFailure(settings), connectionMessage);
+    const QString message = openFailure(settings);
+    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::InUse)), qPrintable(message));
+    // How to share the books is in the README.
+    QVERIFY(message.contains(QStringLiteral("README")));
+    QVERIFY(!message.contains(QStringLiteral("重新安装")));
     holder.kill();
     QVERIFY(holder.waitForFinished(10000));
     QCOMPARE(openFailure(settings), QStringLiteral("opened"));
+}
+
+void TestMaindm::ownLockFolder()
+{
+    // The engine has read the variable already; only the function's choice is seen here.
+    const QByteArray savedLock = qgetenv("FIREBIRD_LOCK");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime; // 0700 and ours, as a session's runtime folder is
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qunsetenv("FIREBIRD_LOCK");
+    const QString folder = UseOwnLockFolder();
+    const QString chosen = qEnvironmentVariable("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", "/somewhere/the/user/chose");
+    const QString kept = UseOwnLockFolder();
+    const QString keptVariable = qEnvironmentVariable("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", savedLock);
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    QVERIFY(folder.startsWith(runtime.path() + QLatin1Char('/')));
+    QCOMPARE(chosen, folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFileInfo(folder).permissions() & QFile::Permissions(0x7077) /* owner, group, others */,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(kept, QStringLiteral("/somewhere/the/user/chose"));
+    QCOMPARE(keptVariable, kept);
 }
 
 void TestMaindm::statementTextIsVerbatim()
@@ -160,10 +244,75 @@ void TestMaindm::failingStatementRaisesTheDatabaseError()
     QVERIFY_THROWS_EXCEPTION(vesk::Exception, db.Module()->qry主数据.ExecSQL());
 }
 
+void TestMaindm::changeOfNoRowIsNoSuccess_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("update of a row") << QStringLiteral(
+                                            "UPDATE \"往来单位\" SET \"备注\"='x' WHERE \"索引\"=1;")
+                                     << false;
+    QTest::newRow("update of no row")
+        << QStringLiteral("UPDATE \"往来单位\" SET \"备注\"='x' WHERE \"索引\"=99;") << true;
+    QTest::newRow("lower case, leading blanks")
+        << QStringLiteral("\n  update \"往来单位\" SET \"备注\"='x' WHERE \"索引\"=99;") << true;
+    QTest::newRow("delete of a row") << QStringLiteral("DELETE FROM \"往来单位\" WHERE \"索引\"=1;") << false;
+    QTest::newRow("delete of no row")
+        << QStringLiteral("DELETE FROM \"往来单位\" WHERE \"索引\"=99;") << true;
+    QTest::newRow("insert") << QStringLiteral(
+                                   "INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (2, '乙');")
+                            << false;
+}
+
+void TestMaindm::changeOfNoRowIsNoSuccess()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, gone);
+    testlib::TestDatabase db;
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (1, '甲')"));
+    db.Module()->qry主数据.SetSQL(sql);
+    bool raised = false;
+    try {
+        db.Module()->qry主数据.ExecSQL();
+    } catch (const vesk::TRecordGone& e) {
+        raised = true;
+        QCOMPARE(e.Message(), QStringLiteral("该记录已不存在，列表已刷新。"));
+    }
+    QCOMPARE(raised, gone);
+}
+
+void TestMaindm::vanishedRowThroughTheGateway_data()
+{
+    QTest::addColumn<bool>("update"); // else delete
+    QTest::newRow("update") << true;
+    QTest::newRow("delete") << false;
+}
+
+void TestMaindm::vanishedRowThroughTheGateway()
+{
+    QFETCH(bool, update);
+    testlib::TestDatabase db;
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (5, '甲')"));
+    T基本数据模块 partners(nullptr, QStringLiteral("往来单位"), QStringLiteral("索引"),
+                           {QStringLiteral("单位名称"), QStringLiteral("备注")});
+    partners.vesksql数据->Select(QString(), QString());
+    partners.ReadData();
+    // Someone else deletes it meanwhile.
+    db.Exec(QStringLiteral("DELETE FROM \"往来单位\" WHERE \"索引\"=5"));
+    if (update) {
+        partners.vesksql数据->SetFieldData(QStringLiteral("备注"), QStringLiteral("新备注"));
+        QVERIFY_THROWS_EXCEPTION(vesk::TRecordGone, partners.UpdateData());
+    } else {
+        QVERIFY_THROWS_EXCEPTION(vesk::TRecordGone, partners.vesksql数据->Delete());
+    }
+    QCOMPARE(db.Count(QStringLiteral("往来单位")), 0);
+}
+
 void TestMaindm::pictureLists()
 {
     testlib::TestDatabase db;
     const T主数据模块* m = db.Module();
+    // Painted on first use, not when the books open.
+    QVERIFY(!m->il16.Painted() && !m->il24n.Painted() && !m->il24h.Painted());
     QCOMPARE(m->il16.Count(), 4);
     QCOMPARE(m->il16.Size(), 16);
     QCOMPARE(m->il24n.Count(), 14);
@@ -183,6 +332,26 @@ void TestMaindm::pictureLists()
         QVERIFY(m->il16.Icon(normal).pixmap(16).toImage() != m->il16.Icon(normal + 1).pixmap(16).toImage());
     }
     QVERIFY(m->il16.Icon(0).pixmap(16).toImage() != m->il16.Icon(2).pixmap(16).toImage());
+}
+
+void TestMaindm::worksWithoutAGui()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
+    testlib::CopyTemplateDatabase(path);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--without-gui"), path});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(child.readAllStandardOutput().contains("stored"));
+    TInstallSettings settings;
+    settings.database = path;
+    T主数据模块 reopened(nullptr, settings);
+    QSqlQuery q(reopened.db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\"='无界面'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestMaindm::confirmedChangeSurvivesAKill()
@@ -339,6 +508,8 @@ void TestMaindm::settingsFileFormatError()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--without-gui")
+        return withoutGui(argc, argv);
     testlib::PrepareEnvironment();
     QApplication app(argc, argv);
     testlib::PrepareApplication();
