@@ -22,6 +22,8 @@ DatabaseFault ClassifyDatabaseError(const QString& driverText)
     if (has("Permission denied") || has("no permission for read-write access to database") ||
         has("Read-only file system"))
         return DatabaseFault::NoPermission;
+    if (has("no permission for"))
+        return DatabaseFault::NoRights;
     if (has("is not a valid database") || has("File size is less than expected") ||
         has("unsupported on-disk structure") || has("database file appears corrupt"))
         return DatabaseFault::NotADatabase;
@@ -51,6 +53,9 @@ QString DatabaseFaultSentence(DatabaseFault fault)
     case DatabaseFault::NoPermission:
         return QStringLiteral(
             "当前用户没有读写数据库文件的权限。请让管理员给您读写该文件及其所在文件夹的权限。");
+    case DatabaseFault::NoRights:
+        return QStringLiteral("安装设置中的数据库用户没有这项操作的权限。请检查 Vuzur.ini 中的 "
+                              "User，或请数据库管理员为它授权。");
     case DatabaseFault::LockFolder:
         return QStringLiteral(
             "数据库引擎无法使用它的锁文件夹。请检查该文件夹的权限，或用环境变量 FIREBIRD_LOCK "

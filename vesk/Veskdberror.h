@@ -12,8 +12,9 @@ enum class DatabaseFault {
     Other,
     FileMissing,
     NotADatabase,
-    InUse, // opened by another program
-    NoPermission,
+    InUse,        // opened by another program
+    NoPermission, // of the file
+    NoRights,     // of the database user, for a table or statement
     LockFolder,
     ServerSilent, // no server answers at the address
     BadLogin,     // the server refused the user name or password

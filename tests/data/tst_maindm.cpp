@@ -81,6 +81,7 @@ private slots:
     void opensTheConfiguredFile();
     void connectionFailures_data();
     void connectionFailures();
+    void serverThatDoesNotAnswer();
     void lockedByAnotherProcess_data();
     void lockedByAnotherProcess();
     void ownLockFolder();
@@ -147,6 +148,14 @@ void TestMaindm::connectionFailures()
         QVERIFY(!QFile::exists(path));
     else if (content != QLatin1String("/"))
         QCOMPARE(QFile(path).size(), qint64(content.toUtf8().size()));
+}
+
+void TestMaindm::serverThatDoesNotAnswer()
+{
+    TInstallSettings settings;
+    settings.database = QStringLiteral("127.0.0.1/1:/srv/vuzur/VEDOD.FDB"); // nothing listens on port 1
+    const QString message = openFailure(settings);
+    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::ServerSilent)), qPrintable(message));
 }
 
 void TestMaindm::lockedByAnotherProcess_data()
