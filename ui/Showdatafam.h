@@ -8,6 +8,7 @@
 #include <QList>
 #include <QToolBar>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class QComboBox;
