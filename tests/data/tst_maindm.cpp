@@ -59,6 +59,22 @@ int withoutGui(int argc, char** argv)
     return 0;
 }
 
+// Child mode, with the fault shim preloaded: one change while the disk is full; prints
+// what the runner raised.
+int changeOnFullDisk(const QString& database)
+{
+    TInstallSettings settings;
+    settings.database = database;
+    T主数据模块 main(nullptr, settings);
+    main.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('满盘');"));
+    qputenv("VUZUR_DISK_FULL", "1");
+    const QString raised = testlib::Raised([&] { main.qry主数据.ExecSQL(); });
+    qunsetenv("VUZUR_DISK_FULL");
+    std::printf("raised\t%s\n", raised.toUtf8().replace('\n', "\\n").constData());
+    std::fflush(stdout);
+    return 0;
+}
+
 // Child mode: hold the database open, as another running Vuzur does.
 int holdOpen(const QString& database)
 {
@@ -87,6 +103,7 @@ private slots:
     void ownLockFolder();
     void statementTextIsVerbatim();
     void failingStatementRaisesTheDatabaseError();
+    void fullDiskSaysSo();
     void changeOfNoRowIsNoSuccess_data();
     void changeOfNoRowIsNoSuccess();
     void vanishedRowThroughTheGateway_data();
@@ -251,6 +268,34 @@ void TestMaindm::failingStatementRaisesTheDatabaseError()
     QCOMPARE(db.Count(QStringLiteral("资金流水账")), 0);
     db.Module()->qry主数据.SetSQL(QString());
     QVERIFY_THROWS_EXCEPTION(vesk::Exception, db.Module()->qry主数据.ExecSQL());
+}
+
+void TestMaindm::fullDiskSaysSo()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
+    testlib::CopyTemplateDatabase(path);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"),
+               QCoreApplication::applicationDirPath() + QStringLiteral("/libfaultshim.so"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-on-full-disk"), path});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString said =
+        QString::fromUtf8(child.readAllStandardOutput()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    QVERIFY2(said.startsWith(QStringLiteral("raised\t")), qPrintable(said));
+    QVERIFY2(said.contains(vesk::DatabaseFaultSentence(vesk::DatabaseFault::DiskFull)), qPrintable(said));
+    TInstallSettings settings;
+    settings.database = path;
+    T主数据模块 reopened(nullptr, settings);
+    QSqlQuery q(reopened.db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\"")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestMaindm::changeOfNoRowIsNoSuccess_data()
@@ -524,6 +569,8 @@ int main(int argc, char** argv)
     testlib::PrepareApplication();
     if (argc == 3 && QByteArray(argv[1]) == "--add-row-and-wait")
         return addRowAndWait(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--change-on-full-disk")
+        return changeOnFullDisk(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--hold-open")
         return holdOpen(QString::fromLocal8Bit(argv[2]));
     TestMaindm tc;

@@ -53,7 +53,7 @@ ChildRun runChild(const QString& database, bool failCommits)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"LD_PRELOAD"_s, QCoreApplication::applicationDirPath() + u"/libfailcommit.so"_s);
+    env.insert(u"LD_PRELOAD"_s, QCoreApplication::applicationDirPath() + u"/libfaultshim.so"_s);
     // A sanitized build wants its runtime first in the list; the shim comes first here.
     env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     child.setProcessEnvironment(env);

@@ -1,9 +1,13 @@
-// A test-only stand-in for the client library's commit, loaded with LD_PRELOAD. While
-// VUZUR_FAIL_COMMIT is set it ends the transaction without storing it and reports
-// the lost connection, as a server killed between statement and commit does.
+// Test-only faults, loaded with LD_PRELOAD:
+// - while VUZUR_FAIL_COMMIT is set, the client library's commit ends the transaction
+//   without storing it and reports the lost connection, as a server killed between
+//   statement and commit does;
+// - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk.
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <ibase.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -30,4 +34,15 @@ extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_
     status[1] = isc_net_write_err;
     status[2] = isc_arg_end;
     return status[1];
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset)
+{
+    using Write = ssize_t (*)(int, const void*, size_t, off64_t);
+    static const Write write = real<Write>("pwrite64");
+    if (std::getenv("VUZUR_DISK_FULL")) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return write(fd, buffer, count, offset);
 }
