@@ -18,7 +18,9 @@ public:
     explicit TSQLRunner(QString connectionName = QString()) : m_connection(std::move(connectionName)) {}
     void SetSQL(const QString& sql) { m_sql = sql; }
     const QString& SQL() const { return m_sql; }
-    // Commits on success, before the caller reports it. Raises vesk::Exception.
+    // Runs the statement in a transaction of its own and commits it, before the caller
+    // reports success; on any failure nothing is stored and vesk::Exception is raised,
+    // vesk::TRecordGone when an UPDATE or DELETE met no row.
     void ExecSQL();
 
 private:
