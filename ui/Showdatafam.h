@@ -8,7 +8,6 @@
 #include <QList>
 #include <QToolBar>
 #include <QWidget>
-#include <exception>
 #include <functional>
 
 class QComboBox;
