@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <cstdio>
 
@@ -45,6 +48,75 @@ int addRowAndWait(const QString& database)
     for (;;)
         QThread::sleep(1);
 }
+
+// A Firebird server of the test's own, run by whoever runs the test, on a free port of
+// 127.0.0.1, with the SYSDBA password "pw".
+class PrivateServer
+{
+public:
+    bool Start()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+            return false;
+        const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/");
+        for (const char* name : {"UDF", "intl", "plugins", "firebird.msg", "plugins.conf", "fbtrace.conf"})
+            QFile::link(lib + QLatin1String(name), m_root.filePath(QLatin1String(name)));
+        const QString security = m_root.filePath(QStringLiteral("security3.fdb"));
+        if (!QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), security) ||
+            !QDir().mkdir(m_root.filePath(QStringLiteral("lock"))))
+            return false;
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost))
+                return false;
+            port = probe.serverPort();
+        }
+        QFile conf(m_root.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(
+            QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
+                .arg(port)
+                .arg(security)
+                .toUtf8());
+        conf.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD"), m_root.path());
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), m_root.filePath(QStringLiteral("lock")));
+        env.insert(QStringLiteral("FIREBIRD_TMP"), m_root.path());
+        QProcess isql;
+        isql.setProcessEnvironment(env);
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
+        isql.write("CREATE OR ALTER USER SYSDBA PASSWORD 'pw' USING PLUGIN Srp; COMMIT;\n");
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(30000) || isql.exitCode() != 0)
+            return false;
+        m_server.setProcessEnvironment(env);
+        m_server.start(QStringLiteral("/usr/sbin/firebird"));
+        if (!m_server.waitForStarted())
+            return false;
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                return socket.waitForConnected(200);
+            },
+            20000);
+    }
+    ~PrivateServer() { Stop(); }
+    void Stop()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    QString Folder() const { return m_root.path(); }
+    quint16 port = 0;
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_server;
+};
 
 // Child mode, in a program without a GUI: the data module opens and runs a change.
 int withoutGui(int argc, char** argv)
@@ -98,6 +170,7 @@ private slots:
     void connectionFailures_data();
     void connectionFailures();
     void serverThatDoesNotAnswer();
+    void serverRefusesTheLogin();
     void lockedByAnotherProcess_data();
     void lockedByAnotherProcess();
     void ownLockFolder();
@@ -173,6 +246,32 @@ void TestMaindm::serverThatDoesNotAnswer()
     settings.database = QStringLiteral("127.0.0.1/1:/srv/vuzur/VEDOD.FDB"); // nothing listens on port 1
     const QString message = openFailure(settings);
     QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::ServerSilent)), qPrintable(message));
+}
+
+void TestMaindm::serverRefusesTheLogin()
+{
+    PrivateServer server;
+    if (!server.Start())
+        QSKIP("no Firebird server could be started here");
+    const QString path = server.Folder() + QStringLiteral("/VEDOD.FDB");
+    testlib::CopyTemplateDatabase(path);
+    TInstallSettings settings;
+    settings.database = QStringLiteral("127.0.0.1/%1:%2").arg(server.port).arg(path);
+    settings.user = QStringLiteral("SYSDBA");
+    settings.password = QStringLiteral("wrong");
+    const QString message = openFailure(settings);
+    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::BadLogin)), qPrintable(message));
+    settings.password = QStringLiteral("pw");
+    QCOMPARE(openFailure(settings), QStringLiteral("opened"));
+
+    // The server goes away under a running program: the change says so, and is not
+    // confirmed.
+    T主数据模块 module(nullptr, settings);
+    server.Stop();
+    module.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲');"));
+    const QString lost = testlib::Raised([&] { module.qry主数据.ExecSQL(); });
+    QVERIFY2(lost.contains(vesk::DatabaseFaultSentence(vesk::DatabaseFault::ConnectionLost)),
+             qPrintable(lost));
 }
 
 void TestMaindm::lockedByAnotherProcess_data()
