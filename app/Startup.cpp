@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Mainfrm.h"
+#include "app/Signals.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
 #include "data/Maindm.h"
@@ -28,6 +29,8 @@ int TStartup::Run(QApplication& app)
         box.exec();
     };
     std::unique_ptr<T主数据模块> dataModule;
+    std::unique_ptr<TEndOnSignals> endOnSignals;
+    int endedBy = 0;
     std::unique_ptr<T用户模块> userModule;
     std::unique_ptr<T主窗口> mainWindow;
     int result = 0;
@@ -38,11 +41,16 @@ int TStartup::Run(QApplication& app)
         for (const QString& problem : Settings.problems)
             InfoBox(problem, nullptr);
         dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+        endOnSignals = std::make_unique<TEndOnSignals>([&endedBy](int signal) {
+            endedBy = signal;
+            // Every running loop ends, a modal dialog's too; the way down closes the books.
+            QCoreApplication::exit(128 + signal);
+        });
         userModule = std::make_unique<T用户模块>(nullptr);
         用户模块 = userModule.get();
         mainWindow = std::make_unique<T主窗口>(nullptr, Settings);
         splash.CloseAfter(2000);
-        if (RunLoop) {
+        if (RunLoop && !endedBy) {
             mainWindow->show();
             result = app.exec();
         }
@@ -61,5 +69,6 @@ int TStartup::Run(QApplication& app)
             showError(AppTitle, e.Message());
         }
     }
-    return result;
+    endOnSignals.reset();
+    return endedBy ? 128 + endedBy : result;
 }

@@ -1,4 +1,5 @@
 #include "bench/Benchlib.h"
+#include "data/Lockfolder.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,6 +10,8 @@ namespace bench {
 
 TBenchDatabase::TBenchDatabase()
 {
+    // The set-up tool inherits it: benchmarks run as any user.
+    UseOwnLockFolder();
     const QString db = m_dir.filePath(QStringLiteral("VEDOD.FDB"));
     if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
                           {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)

@@ -1,10 +1,13 @@
 #include "data/Maindm.h"
 
+#include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdberror.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,7 +15,19 @@ T主数据模块* 主数据模块 = nullptr;
 
 namespace {
 
-const QString connectionMessage = QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。");
+const QString connectionFailed = QStringLiteral("数据库连接失败！");
+const QString connectionUnknown = QStringLiteral("请重新启动软件或重新安装修复错误。");
+
+QString connectionMessage(vesk::DatabaseFault fault, const QString& driverText)
+{
+    QString own = vesk::DatabaseFaultSentence(fault);
+    if (own.isEmpty())
+        own = connectionUnknown;
+    QString text = connectionFailed + QLatin1Char('\n') + own;
+    if (!driverText.trimmed().isEmpty())
+        text += QLatin1Char('\n') + driverText.trimmed();
+    return text;
+}
 
 // Our own pictures: a coloured tile with a white symbol. Hot pictures are brighter.
 QPixmap drawPicture(int index, int size, bool hot)
@@ -123,10 +138,7 @@ QPixmap drawPicture(int index, int size, bool hot)
 
 TImageList makeList(int size, int count, bool hot)
 {
-    QVector<QIcon> icons;
-    for (int i = 0; i < count; ++i)
-        icons << QIcon(drawPicture(i, size, hot));
-    return TImageList(size, icons);
+    return TImageList(size, count, [size, hot](int i) { return QIcon(drawPicture(i, size, hot)); });
 }
 
 int nextConnectionNumber()
@@ -142,9 +154,39 @@ void TSQLRunner::ExecSQL()
     // The driver reports an empty statement with no text at all.
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
-    QSqlQuery query(m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection));
-    if (!query.exec(m_sql))
-        throw vesk::Exception(query.lastError().text());
+    QSqlDatabase db =
+        m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    // In autocommit the driver does not report a failed commit: the change would be
+    // confirmed and lost. So each change runs in a transaction of its own.
+    if (!db.transaction())
+        throw vesk::Exception(
+            vesk::DatabaseErrorText(QStringLiteral("数据库操作出错，没有保存。"), db.lastError()));
+    int changed = -1;
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        if (query.exec(m_sql))
+            changed = query.numRowsAffected();
+        else
+            error = query.lastError();
+    }
+    if (error.isValid()) {
+        db.rollback();
+        throw vesk::Exception(vesk::DatabaseErrorText(QStringLiteral("数据库操作出错，没有保存。"), error));
+    }
+    // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
+    static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (changed == 0 && changesRows.match(m_sql).hasMatch()) {
+        db.rollback();
+        throw vesk::TRecordGone();
+    }
+    if (!db.commit()) {
+        const QSqlError commitError = db.lastError();
+        db.rollback();
+        throw vesk::Exception(
+            vesk::DatabaseErrorText(QStringLiteral("保存到数据库时出错，这次修改没有保存。"), commitError));
+    }
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)
@@ -152,14 +194,16 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
 {
     // 16×16 in normal/hot pairs: search, search hot, add, add hot (the entry dialog's
     // partner button and the partner lookup)
-    il16 = TImageList(16, {QIcon(drawPicture(4, 16, false)), QIcon(drawPicture(4, 16, true)),
-                           QIcon(drawPicture(0, 16, false)), QIcon(drawPicture(0, 16, true))});
+    il16 = TImageList(16, 4, [](int i) { return QIcon(drawPicture(i < 2 ? 4 : 0, 16, i % 2 == 1)); });
     il24n = makeList(24, 14, false);
     il24h = makeList(24, 14, true);
 
     qry主数据 = TSQLRunner(m_connectionName);
+    UseOwnLockFolder();
     const TInstallSettings::Target target = settings.DatabaseTarget();
     bool opened = false;
+    vesk::DatabaseFault fault = vesk::DatabaseFault::Other;
+    QString driverText;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
         db.setDatabaseName(target.path);
@@ -170,15 +214,25 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
         }
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        // A file that is not there would otherwise be reported by the engine in English
-        // only; it also keeps us from ever creating anything.
-        opened = (!target.host.isEmpty() || QFileInfo(target.path).isFile()) && db.open();
-        if (!opened)
+        // Looking first keeps the engine from ever creating anything.
+        const QFileInfo file(target.path);
+        if (target.host.isEmpty() && !file.exists())
+            fault = vesk::DatabaseFault::FileMissing;
+        else if (target.host.isEmpty() && !file.isFile())
+            fault = vesk::DatabaseFault::NotADatabase;
+        else
+            opened = db.open();
+        if (!opened) {
+            if (fault == vesk::DatabaseFault::Other) {
+                driverText = db.lastError().text();
+                fault = vesk::ClassifyDatabaseError(driverText);
+            }
             db.close();
+        }
     }
     if (!opened) {
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw vesk::Exception(connectionMessage);
+        throw vesk::Exception(connectionMessage(fault, driverText));
     }
     主数据模块 = this;
 }

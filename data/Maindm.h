@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 // Runs one statement text verbatim (no placeholders: a colon in a literal is text).
 class TSQLRunner
@@ -17,7 +18,9 @@ public:
     explicit TSQLRunner(QString connectionName = QString()) : m_connection(std::move(connectionName)) {}
     void SetSQL(const QString& sql) { m_sql = sql; }
     const QString& SQL() const { return m_sql; }
-    // Commits on success, before the caller reports it. Raises vesk::Exception.
+    // Runs the statement in a transaction of its own and commits it, before the caller
+    // reports success; on any failure nothing is stored and vesk::Exception is raised,
+    // vesk::TRecordGone when an UPDATE or DELETE met no row.
     void ExecSQL();
 
 private:
@@ -25,15 +28,32 @@ private:
     QString m_sql;
 };
 
-// Pictures of one size, addressed by position.
+// Pictures of one size, addressed by position. They are painted on first use, so a
+// data module also serves a program without a GUI.
 class TImageList
 {
 public:
+    using TPainter = std::function<QIcon(int index)>;
+
     TImageList() = default;
-    TImageList(int size, QVector<QIcon> icons) : m_size(size), m_icons(std::move(icons)) {}
-    int Count() const { return m_icons.size(); }
+    TImageList(int size, QVector<QIcon> icons)
+        : m_size(size), m_count(icons.size()), m_icons(std::move(icons))
+    {
+    }
+    TImageList(int size, int count, TPainter paint) : m_size(size), m_count(count), m_paint(std::move(paint))
+    {
+    }
+    int Count() const { return m_count; }
     int Size() const { return m_size; }
-    QIcon Icon(int index) const { return m_icons.value(index); }
+    QIcon Icon(int index) const
+    {
+        if (m_paint) {
+            for (int i = 0; i < m_count; ++i)
+                m_icons << m_paint(i);
+            m_paint = nullptr;
+        }
+        return m_icons.value(index);
+    }
     // The picture at normal with the one at hot shown while the pointer is over it.
     QIcon Icon(int normal, int hot) const
     {
@@ -42,10 +62,13 @@ public:
             icon.addPixmap(Icon(hot).pixmap(size), QIcon::Active);
         return icon;
     }
+    bool Painted() const { return !m_paint; }
 
 private:
     int m_size = 0;
-    QVector<QIcon> m_icons;
+    int m_count = 0;
+    mutable TPainter m_paint;
+    mutable QVector<QIcon> m_icons;
 };
 
 class T主数据模块 : public QObject
@@ -53,7 +76,8 @@ class T主数据模块 : public QObject
     Q_OBJECT
 
 public:
-    // Opens the database; raises vesk::Exception with the connection message.
+    // Opens the database; raises vesk::Exception with the connection message: its
+    // first line, then what is wrong and what to do, then the engine's own text.
     explicit T主数据模块(QObject* owner = nullptr,
                          const TInstallSettings& settings = TInstallSettings::Read());
     ~T主数据模块() override;

@@ -28,7 +28,7 @@ void GuardUserAction(QWidget* owner, const std::function<void()>& action)
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), owner);
     } catch (const std::exception& e) {
-        ErrorBox(QString::fromLocal8Bit(e.what()), owner);
+        ErrorBox(vesk::UnexpectedErrorText(e), owner);
     } catch (...) {
         ErrorBox(QString(), owner);
     }

@@ -41,6 +41,23 @@ QDate dateOf(const QRegularExpressionMatch& m)
     return DateText(date).isEmpty() ? QDate() : date;
 }
 
+// Read from the text, as the database rounds it to two decimals: a double of
+// "9999999999999.995" lies below the limit, the stored value does not.
+bool belowDecimalLimit(const QString& text)
+{
+    const QRegularExpressionMatch m = decimalPattern().match(text);
+    QString whole = m.captured(2);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const int digits = 13; // of DecimalLimit
+    if (whole.size() != digits)
+        return whole.size() < digits;
+    const QString fraction = m.captured(3);
+    const bool roundsUp =
+        fraction.size() >= 3 && fraction.startsWith(QLatin1String("99")) && fraction[2] >= u'5';
+    return !(whole == QString(digits, QLatin1Char('9')) && roundsUp);
+}
+
 [[noreturn]] void fail(const QString& caption, const QString& text)
 {
     throw vesk::Exception(caption + text);
@@ -136,14 +153,21 @@ void CheckRequired(const QString& value, const QString& caption)
 
 void CheckLength(const QString& value, const QString& caption, int max)
 {
+    // The driver ends a text at its first NUL: the rest would be lost unseen.
+    if (value.contains(QChar(0)))
+        fail(caption, QStringLiteral("含有空字符（NUL），请删除后再输入"));
     if (vesk::GbkLength(value) > max)
         fail(caption, QStringLiteral("超过") + QString::number(max) + QStringLiteral("个字符\n中文2，英文1"));
 }
 
 void CheckDecimal(const QString& value, const QString& caption)
 {
-    if (!ReadDecimal(value))
+    const std::optional<double> number = ReadDecimal(value);
+    if (!number)
         fail(caption, QStringLiteral("请输入小数"));
+    // The driver reads NUMERIC through a double: from here on the cents would show wrong.
+    if (!belowDecimalLimit(value))
+        fail(caption, QStringLiteral("超出范围\n只能在 -9999999999999.99 和 9999999999999.99 之间"));
 }
 
 void CheckInteger(const QString& value, const QString& caption)

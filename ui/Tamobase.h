@@ -40,10 +40,13 @@ QDateTime ReadDateTime(const QString& text);
 void CheckRequired(const QString& value, const QString& caption); // "必须填写"
 // Bytes in GBK (code page 936): a Chinese character counts 2, an ASCII one 1, a
 // character GBK lacks 1.
+// A NUL character is refused first: "含有空字符（NUL）…".
 void CheckLength(const QString& value, const QString& caption, int max); // "超过"max"个字符\n中文2，英文1"
-void CheckDecimal(const QString& value, const QString& caption);         // "请输入小数"
-void CheckInteger(const QString& value, const QString& caption);         // "请输入整数"
-void CheckDate(const QDate& date, const QString& caption);               // "格式输入不正确"
+// A decimal of 10^13 or more (either sign, at two decimals) is refused: the driver
+// hands amounts through a double, exact only below it.
+void CheckDecimal(const QString& value, const QString& caption); // "请输入小数", "超出范围…"
+void CheckInteger(const QString& value, const QString& caption); // "请输入整数"
+void CheckDate(const QDate& date, const QString& caption);       // "格式输入不正确"
 
 // The condition "name contains text" for a search box: the gateway's own LIKE
 // condition, character for character, so a '%' or '_' the user types works as the

@@ -130,6 +130,9 @@ void T修改用户密码窗口::ChangePassword()
         return;
     if (!CheckOldPassword())
         return;
+    if (!Require(T用户模块::PasswordCharactersAllowed(edt新密码->text()),
+                 T用户模块::PasswordCharactersMessage()))
+        return;
     try {
         Users->Set密码(edt新密码->text());
         Users->UpdateData();

@@ -102,7 +102,7 @@ void T登录窗口::btn登录Click()
         ErrorBox(e.Message(), this);
         return;
     } catch (const std::exception& e) {
-        ErrorBox(QString::fromLocal8Bit(e.what()), this);
+        ErrorBox(vesk::UnexpectedErrorText(e), this);
         return;
     } catch (...) {
         ErrorBox(QString(), this);

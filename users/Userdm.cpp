@@ -43,8 +43,22 @@ QString T用户模块::Get密码()
     return vesksql数据->GetFieldData(k密码);
 }
 
+bool T用户模块::PasswordCharactersAllowed(const QString& password)
+{
+    return vesk::FitsGbk(password);
+}
+
+const QString& T用户模块::PasswordCharactersMessage()
+{
+    static const QString message =
+        QStringLiteral("新密码中有不能使用的字符（例如表情符号），请只用汉字、字母、数字和常用符号。");
+    return message;
+}
+
 void T用户模块::Set密码(const QString& password)
 {
+    if (!PasswordCharactersAllowed(password))
+        throw vesk::Exception(PasswordCharactersMessage());
     vesksql数据->SetFieldData(k密码, QString::fromLatin1(digest(password)), QString());
 }
 
@@ -76,7 +90,7 @@ void T用户模块::Query用户名(const QString& text, bool like)
 bool T用户模块::CheckPassword(const QString& password)
 {
     // No current row means no stored digest, which nothing matches.
-    if (!ds数据->Active() || ds数据->IsEmpty())
+    if (!ds数据->Active() || ds数据->IsEmpty() || !PasswordCharactersAllowed(password))
         return false;
     return QString::fromLatin1(digest(password)) == Get密码();
 }
@@ -88,7 +102,7 @@ bool T用户模块::Login(const QString& userName, const QString& password)
     if (ds数据->IsEmpty())
         return false;
     ReadData();
-    if (digest(password) != vesk::ToGbk(Get密码()))
+    if (!PasswordCharactersAllowed(password) || digest(password) != vesk::ToGbk(Get密码()))
         return false;
     CurrentUser = Get用户名();
     m_rights.允许浏览 = Get允许浏览();

@@ -30,6 +30,8 @@ public:
 
     QString Get用户名();
     QString Get密码();
+    // Raises vesk::Exception when GBK lacks a character of password: a digest of the
+    // replaced text would make many passwords one.
     void Set密码(const QString& password);
     bool Get允许浏览();
     bool Get允许添加();
@@ -37,11 +39,15 @@ public:
     bool Get允许删除();
 
     void Query用户名(const QString& text, bool like);
+    // A password with a character GBK lacks never matches.
     bool CheckPassword(const QString& password);
     bool Login(const QString& userName, const QString& password);
 
     // Rights captured at the last successful Login; all false before it.
     T用户权限 CurrentRights() const { return m_rights; }
+
+    static bool PasswordCharactersAllowed(const QString& password);
+    static const QString& PasswordCharactersMessage();
 
 private:
     QByteArray digest(const QString& password);

@@ -17,6 +17,12 @@
 #include <QUrl>
 
 namespace vesk {
+
+QString UnexpectedErrorText(const std::exception& e)
+{
+    return QStringLiteral("发生了意外的错误，这次操作没有完成。\n") + QString::fromLocal8Bit(e.what());
+}
+
 namespace {
 
 MessagePresenter& presenter()

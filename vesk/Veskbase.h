@@ -34,6 +34,10 @@ public:
     TRecordGone() : Exception(QStringLiteral("该记录已不存在，列表已刷新。")) {}
 };
 
+// What a box says of an exception that carries no message of ours: a library's own
+// text is English, so it only follows a sentence the user reads.
+QString UnexpectedErrorText(const std::exception& e);
+
 enum class MessageKind { Info, Ask, Error };
 
 // Shows a box and returns whether OK was chosen. Tests install a recorder here.

@@ -1,4 +1,5 @@
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskdberror.h"
 
 #include "vesk/Veskbase.h"
 
@@ -14,6 +15,8 @@
 
 namespace vesk {
 namespace {
+
+const QString readFailed = QStringLiteral("从数据库读取数据时出错。");
 
 // Firebird's type code of CHAR(n) (the low bit only marks a nullable column).
 constexpr int firebirdChar = 452;
@@ -206,7 +209,7 @@ void TVeskDataSet::Open()
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(m_sql))
-            throw Exception(query.lastError().text());
+            throw Exception(DatabaseErrorText(readFailed, query.lastError()));
         const bool firebird = db.driverName() == QLatin1String("QIBASE");
         const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
         const QSqlRecord record = query.record();
@@ -228,7 +231,7 @@ void TVeskDataSet::Open()
             ++rows;
         }
         if (query.lastError().isValid())
-            throw Exception(query.lastError().text());
+            throw Exception(DatabaseErrorText(readFailed, query.lastError()));
     }
     emit aboutToChange();
     m_fieldNames = std::move(names);

@@ -1,5 +1,6 @@
 #include "vesk/Veskgbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -9,7 +10,7 @@ namespace {
 
 // Converts one character (one or two UTF-16 units) at a time only after a failure,
 // so the common all-convertible text goes through iconv in one call.
-QByteArray convert(iconv_t cd, const QByteArray& utf8)
+QByteArray convert(iconv_t cd, const QByteArray& utf8, bool* replaced = nullptr)
 {
     QByteArray out;
     out.resize(utf8.size() * 2 + 4);
@@ -30,6 +31,8 @@ QByteArray convert(iconv_t cd, const QByteArray& utf8)
             inLeft -= len;
             *dst++ = '?';
             --outLeft;
+            if (replaced)
+                *replaced = true;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
             break; // E2BIG cannot happen: every UTF-8 sequence shrinks or keeps its size
@@ -39,18 +42,33 @@ QByteArray convert(iconv_t cd, const QByteArray& utf8)
     return out;
 }
 
-} // namespace
-
-QByteArray ToGbk(const QString& text)
+QByteArray toGbk(const QString& text, bool* replaced)
 {
     if (text.isEmpty())
         return QByteArray();
     static std::mutex lock;
     static iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (replaced)
+            *replaced = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; });
         return text.toLatin1();
+    }
     std::lock_guard<std::mutex> guard(lock);
-    return convert(cd, text.toUtf8());
+    return convert(cd, text.toUtf8(), replaced);
+}
+
+} // namespace
+
+QByteArray ToGbk(const QString& text)
+{
+    return toGbk(text, nullptr);
+}
+
+bool FitsGbk(const QString& text)
+{
+    bool replaced = false;
+    toGbk(text, &replaced);
+    return !replaced;
 }
 
 int GbkLength(const QString& text)

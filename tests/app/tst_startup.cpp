@@ -7,14 +7,21 @@
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
+#include "vesk/Veskdberror.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,18 +83,23 @@ private slots:
     void splashStaysTwoSeconds_data();
     void splashStaysTwoSeconds();
     void runsTheMainLoopUntilTheWindowCloses();
+    void startsAsAnotherUser_data();
+    void startsAsAnotherUser();
 };
 
 void TestStartup::badDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::newRow("file missing") << QByteArray();
-    QTest::newRow("not a database") << QByteArray("this is no Firebird database");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("file missing") << QByteArray() << int(vesk::DatabaseFault::FileMissing);
+    QTest::newRow("not a database") << QByteArray("this is no Firebird database")
+                                    << int(vesk::DatabaseFault::NotADatabase);
 }
 
 void TestStartup::badDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
+    QFETCH(int, fault);
     testlib::MessageRecorder messages;
     StartupFixture f;
     if (!content.isEmpty()) {
@@ -107,7 +119,9 @@ void TestStartup::badDatabaseEndsTheStart()
     QCOMPARE(result, 0);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.errors[0].title, AppTitle);
-    QCOMPARE(f.errors[0].message, QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") +
+                                            vesk::DatabaseFaultSentence(vesk::DatabaseFault(fault))),
+             qPrintable(f.errors[0].message));
     QVERIFY(!f.errors[0].mainWindowExisted);
     QVERIFY(!waited); // the start ended at the database, before the splash's wait
     QVERIFY(!anyMainWindow());
@@ -285,5 +299,116 @@ void TestStartup::runsTheMainLoopUntilTheWindowCloses()
     QVERIFY(f.errors.isEmpty());
 }
 
-VUZUR_TEST_MAIN(TestStartup)
+void TestStartup::startsAsAnotherUser_data()
+{
+    QTest::addColumn<bool>("booksAreTheUsers");
+    QTest::newRow("the user's books") << true;
+    QTest::newRow("books the user may not write") << false;
+}
+
+void TestStartup::startsAsAnotherUser()
+{
+    QFETCH(bool, booksAreTheUsers);
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (root && !nobody)
+        QSKIP("running as root with no user nobody to switch to");
+    if (root) {
+        // The engine's default lock folder as root's engine leaves it: no other user
+        // may enter it.
+        const QByteArray shared = "/tmp/firebird";
+        if (::mkdir(shared.constData(), 0770) == 0)
+            QVERIFY(::chmod(shared.constData(), 0770) == 0);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    const QString database = folder + QStringLiteral("/Data/VEDOD.FDB");
+    testlib::CopyTemplateDatabase(database);
+    if (root) {
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        for (const QString& path : {folder, folder + QStringLiteral("/Data"), database})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
+    if (!booksAreTheUsers) {
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(database).constData(), 0, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), root ? 0600 : 0400) == 0);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // As a desktop session starts it: neither is ours to choose.
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("HOME"), folder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--start-in"), folder, root ? QStringLiteral("nobody") : QString()});
+    QVERIFY(child.waitForFinished(60000));
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(said + QString::fromLocal8Bit(child.readAllStandardError())));
+    if (booksAreTheUsers) {
+        QVERIFY2(said.contains(QStringLiteral("main window\n")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("error")), qPrintable(said));
+    } else {
+        QVERIFY2(!said.contains(QStringLiteral("main window\n")), qPrintable(said));
+        QVERIFY2(said.startsWith(QStringLiteral("error\t数据库连接失败！\n") +
+                                 vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoPermission)),
+                 qPrintable(said));
+    }
+}
+
+// Child mode: the whole start in folder as user (empty: as we are), without the main
+// loop; says whether the main window came up and which errors were shown.
+int startIn(int argc, char** argv)
+{
+    const QByteArray user = argv[3];
+    if (!user.isEmpty()) {
+        const passwd* account = ::getpwnam(user.constData());
+        if (!account || ::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
+            ::setuid(account->pw_uid) != 0)
+            return 3;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testlib::PrepareApplication();
+    testlib::MessageRecorder messages;
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    TStartup startup;
+    quint32 now = 0;
+    bool mainWindow = false;
+    startup.AppDirectory = folder + QLatin1Char('/');
+    startup.Settings = TInstallSettings();
+    startup.Settings.database = folder + QStringLiteral("/Data/VEDOD.FDB");
+    startup.Ticks = [&now] { return now; };
+    startup.Sleep = [&](quint32 ms) {
+        mainWindow = mainWindow || (主窗口 && 主数据模块 && 主数据模块->db数据库().isOpen());
+        now += ms;
+    };
+    startup.ShowError = [](const QString&, const QString& message) {
+        std::printf("error\t%s\n", message.toUtf8().constData());
+    };
+    startup.RunLoop = false;
+    const int result = startup.Run(app);
+    if (mainWindow)
+        std::printf("main window\n");
+    for (const testlib::Message& m : messages.messages)
+        if (m.kind == vesk::MessageKind::Error && !m.text.startsWith(QStringLiteral("读取图像错误")))
+            std::printf("error box\t%s\n", m.text.toUtf8().constData());
+    std::fflush(stdout);
+    return result;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--start-in")
+        return startIn(argc, argv);
+    testlib::PrepareEnvironment();
+    QApplication app(argc, argv);
+    testlib::PrepareApplication();
+    TestStartup tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_startup.moc"

@@ -1,4 +1,5 @@
 #include "tests/testlib/Testlib.h"
+#include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
 
 #include <QAbstractItemModel>
@@ -17,6 +18,8 @@ void PrepareEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before any engine starts, in this process or a child tool: the tests run as any user.
+    UseOwnLockFolder();
 }
 
 void PrepareApplication()

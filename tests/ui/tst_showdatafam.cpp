@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,32 @@ class TestShowDataFrame : public QObject
     }
 
 private slots:
+    void guardedActionsSayWhatFailedInChinese_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 our message, 1 a library's, 2 anything else
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("our message") << 0 << QStringLiteral("查询数据出错!");
+        QTest::newRow("a library's text")
+            << 1 << QStringLiteral("发生了意外的错误，这次操作没有完成。\nbad file descriptor");
+        QTest::newRow("anything else") << 2 << QString();
+    }
+
+    void guardedActionsSayWhatFailedInChinese()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        testlib::MessageRecorder messages;
+        GuardUserAction(nullptr, [kind] {
+            if (kind == 0)
+                throw vesk::Exception(QStringLiteral("查询数据出错!"));
+            if (kind == 1)
+                throw std::runtime_error("bad file descriptor");
+            throw 42;
+        });
+        QCOMPARE(messages.Texts(), QStringList{shown});
+        QCOMPARE(messages.messages[0].kind, vesk::MessageKind::Error);
+    }
+
     void toolbarHasFiveButtonsInOrder()
     {
         testlib::TestDatabase db;

@@ -38,6 +38,10 @@ private slots:
     void checkLength();
     void checkDecimal_data();
     void checkDecimal();
+    void checkDecimalRange_data();
+    void checkDecimalRange();
+    void checkLengthRefusesNul_data();
+    void checkLengthRefusesNul();
     void checkInteger_data();
     void checkInteger();
     void checkDate_data();
@@ -156,6 +160,44 @@ void TestTamobase::checkDecimal()
     QFETCH(bool, passes);
     const QString message = raised([&] { CheckDecimal(value, QStringLiteral("收入累计")); });
     QCOMPARE(message, passes ? QString() : QStringLiteral("收入累计请输入小数"));
+}
+
+void TestTamobase::checkDecimalRange_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("largest") << QStringLiteral("9999999999999.99") << true;
+    QTest::newRow("most negative") << QStringLiteral("-9999999999999.99") << true;
+    QTest::newRow("ten to the thirteenth") << QStringLiteral("10000000000000") << false;
+    QTest::newRow("negative ten to the thirteenth") << QStringLiteral("-10000000000000") << false;
+    QTest::newRow("rounds up to it") << QStringLiteral("9999999999999.995") << false;
+    QTest::newRow("where doubles lose cents") << QStringLiteral("90000000000000.01") << false;
+    QTest::newRow("the column's largest") << QStringLiteral("9999999999999999.99") << false;
+}
+
+void TestTamobase::checkDecimalRange()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, passes);
+    const QString message = raised([&] { CheckDecimal(value, QStringLiteral("收入")); });
+    QCOMPARE(message,
+             passes ? QString()
+                    : QStringLiteral("收入超出范围\n只能在 -9999999999999.99 和 9999999999999.99 之间"));
+}
+
+void TestTamobase::checkLengthRefusesNul_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("alone") << QString(QChar(0));
+    QTest::newRow("at the end") << QStringLiteral("备注") + QChar(0);
+}
+
+void TestTamobase::checkLengthRefusesNul()
+{
+    QFETCH(QString, value);
+    const QString message = raised([&] { CheckLength(value, QStringLiteral("备注"), 64); });
+    QCOMPARE(message, QStringLiteral("备注含有空字符（NUL），请删除后再输入"));
 }
 
 void TestTamobase::checkInteger_data()

@@ -175,6 +175,10 @@ void TestChangepasswordfrm::checks_data()
                                << QStringLiteral("原始密码不正确");
     QTest::newRow("old empty") << QString() << QStringLiteral("新") << QStringLiteral("新")
                                << QStringLiteral("原始密码不正确");
+    QTest::newRow("characters GBK lacks") << QStringLiteral("旧pw") << QStringLiteral("😀😁")
+                                          << QStringLiteral("😀😁") << T用户模块::PasswordCharactersMessage();
+    QTest::newRow("one GBK lacks") << QStringLiteral("旧pw") << QStringLiteral("pass💩")
+                                   << QStringLiteral("pass💩") << T用户模块::PasswordCharactersMessage();
 }
 
 void TestChangepasswordfrm::checks()

@@ -2,6 +2,7 @@
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
+#include "vesk/Veskdberror.h"
 #include "vesk/Veskgbk.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ private slots:
     void leavingWithoutLogin();
     void enterAndEscapeDoNothing();
     void databaseErrorKeepsDialogOpen();
+    void refusedTableSaysSoInChinese();
     void layoutClipsNothing();
 
 private:
@@ -236,6 +238,33 @@ void TestLoginfrm::databaseErrorKeepsDialogOpen()
     // The general error report, not the information box of a wrong password.
     QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
     QVERIFY(用户模块->CurrentUser.isEmpty());
+}
+
+void TestLoginfrm::refusedTableSaysSoInChinese()
+{
+    // A database user that owns nothing may read no table.
+    TInstallSettings settings = m_db->Settings();
+    settings.user = QStringLiteral("STRANGER");
+    delete 用户模块;
+    用户模块 = nullptr;
+    m_db->Close();
+    T主数据模块 stranger(nullptr, settings);
+    用户模块 = new T用户模块;
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    runModal(dialog, [&] {
+        dialog.btn登录->click();
+        dialog.btn取消->click();
+    });
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].kind, vesk::MessageKind::Error);
+    const QString text = messages.Last();
+    QVERIFY2(text.startsWith(QStringLiteral("从数据库读取数据时出错。\n") +
+                             vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoRights) + QLatin1Char('\n')),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("no permission for SELECT access")), qPrintable(text));
+    delete 用户模块;
+    用户模块 = nullptr;
 }
 
 void TestLoginfrm::layoutClipsNothing()

@@ -55,6 +55,8 @@ private slots:
     void setPasswordStoresDigest_data();
     void setPasswordStoresDigest();
     void chinesePasswordDigestedFromGbk();
+    void charactersGbkLacks_data();
+    void charactersGbkLacks();
     void checkPasswordWithoutRow();
     void insertCarriesKey();
 };
@@ -259,6 +261,40 @@ void TestUserdm::setPasswordStoresDigest()
     QCOMPARE(stored, md5OfGbk(password));
     QCOMPARE(stored.size(), 32);
     QVERIFY(users.Login(QStringLiteral("verev"), password));
+}
+
+void TestUserdm::charactersGbkLacks_data()
+{
+    QTest::addColumn<QString>("password");
+    // Each once became "??" (or "a?") before its digest was taken.
+    QTest::newRow("two faces") << QStringLiteral("😀😁");
+    QTest::newRow("two others") << QStringLiteral("💩👻");
+    QTest::newRow("one among letters") << QStringLiteral("a😀");
+}
+
+void TestUserdm::charactersGbkLacks()
+{
+    QFETCH(QString, password);
+    testlib::TestDatabase db;
+    const QString replaced = QString::fromLatin1(vesk::ToGbk(password));
+    QVERIFY(replaced.contains(QLatin1Char('?')));
+    db.Exec(QStringLiteral("UPDATE \"用户\" SET \"密码\" = '%1' WHERE \"用户名\" = 'verev'")
+                .arg(md5OfGbk(replaced)));
+    T用户模块 users;
+    // At login it never matches, though its digest equals the stored one...
+    QVERIFY(!users.Login(QStringLiteral("verev"), password));
+    QVERIFY(users.CurrentUser.isEmpty());
+    // ...while the stored digest stays good for the password it was made from.
+    QVERIFY(users.Login(QStringLiteral("verev"), replaced));
+    QVERIFY(!users.CheckPassword(password));
+    QVERIFY(users.CheckPassword(replaced));
+    // Refused as a new password, with nothing written.
+    const QString before = storedDigest(db, QStringLiteral("verev"));
+    QCOMPARE(testlib::Raised([&] { users.Set密码(password); }), T用户模块::PasswordCharactersMessage());
+    QVERIFY_THROWS_NO_EXCEPTION(users.UpdateData());
+    QCOMPARE(storedDigest(db, QStringLiteral("verev")), before);
+    // GBK holds the euro sign: it stays a password character.
+    QVERIFY(T用户模块::PasswordCharactersAllowed(QStringLiteral("€100")));
 }
 
 void TestUserdm::chinesePasswordDigestedFromGbk()
