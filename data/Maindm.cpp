@@ -145,6 +145,10 @@ void TSQLRunner::ExecSQL()
     QSqlQuery query(m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection));
     if (!query.exec(m_sql))
         throw vesk::Exception(query.lastError().text());
+    // A change or delete that reached no row: the row went meanwhile.
+    const QString verb = m_sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if ((verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) && query.numRowsAffected() == 0)
+        throw vesk::TRecordGone();
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)

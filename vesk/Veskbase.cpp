@@ -25,6 +25,12 @@ MessagePresenter& presenter()
     return p;
 }
 
+NoticePresenter& noticePresenter()
+{
+    static NoticePresenter p;
+    return p;
+}
+
 ProgramLauncher& launcher()
 {
     static ProgramLauncher l;
@@ -54,6 +60,11 @@ MessagePresenter SetMessagePresenter(MessagePresenter p)
     return std::exchange(presenter(), std::move(p));
 }
 
+NoticePresenter SetNoticePresenter(NoticePresenter p)
+{
+    return std::exchange(noticePresenter(), std::move(p));
+}
+
 ProgramLauncher SetProgramLauncher(ProgramLauncher l)
 {
     return std::exchange(launcher(), std::move(l));
@@ -79,7 +90,8 @@ bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner)
         break;
     case MessageKind::Error:
         box.setWindowTitle(QStringLiteral("错误"));
-        box.setIcon(QMessageBox::Critical);
+        // Something the user can mend or retry, not the end of the program.
+        box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
@@ -120,6 +132,12 @@ void ErrorBox(const QString& text, QWidget* owner)
     auto& p = vesk::presenter();
     p ? (void)p(vesk::MessageKind::Error, text, owner)
       : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);
+}
+
+void Notice(const QString& text, QWidget* owner)
+{
+    if (auto& p = vesk::noticePresenter())
+        p(text, owner);
 }
 
 QString AppDirectory()
