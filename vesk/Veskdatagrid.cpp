@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace vesk {
 
@@ -191,7 +192,11 @@ TVeskDataGrid::TVeskDataGrid(QWidget* parent)
             m_fitted = true;
         }
     });
+    // A query closes the set before it opens it again: the place is the one the
+    // open set had.
     connect(m_sort, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!DataSet() || !DataSet()->Active())
+            return;
         m_keptScroll[0] = horizontalScrollBar()->value();
         m_keptScroll[1] = verticalScrollBar()->value();
     });
@@ -199,11 +204,20 @@ TVeskDataGrid::TVeskDataGrid(QWidget* parent)
     // run again (after a change) keeps the place the user scrolled to.
     connect(m_sort, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
-        const QString sql = DataSet() && DataSet()->Active() ? DataSet()->SelectSQL() : QString();
-        if (!sql.isEmpty() && sql == m_listedSql) {
+        const bool open = DataSet() && DataSet()->Active();
+        const QString sql = open ? DataSet()->SelectSQL() : m_listedSql;
+        if (open && sql == m_listedSql) {
             updateGeometries();
             horizontalScrollBar()->setValue(m_keptScroll[0]);
             verticalScrollBar()->setValue(m_keptScroll[1]);
+            // The row set passes its first row before the one the module chooses: only
+            // the last one may move the view, and only when it is out of sight.
+            m_holdScroll = true;
+            QTimer::singleShot(0, this, [this] {
+                m_holdScroll = false;
+                if (currentIndex().isValid())
+                    scrollTo(currentIndex());
+            });
         }
         m_listedSql = sql;
         if (isVisible() && !m_fitted && m_model->rowCount() > 0)
@@ -342,8 +356,13 @@ void TVeskDataGrid::followDataSet(int row)
     if (currentIndex().row() == viewRow)
         return;
     const int column = std::max(0, currentIndex().column());
+    const bool scrolls = hasAutoScroll();
+    if (m_holdScroll)
+        setAutoScroll(false);
     selectionModel()->setCurrentIndex(m_sort->index(viewRow, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setAutoScroll(scrolls);
+
 }
 
 } // namespace vesk

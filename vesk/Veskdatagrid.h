@@ -113,6 +113,7 @@ private:
     // A run of the same query again keeps the scroll position.
     QString m_listedSql;
     int m_keptScroll[2] = {0, 0};
+    bool m_holdScroll = false;
 };
 
 // Two decimals and thousands separators for amounts, as a bookkeeper expects to read

@@ -234,7 +234,8 @@ private slots:
         });
         frame.btn修改->click();
         QCOMPARE(shown, u"女"_s);
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\" WHERE \"索引\" = 7"_s).toString(), u"女"_s);
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\" WHERE \"索引\" = 4"_s).toString(), u"男"_s);
     }

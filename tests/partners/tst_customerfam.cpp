@@ -215,7 +215,8 @@ private slots:
         });
         frame.btn添加->click();
         QVERIFY(seen);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Count(u"往来单位"_s), 5);
         const QString where = u" FROM \"往来单位\" WHERE \"单位名称\" = '深圳新公司'"_s;
         QCOMPARE(
@@ -264,7 +265,8 @@ private slots:
         });
         frame.btn修改->click();
         QVERIFY(seen);
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         const auto row = [&db](int key) {
             return db
                 .Scalar(

@@ -147,8 +147,14 @@ private slots:
                                    << "12.50";
         QTest::newRow("negative") << "-0.5"
                                   << "-0.50";
+        QTest::newRow("thousands") << "1234.5"
+                                   << "1,234.50";
         QTest::newRow("large") << "1234567890123.45"
-                               << "1234567890123.45";
+                               << "1,234,567,890,123.45";
+        QTest::newRow("negative thousands") << "-1234567.8"
+                                            << "-1,234,567.80";
+        QTest::newRow("rounds to zero") << "-0.001"
+                                        << "0.00";
         QTest::newRow("not a number") << "abc"
                                       << "abc";
     }
