@@ -16,13 +16,23 @@ QString AmountText(const QString& decimal)
         return decimal;
     bool ok = false;
     const double value = decimal.toDouble(&ok);
+    return ok ? QString::number(value, 'f', 2) : decimal;
+}
+
+QString GroupedAmountText(const QString& decimal)
+{
+    bool ok = false;
+    decimal.toDouble(&ok);
     if (!ok)
         return decimal;
+    const QString plain = AmountText(decimal);
     // Grouping by thousands whatever the user's locale says, as receipts are written.
-    QLocale english(QLocale::English, QLocale::UnitedStates);
-    english.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString text = english.toString(value, 'f', 2);
-    if (text.startsWith(QLatin1Char('-')) && value > -0.005)
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype first = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    QString text = plain;
+    for (qsizetype i = (point < 0 ? plain.size() : point) - 3; i > first; i -= 3)
+        text.insert(i, QLatin1Char(','));
+    if (text.startsWith(QLatin1Char('-')) && text.size() >= 2 && QStringView(text).mid(1) == u"0.00")
         text.remove(0, 1); // "-0.00"
     return text;
 }
@@ -93,7 +103,7 @@ QString TVeskDataModel::shownText(int row, int column) const
     if (field < 0 || !m_dataSet || !m_dataSet->Active())
         return QString();
     const QString text = m_dataSet->Text(row, field);
-    return m_dataSet->Kind(field) == FieldKind::Decimal ? AmountText(text) : text;
+    return m_dataSet->Kind(field) == FieldKind::Decimal ? GroupedAmountText(text) : text;
 }
 
 QVariant TVeskDataModel::data(const QModelIndex& index, int role) const

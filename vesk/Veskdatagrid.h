@@ -116,8 +116,10 @@ private:
     bool m_holdScroll = false;
 };
 
-// Two decimals and thousands separators for amounts, as a bookkeeper expects to read
-// them ("1,234,567.80"); what is not a number is shown as it is.
+// Two decimals for amounts ("1234567.80"), a text the number checks read back.
 QString AmountText(const QString& decimal);
+// The same with thousands separators ("1,234,567.80"), as the lists show amounts;
+// what is not a number is shown as it is.
+QString GroupedAmountText(const QString& decimal);
 
 } // namespace vesk

@@ -185,7 +185,7 @@ private slots:
         dialog.edt备注->setText(remark);
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts(), QStringList{message});
-        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Info);
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt单位名称->text(), name);

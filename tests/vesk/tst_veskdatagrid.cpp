@@ -147,14 +147,8 @@ private slots:
                                    << "12.50";
         QTest::newRow("negative") << "-0.5"
                                   << "-0.50";
-        QTest::newRow("thousands") << "1234.5"
-                                   << "1,234.50";
         QTest::newRow("large") << "1234567890123.45"
-                               << "1,234,567,890,123.45";
-        QTest::newRow("negative thousands") << "-1234567.8"
-                                            << "-1,234,567.80";
-        QTest::newRow("rounds to zero") << "-0.001"
-                                        << "0.00";
+                               << "1234567890123.45";
         QTest::newRow("not a number") << "abc"
                                       << "abc";
     }
@@ -164,6 +158,29 @@ private slots:
         QFETCH(QString, decimal);
         QFETCH(QString, shown);
         QCOMPARE(vesk::AmountText(decimal), shown);
+    }
+
+    void groupedAmountText_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("small") << "12.5" << "12.50";
+        QTest::newRow("three digits") << "999" << "999.00";
+        QTest::newRow("thousands") << "1234.5" << "1,234.50";
+        QTest::newRow("large") << "1234567890123.45" << "1,234,567,890,123.45";
+        QTest::newRow("negative") << "-1234567.8" << "-1,234,567.80";
+        QTest::newRow("negative hundreds") << "-100" << "-100.00";
+        QTest::newRow("rounds to zero") << "-0.001" << "0.00";
+        QTest::newRow("zero") << "0" << "0.00";
+        QTest::newRow("not a number") << "abc" << "abc";
+    }
+
+    void groupedAmountText()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(QString, shown);
+        QCOMPARE(vesk::GroupedAmountText(decimal), shown);
     }
 };
 
