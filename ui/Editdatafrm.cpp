@@ -118,7 +118,6 @@ void TEditDataForm::Confirm()
         accept();
     else if (m_recordGone)
         reject(); // nothing is left to change
-
 }
 
 bool TEditDataForm::ReadRecord()

@@ -114,7 +114,8 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return shownText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
-        const int field = index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
+        const int field =
+            index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
         // Amounts line up on their decimal point.
         if (field >= 0 && m_dataSet && m_dataSet->Active() && m_dataSet->Kind(field) == FieldKind::Decimal)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -123,7 +124,8 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
         return int(horizontal | Qt::AlignVCenter);
     }
     case SortRole: {
-        const int field = index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
+        const int field =
+            index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
         if (field < 0 || !m_dataSet || !m_dataSet->Active())
             return QVariant();
         const QString text = m_dataSet->Text(index.row(), field);
@@ -372,7 +374,6 @@ void TVeskDataGrid::followDataSet(int row)
     selectionModel()->setCurrentIndex(m_sort->index(viewRow, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     setAutoScroll(scrolls);
-
 }
 
 } // namespace vesk

@@ -18,7 +18,8 @@ QString UserSettingsFile()
 {
     if (!chosenFile().isEmpty())
         return chosenFile();
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/Vuzur.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/Vuzur.conf");
 }
 
 void SetUserSettingsFile(const QString& path)

@@ -3,15 +3,15 @@
 #include "ui/Accessrights.h"
 #include <QPushButton>
 
+#include "vesk/Vesksettings.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
-#include <QFileInfo>
 #include <QScrollBar>
-#include "vesk/Vesksettings.h"
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -289,7 +289,8 @@ private slots:
     {
         testlib::TestDatabase db;
         for (const QString& name : {u"丙"_s, u"甲"_s, u"乙"_s})
-            db.Exec(u"INSERT INTO \"员工信息\" (\"姓名\", \"电话\") VALUES ('%1', '%2')"_s.arg(name).arg(name.size()));
+            db.Exec(u"INSERT INTO \"员工信息\" (\"姓名\", \"电话\") VALUES ('%1', '%2')"_s.arg(name).arg(
+                name.size()));
         db.Exec(u"UPDATE \"员工信息\" SET \"电话\" = CAST(\"索引\" * 5 AS VARCHAR(32))"_s); // 5, 10, 15
         TTestEmployeeFrame frame;
         frame.resize(500, 300);
@@ -343,7 +344,8 @@ private slots:
         QCOMPARE(frame.grd数据->columnWidth(2), 80); // the column list's width until shown
         frame.show();
         const int needed = frame.grd数据->fontMetrics().horizontalAdvance(phone);
-        QVERIFY2(frame.grd数据->columnWidth(2) > needed, qPrintable(QString::number(frame.grd数据->columnWidth(2))));
+        QVERIFY2(frame.grd数据->columnWidth(2) > needed,
+                 qPrintable(QString::number(frame.grd数据->columnWidth(2))));
         QCOMPARE(frame.grd数据->columnWidth(1), 80); // short texts keep their width
     }
 

@@ -164,16 +164,26 @@ private slots:
     {
         QTest::addColumn<QString>("decimal");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("small") << "12.5" << "12.50";
-        QTest::newRow("three digits") << "999" << "999.00";
-        QTest::newRow("thousands") << "1234.5" << "1,234.50";
-        QTest::newRow("large") << "1234567890123.45" << "1,234,567,890,123.45";
-        QTest::newRow("negative") << "-1234567.8" << "-1,234,567.80";
-        QTest::newRow("negative hundreds") << "-100" << "-100.00";
-        QTest::newRow("rounds to zero") << "-0.001" << "0.00";
-        QTest::newRow("zero") << "0" << "0.00";
-        QTest::newRow("not a number") << "abc" << "abc";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("small") << "12.5"
+                               << "12.50";
+        QTest::newRow("three digits") << "999"
+                                      << "999.00";
+        QTest::newRow("thousands") << "1234.5"
+                                   << "1,234.50";
+        QTest::newRow("large") << "1234567890123.45"
+                               << "1,234,567,890,123.45";
+        QTest::newRow("negative") << "-1234567.8"
+                                  << "-1,234,567.80";
+        QTest::newRow("negative hundreds") << "-100"
+                                           << "-100.00";
+        QTest::newRow("rounds to zero") << "-0.001"
+                                        << "0.00";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("not a number") << "abc"
+                                      << "abc";
     }
 
     void groupedAmountText()
