@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -341,8 +342,10 @@ void TVeskDataGrid::showEvent(QShowEvent* event)
 
 void TVeskDataGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Where nobody takes the row, Enter goes on as before (a dialog's default button).
+    static const QMetaMethod chosen = QMetaMethod::fromSignal(&TVeskDataGrid::rowChosen);
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isSignalConnected(chosen)) {
         event->accept();
         emit rowChosen(SourceRow(currentIndex().row()));
         return;

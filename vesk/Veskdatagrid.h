@@ -89,7 +89,7 @@ public:
     int ViewRow(int sourceRow) const;
 
 signals:
-    // Enter on a row: the list opens it.
+    // Enter on a row, taken only while something is connected here.
     void rowChosen(int sourceRow);
 
 protected:

@@ -349,6 +349,31 @@ private slots:
         QCOMPARE(frame.grd数据->columnWidth(1), 80); // short texts keep their width
     }
 
+    // GIVEN two lists of the same rows WHEN one deletes a row THEN deleting it again in
+    // the other says it is gone, lists again and reports no success.
+    void secondDeleteOfAVanishedRow()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 3);
+        testlib::MessageRecorder messages;
+        TTestEmployeeFrame first, second;
+        first.Employees->QueryAll();
+        second.Employees->QueryAll();
+        first.grd数据->selectRow(1);
+        second.grd数据->selectRow(1);
+        messages.answers << true << true;
+        first.btn删除->click();
+        QCOMPARE(messages.notices, QStringList{u"删除数据完成!"_s});
+        QCOMPARE(second.grd数据->model()->rowCount(), 3); // the other list has not looked yet
+        messages.Clear();
+        second.btn删除->click();
+        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 2 ？"_s, u"该记录已不存在，列表已刷新。"_s}));
+        QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
+        QVERIFY(messages.notices.isEmpty());
+        QCOMPARE(testlib::ColumnTexts(second.grd数据->model(), 0), (QStringList{u"员工1"_s, u"员工3"_s}));
+        QCOMPARE(db.Count(u"员工信息"_s), 2);
+    }
+
     void deleteRemovesTheRowAfterAsking_data()
     {
         QTest::addColumn<bool>("answer");
