@@ -8,6 +8,7 @@
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Vesksettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 T主窗口* 主窗口 = nullptr;
@@ -75,7 +77,29 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, co
     return action;
 }
 
+const QString geometryKey = QStringLiteral("mainwindow/geometry");
+
 } // namespace
+
+void PlaceOnScreen(QWidget* window, bool centre)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The title bar and borders, once the window system has told them.
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize size = window->size().boundedTo(room.size() - frame).expandedTo(window->minimumSize());
+    window->resize(size);
+    QRect place(window->pos(), size + frame);
+    if (centre || !room.contains(place)) {
+        place.moveCenter(room.center());
+        place.moveLeft(std::max(place.left(), room.left()));
+        place.moveTop(std::max(place.top(), room.top()));
+    }
+    window->move(place.topLeft());
+}
 
 T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     : QMainWindow(parent), m_settings(settings)
@@ -87,8 +111,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     setFont(SongFont(14));
     setMinimumSize(500, 320);
     resize(800, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    const bool remembered = restoreGeometry(vesk::UserSetting(geometryKey).toByteArray());
+    PlaceOnScreen(this, !remembered);
 
     actmgrMain = new QObject(this);
     actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
@@ -143,6 +167,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     lbl时钟->setObjectName(QStringLiteral("lbl时钟"));
     lbl时钟->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addWidget(lbl时钟, 1);
+    // Confirmations that need no click.
+    m_previousNotice = vesk::SetNoticePresenter(
+        [this](const QString& text, QWidget*) { stb状态栏->showMessage(text, NoticeMilliseconds); });
 
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
@@ -169,6 +196,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
 T主窗口::~T主窗口()
 {
     m_destroying = true;
+    if (m_shown)
+        vesk::SetUserSetting(geometryKey, saveGeometry());
+    vesk::SetNoticePresenter(std::move(m_previousNotice));
     destroyFrames();
     removeRights();
     if (主窗口 == this)
@@ -208,6 +238,7 @@ void T主窗口::showEvent(QShowEvent* e)
     // and with it the login, also comes where nothing else would activate it.
     if (!m_shown) {
         m_shown = true;
+        PlaceOnScreen(this, false);
         activateWindow();
     }
 }

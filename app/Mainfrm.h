@@ -4,6 +4,7 @@
 
 #include "data/Installsettings.h"
 #include "ui/Accessrights.h"
+#include "vesk/Veskbase.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +19,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TShowDataFrame;
+
+// Makes a window no larger than its screen's free area and puts it wholly there
+// (centred when asked or when it is not already), whatever the scale of the screen.
+void PlaceOnScreen(QWidget* window, bool centre);
 
 class T主窗口 : public QMainWindow
 {
@@ -75,6 +80,8 @@ public:
 
     QString HomePageAddress() const { return m_homePage; }
 
+    static constexpr int NoticeMilliseconds = 5000;
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +100,7 @@ private:
     // Frames in the order they were brought forward, the front one last.
     QList<TShowDataFrame*> m_order;
     TRightsProvider m_previousRights;
+    vesk::NoticePresenter m_previousNotice;
     bool m_rightsInstalled = false;
     bool m_inLogin = false;
     bool m_loginQueued = false;

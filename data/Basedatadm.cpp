@@ -3,6 +3,8 @@
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
 
+#include <QSet>
+
 T基本数据模块::T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField,
                              const QStringList& fieldList)
     : QObject(owner), vesksql数据(new vesk::TVeskSQLExecute(this)), ds数据(new vesk::TVeskDataSet(this))
@@ -34,14 +36,67 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
     主数据模块->qry主数据.ExecSQL();
 }
 
+QStringList T基本数据模块::listedKeys() const
+{
+    QStringList keys;
+    const int column = ds数据->FieldIndex(vesksql数据->GetKeyField());
+    if (!ds数据->Active() || column < 0)
+        return keys;
+    keys.reserve(ds数据->RecordCount());
+    for (int row = 0; row < ds数据->RecordCount(); ++row)
+        keys << ds数据->Text(row, column);
+    return keys;
+}
+
+void T基本数据模块::Relist(const QStringList& keys)
+{
+    if (!ds数据->Active() || ds数据->SelectSQL().trimmed().isEmpty())
+        return;
+    const int oldRecNo = ds数据->RecNo();
+    try {
+        ds数据->Open();
+    } catch (const vesk::Exception&) {
+        return;
+    }
+    const QStringList listed = listedKeys();
+    for (const QString& key : keys) {
+        const int row = key.isEmpty() ? -1 : listed.indexOf(key);
+        if (row >= 0) {
+            ds数据->SetRecNo(row + 1);
+            return;
+        }
+    }
+    ds数据->SetRecNo(oldRecNo);
+}
+
 void T基本数据模块::AddData()
 {
+    const QStringList before = listedKeys();
     vesksql数据->Insert(InsertWithKey);
+    if (InsertWithKey) {
+        Relist({vesksql数据->Maker()->KeyField->Value});
+        return;
+    }
+    // The database gave the key: ours is the newest of the keys not listed before
+    // (others may have added rows meanwhile).
+    Relist();
+    const QSet<QString> old(before.begin(), before.end());
+    const QStringList after = listedKeys();
+    int newest = -1;
+    for (int row = 0; row < after.size(); ++row) {
+        if (old.contains(after[row]))
+            continue;
+        if (newest < 0 || after[row].toLongLong() > after[newest].toLongLong())
+            newest = row;
+    }
+    if (newest >= 0)
+        ds数据->SetRecNo(newest + 1);
 }
 
 void T基本数据模块::UpdateData()
 {
     vesksql数据->Update(false);
+    Relist({vesksql数据->Maker()->KeyField->OldValue});
 }
 
 void T基本数据模块::ReadData()
@@ -61,11 +116,19 @@ void T基本数据模块::DeleteData()
     const QString key = vesksql数据->Maker()->KeyField->OldValue;
     if (!AskBox(QStringLiteral("确定删除记录 ") + key + QStringLiteral(" ？"), vesk::MainWindow()))
         return;
+    const QStringList listed = listedKeys();
+    const int row = ds数据->RecNo() - 1;
+    const QStringList neighbours{listed.value(row + 1), listed.value(row - 1)};
     try {
         vesksql数据->Delete();
+    } catch (const vesk::TRecordGone& e) {
+        Relist(neighbours);
+        ErrorBox(e.Message(), vesk::MainWindow());
+        return;
     } catch (...) {
-        InfoBox(QStringLiteral("删除数据出错!"), vesk::MainWindow());
+        ErrorBox(QStringLiteral("删除数据出错!"), vesk::MainWindow());
         return;
     }
-    InfoBox(QStringLiteral("删除数据完成!"), vesk::MainWindow());
+    Relist(neighbours);
+    Notice(QStringLiteral("删除数据完成!"), vesk::MainWindow());
 }

@@ -20,11 +20,22 @@ public:
     vesk::TVeskDataSet* ds数据;
     bool InsertWithKey = false;
 
+    // After a successful add, change or delete the list runs its last query again:
+    // the added or changed row is then current (after a delete the row that followed,
+    // else the one before).
     void AddData();
     void UpdateData();
     void ReadData();
     void DeleteData();
 
+    // Runs the row set's last SELECT again, when it has one. The first of keys that
+    // is listed becomes the current row, otherwise the row at the old position. A
+    // failing query leaves the rows as they were: the change itself stands.
+    void Relist(const QStringList& keys = QStringList());
+
     void vesksql数据ActiveSQL(vesk::TVeskSQLExecute* sender);
     void vesksql数据ExecuteSQL(vesk::TVeskSQLExecute* sender);
+
+private:
+    QStringList listedKeys() const;
 };

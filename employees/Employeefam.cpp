@@ -45,7 +45,7 @@ void T员工信息框架::Search()
     try {
         Employees->Query姓名(edt查询->text());
     } catch (...) {
-        InfoBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
+#include "vesk/Vesksettings.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString periodKey = QStringLiteral("journal/period");
 
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& hint)
 {
@@ -125,6 +128,16 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connect(btn刷新, &QToolButton::clicked, this, [this] { cbb查询Change(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+
+    // An empty grid on a day with entries looks like lost data: list the period the
+    // user chose last time, around today.
+    {
+        const QSignalBlocker blocker(cbb查询);
+        const int period = vesk::UserSetting(periodKey, 0).toInt();
+        cbb查询->setCurrentIndex(period >= 0 && period < cbb查询->count() ? period : 0);
+    }
+    if (主数据模块)
+        cbb查询Change();
 }
 
 T资金流水账框架::~T资金流水账框架() = default;
@@ -151,6 +164,7 @@ void T资金流水账框架::DeleteCurrent()
 
 void T资金流水账框架::cbb查询Change()
 {
+    vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
     const QDate date = dtp日期->date();
     try {
         switch (cbb查询->currentIndex()) {
@@ -167,7 +181,7 @@ void T资金流水账框架::cbb查询Change()
             break;
         }
     } catch (...) {
-        InfoBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
 }
 

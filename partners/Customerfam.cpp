@@ -46,7 +46,7 @@ void T往来单位框架::Search()
     try {
         Partners->Query单位名称(edt查询->text());
     } catch (...) {
-        InfoBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
 }
 

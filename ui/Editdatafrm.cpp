@@ -52,10 +52,10 @@ bool TEditDataForm::TryWriteFields()
     try {
         WriteFields();
     } catch (const vesk::Exception& e) {
-        InfoBox(e.Message(), this);
+        ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        InfoBox(QStringLiteral("未知的数据异常!"), this);
+        ErrorBox(QStringLiteral("未知的数据异常!"), this);
         return false;
     }
     return true;
@@ -66,18 +66,23 @@ bool TEditDataForm::PostUpdate()
     // Without the row's stored values the key of the WHERE clause would be stale or
     // empty: the update could hit another row.
     if (!m_recordRead) {
-        InfoBox(readFailed, this);
+        ErrorBox(readFailed, this);
         return false;
     }
     try {
         if (!Module)
             throw vesk::Exception(QString());
         Module->UpdateData();
+    } catch (const vesk::TRecordGone& e) {
+        m_recordGone = true;
+        Module->Relist();
+        ErrorBox(e.Message(), this);
+        return false;
     } catch (...) {
-        InfoBox(QStringLiteral("更新数据出错!"), this);
+        ErrorBox(QStringLiteral("更新数据出错!"), this);
         return false;
     }
-    InfoBox(QStringLiteral("更新数据完成!"), this);
+    Notice(QStringLiteral("更新数据完成!"), this);
     return true;
 }
 
@@ -88,10 +93,10 @@ bool TEditDataForm::PostInsert()
             throw vesk::Exception(QString());
         Module->AddData();
     } catch (...) {
-        InfoBox(QStringLiteral("添加数据出错!"), this);
+        ErrorBox(QStringLiteral("添加数据出错!"), this);
         return false;
     }
-    InfoBox(QStringLiteral("添加数据完成!"), this);
+    Notice(QStringLiteral("添加数据完成!"), this);
     return true;
 }
 
@@ -99,7 +104,7 @@ void TEditDataForm::Confirm()
 {
     // Say so before any check runs: nothing the user types can make this save.
     if (EditMode == 1 && !m_recordRead) {
-        InfoBox(readFailed, this);
+        ErrorBox(readFailed, this);
         return;
     }
     if (!TryWriteFields())
@@ -111,6 +116,8 @@ void TEditDataForm::Confirm()
         saved = PostUpdate();
     if (saved)
         accept();
+    else if (m_recordGone)
+        reject(); // nothing is left to change
 }
 
 bool TEditDataForm::ReadRecord()
@@ -121,7 +128,7 @@ bool TEditDataForm::ReadRecord()
             throw vesk::Exception(QString());
         Module->ReadData();
     } catch (...) {
-        InfoBox(readFailed, this);
+        ErrorBox(readFailed, this);
         return false;
     }
     m_recordRead = true;

@@ -26,7 +26,9 @@ public:
     virtual void Prepare(int mode) = 0;
     virtual void WriteFields() = 0;
     virtual bool TryWriteFields();
-    // Report whether the row reached the database.
+    // Report whether the row reached the database. Success is a status-bar notice,
+    // failure a box. A row deleted meanwhile is said so, the list runs again and the
+    // dialog closes.
     virtual bool PostUpdate();
     virtual bool PostInsert();
     // Closes the dialog only when the row was saved; otherwise the input stays.
@@ -43,4 +45,5 @@ public:
 private:
     QWidget* m_client;
     bool m_recordRead = false;
+    bool m_recordGone = false;
 };

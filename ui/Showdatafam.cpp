@@ -106,6 +106,9 @@ TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
         btn修改Click();
     });
 
+    // Enter on a row opens it for change, as a double click does.
+    connect(grd数据, &vesk::TVeskDataGrid::rowChosen, this, [this] { btn修改Click(); });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -129,6 +132,8 @@ TShowDataFrame::~TShowDataFrame()
 void TShowDataFrame::SetTitle(const QString& title)
 {
     pnlTitle->setText(title);
+    // Each list remembers its user's column widths under its own title.
+    grd数据->SetSettingsKey(title);
 }
 
 QString TShowDataFrame::Title() const

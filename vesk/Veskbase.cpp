@@ -31,6 +31,12 @@ MessagePresenter& presenter()
     return p;
 }
 
+NoticePresenter& noticePresenter()
+{
+    static NoticePresenter p;
+    return p;
+}
+
 ProgramLauncher& launcher()
 {
     static ProgramLauncher l;
@@ -60,6 +66,11 @@ MessagePresenter SetMessagePresenter(MessagePresenter p)
     return std::exchange(presenter(), std::move(p));
 }
 
+NoticePresenter SetNoticePresenter(NoticePresenter p)
+{
+    return std::exchange(noticePresenter(), std::move(p));
+}
+
 ProgramLauncher SetProgramLauncher(ProgramLauncher l)
 {
     return std::exchange(launcher(), std::move(l));
@@ -85,7 +96,8 @@ bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner)
         break;
     case MessageKind::Error:
         box.setWindowTitle(QStringLiteral("错误"));
-        box.setIcon(QMessageBox::Critical);
+        // Something the user can mend or retry, not the end of the program.
+        box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
@@ -126,6 +138,12 @@ void ErrorBox(const QString& text, QWidget* owner)
     auto& p = vesk::presenter();
     p ? (void)p(vesk::MessageKind::Error, text, owner)
       : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);
+}
+
+void Notice(const QString& text, QWidget* owner)
+{
+    if (auto& p = vesk::noticePresenter())
+        p(text, owner);
 }
 
 QString AppDirectory()

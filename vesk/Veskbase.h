@@ -46,8 +46,14 @@ using MessagePresenter = std::function<bool(MessageKind kind, const QString& tex
 using ProgramLauncher =
     std::function<bool(const QString& file, const QString& parameters, const QString& directory)>;
 
+// A confirmation that needs no click: the main window shows it in its status bar for a
+// few seconds. Tests install a recorder here.
+using NoticePresenter = std::function<void(const QString& text, QWidget* owner)>;
+
 // An empty function restores the real presenter or launcher. Returns the previous one.
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);
+// Without one installed a notice goes nowhere: no box ever interrupts for it.
+NoticePresenter SetNoticePresenter(NoticePresenter presenter);
 ProgramLauncher SetProgramLauncher(ProgramLauncher launcher);
 
 // The Song-style face of the program (宋体 where it exists, else its stand-ins).
@@ -71,6 +77,7 @@ bool LaunchWithShell(const QString& file, const QString& parameters, const QStri
 void InfoBox(const QString& text, QWidget* owner = nullptr);
 bool AskBox(const QString& text, QWidget* owner = nullptr);
 void ErrorBox(const QString& text, QWidget* owner = nullptr);
+void Notice(const QString& text, QWidget* owner = nullptr);
 
 // The program file's folder, ending in exactly one '/'.
 QString AppDirectory();

@@ -1,7 +1,13 @@
 #include "vesk/Veskdatagrid.h"
 
+#include "vesk/Vesksettings.h"
+
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMetaMethod>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace vesk {
 
@@ -12,6 +18,24 @@ QString AmountText(const QString& decimal)
     bool ok = false;
     const double value = decimal.toDouble(&ok);
     return ok ? QString::number(value, 'f', 2) : decimal;
+}
+
+QString GroupedAmountText(const QString& decimal)
+{
+    bool ok = false;
+    decimal.toDouble(&ok);
+    if (!ok)
+        return decimal;
+    const QString plain = AmountText(decimal);
+    // Grouping by thousands whatever the user's locale says, as receipts are written.
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype first = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    QString text = plain;
+    for (qsizetype i = (point < 0 ? plain.size() : point) - 3; i > first; i -= 3)
+        text.insert(i, QLatin1Char(','));
+    if (text.startsWith(QLatin1Char('-')) && text.size() >= 2 && QStringView(text).mid(1) == u"0.00")
+        text.remove(0, 1); // "-0.00"
+    return text;
 }
 
 TVeskDataModel::TVeskDataModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -80,7 +104,7 @@ QString TVeskDataModel::shownText(int row, int column) const
     if (field < 0 || !m_dataSet || !m_dataSet->Active())
         return QString();
     const QString text = m_dataSet->Text(row, field);
-    return m_dataSet->Kind(field) == FieldKind::Decimal ? AmountText(text) : text;
+    return m_dataSet->Kind(field) == FieldKind::Decimal ? GroupedAmountText(text) : text;
 }
 
 QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
@@ -91,9 +115,25 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return shownText(index.row(), index.column());
     case Qt::TextAlignmentRole: {
+        const int field =
+            index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
+        // Amounts line up on their decimal point.
+        if (field >= 0 && m_dataSet && m_dataSet->Active() && m_dataSet->Kind(field) == FieldKind::Decimal)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         const Qt::Alignment horizontal =
             m_columns.isEmpty() ? Qt::AlignLeft : m_columns[index.column()].alignment;
         return int(horizontal | Qt::AlignVCenter);
+    }
+    case SortRole: {
+        const int field =
+            index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
+        if (field < 0 || !m_dataSet || !m_dataSet->Active())
+            return QVariant();
+        const QString text = m_dataSet->Text(index.row(), field);
+        const FieldKind kind = m_dataSet->Kind(field);
+        if ((kind == FieldKind::Decimal || kind == FieldKind::Integer) && !text.isEmpty())
+            return text.toDouble();
+        return text;
     }
     default:
         return QVariant();
@@ -117,9 +157,24 @@ QVariant TVeskDataModel::headerData(int section, Qt::Orientation orientation, in
     return column.title.isEmpty() ? column.field : column.title;
 }
 
-TVeskDataGrid::TVeskDataGrid(QWidget* parent) : QTableView(parent), m_model(new TVeskDataModel(this))
+TVeskSortModel::TVeskSortModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
-    setModel(m_model);
+    setSortRole(TVeskDataModel::SortRole);
+    setSortLocaleAware(true);
+}
+
+QVariant TVeskSortModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+TVeskDataGrid::TVeskDataGrid(QWidget* parent)
+    : QTableView(parent), m_model(new TVeskDataModel(this)), m_sort(new TVeskSortModel(this))
+{
+    m_sort->setSourceModel(m_model);
+    setModel(m_sort);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -128,25 +183,76 @@ TVeskDataGrid::TVeskDataGrid(QWidget* parent) : QTableView(parent), m_model(new 
     setWordWrap(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
+    // The row set's own order until a title is clicked.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (DataSet() && current.isValid() && DataSet()->RecNo() != current.row() + 1)
-                    DataSet()->SetRecNo(current.row() + 1);
+                if (!DataSet() || !current.isValid())
+                    return;
+                const int row = SourceRow(current.row());
+                if (row >= 0 && DataSet()->RecNo() != row + 1)
+                    DataSet()->SetRecNo(row + 1);
             });
     // A width the user dragged outlives the next query, which resets the header.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!m_applying && column < m_widths.size())
+        if (!m_applying && column < m_widths.size()) {
             m_widths[column] = size;
+            m_userWidths = true;
+            m_fitted = true;
+        }
     });
-    // After a new query the view starts on the row set's current row.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    // A query closes the set before it opens it again: the place is the one the
+    // open set had.
+    connect(m_sort, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!DataSet() || !DataSet()->Active())
+            return;
+        m_keptScroll[0] = horizontalScrollBar()->value();
+        m_keptScroll[1] = verticalScrollBar()->value();
+    });
+    // After a new query the view starts on the row set's current row; the same query
+    // run again (after a change) keeps the place the user scrolled to.
+    connect(m_sort, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
+        const bool open = DataSet() && DataSet()->Active();
+        const QString sql = open ? DataSet()->SelectSQL() : m_listedSql;
+        if (open && sql == m_listedSql) {
+            updateGeometries();
+            horizontalScrollBar()->setValue(m_keptScroll[0]);
+            verticalScrollBar()->setValue(m_keptScroll[1]);
+            // The row set passes its first row before the one the module chooses: only
+            // the last one may move the view, and only when it is out of sight.
+            m_holdScroll = true;
+            QTimer::singleShot(0, this, [this] {
+                m_holdScroll = false;
+                if (currentIndex().isValid())
+                    scrollTo(currentIndex());
+            });
+        }
+        m_listedSql = sql;
+        if (isVisible() && !m_fitted && m_model->rowCount() > 0)
+            fitToContents();
         if (DataSet())
             followDataSet(DataSet()->RecNo() - 1);
     });
+}
+
+TVeskDataGrid::~TVeskDataGrid()
+{
+    SaveWidths();
+}
+
+int TVeskDataGrid::SourceRow(int viewRow) const
+{
+    return m_sort->mapToSource(m_sort->index(viewRow, 0)).row();
+}
+
+int TVeskDataGrid::ViewRow(int sourceRow) const
+{
+    return m_sort->mapFromSource(m_model->index(sourceRow, 0)).row();
 }
 
 void TVeskDataGrid::SetDataSet(TVeskDataSet* dataSet)
@@ -163,8 +269,88 @@ void TVeskDataGrid::SetColumns(const QList<TVeskColumn>& columns)
     m_widths.clear();
     for (const TVeskColumn& column : columns)
         m_widths << column.width;
+    m_fitted = false;
+    m_userWidths = false;
     m_model->SetColumns(columns);
+    loadWidths();
     applyWidths();
+}
+
+void TVeskDataGrid::SetSettingsKey(const QString& key)
+{
+    m_settingsKey = key;
+    loadWidths();
+    applyWidths();
+}
+
+static QString widthsKey(const QString& grid)
+{
+    return QStringLiteral("grids/") + grid + QStringLiteral("/widths");
+}
+
+void TVeskDataGrid::loadWidths()
+{
+    if (m_settingsKey.isEmpty() || m_widths.isEmpty())
+        return;
+    const QStringList stored = UserSetting(widthsKey(m_settingsKey)).toStringList();
+    if (stored.size() != m_widths.size())
+        return; // another set of columns: start afresh
+    QList<int> widths;
+    for (const QString& text : stored) {
+        bool ok = false;
+        const int width = text.toInt(&ok);
+        if (!ok || width < 8 || width > 4000)
+            return;
+        widths << width;
+    }
+    m_widths = widths;
+    m_fitted = true;
+}
+
+void TVeskDataGrid::SaveWidths()
+{
+    if (m_settingsKey.isEmpty() || !m_userWidths)
+        return;
+    QStringList texts;
+    for (int width : std::as_const(m_widths))
+        texts << QString::number(width);
+    SetUserSetting(widthsKey(m_settingsKey), texts);
+    m_userWidths = false;
+}
+
+void TVeskDataGrid::fitToContents()
+{
+    m_fitted = true;
+    // Room for the longest shown text, not less than the column list gives, and not so
+    // wide that one long remark pushes every other column out of sight.
+    const int widest = std::max(200, viewport()->width() / 2);
+    m_applying = true;
+    for (int i = 0; i < m_widths.size() && i < m_model->columnCount(); ++i) {
+        const int content = std::max(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i));
+        m_widths[i] = std::max(m_widths[i], std::min(content, widest));
+        setColumnWidth(i, m_widths[i]);
+    }
+    m_applying = false;
+}
+
+void TVeskDataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!m_fitted && m_model->rowCount() > 0)
+        fitToContents();
+}
+
+void TVeskDataGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Where nobody takes the row, Enter goes on as before (a dialog's default button).
+    static const QMetaMethod chosen = QMetaMethod::fromSignal(&TVeskDataGrid::rowChosen);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isSignalConnected(chosen)) {
+        event->accept();
+        emit rowChosen(SourceRow(currentIndex().row()));
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TVeskDataGrid::applyWidths()
@@ -177,15 +363,20 @@ void TVeskDataGrid::applyWidths()
 
 void TVeskDataGrid::followDataSet(int row)
 {
-    if (row < 0 || row >= m_model->rowCount()) {
+    const int viewRow = row >= 0 && row < m_model->rowCount() ? ViewRow(row) : -1;
+    if (viewRow < 0) {
         selectionModel()->clearCurrentIndex();
         return;
     }
-    if (currentIndex().row() == row)
+    if (currentIndex().row() == viewRow)
         return;
     const int column = std::max(0, currentIndex().column());
-    selectionModel()->setCurrentIndex(m_model->index(row, column),
+    const bool scrolls = hasAutoScroll();
+    if (m_holdScroll)
+        setAutoScroll(false);
+    selectionModel()->setCurrentIndex(m_sort->index(viewRow, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setAutoScroll(scrolls);
 }
 
 } // namespace vesk

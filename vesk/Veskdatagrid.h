@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 namespace vesk {
@@ -37,6 +38,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // What a title click sorts by: numbers as numbers, everything else as its text.
+    static constexpr int SortRole = Qt::UserRole;
+
 private:
     void mapColumns();
     QString shownText(int row, int column) const;
@@ -46,29 +50,76 @@ private:
     std::vector<int> m_fieldOf; // row-set column of each shown column, -1 when absent
 };
 
+// The order a title click chose, over the row set's order; the row numbers at the
+// side stay 1, 2, 3 from the top.
+class TVeskSortModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit TVeskSortModel(QObject* parent = nullptr);
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+};
+
+// The view's model() is the sorted one; Model() is the one over the row set in the
+// row set's order.
 class TVeskDataGrid : public QTableView
 {
     Q_OBJECT
 
 public:
     explicit TVeskDataGrid(QWidget* parent = nullptr);
+    ~TVeskDataGrid() override;
 
     void SetDataSet(TVeskDataSet* dataSet);
     TVeskDataSet* DataSet() const { return m_model->DataSet(); }
     void SetColumns(const QList<TVeskColumn>& columns);
     TVeskDataModel* Model() const { return m_model; }
+    TVeskSortModel* SortModel() const { return m_sort; }
+
+    // The name the user's column widths are remembered under between runs; a grid
+    // without one remembers nothing. Remembered widths win over sizing to content.
+    void SetSettingsKey(const QString& key);
+    QString SettingsKey() const { return m_settingsKey; }
+    // Writes the user's widths now (also done when the grid goes).
+    void SaveWidths();
+
+    // The row in the row set's order (0-based) for a row of the view, and back.
+    int SourceRow(int viewRow) const;
+    int ViewRow(int sourceRow) const;
+
+signals:
+    // Enter on a row, taken only while something is connected here.
+    void rowChosen(int sourceRow);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followDataSet(int row);
     void applyWidths();
+    void loadWidths();
+    void fitToContents();
 
     TVeskDataModel* m_model;
+    TVeskSortModel* m_sort;
     QMetaObject::Connection m_follow;
     QList<int> m_widths; // the column list's widths, then the user's
     bool m_applying = false;
+    bool m_fitted = false;     // sized to content once, or given remembered widths
+    bool m_userWidths = false; // the user dragged a border since the last save
+    QString m_settingsKey;
+    // A run of the same query again keeps the scroll position.
+    QString m_listedSql;
+    int m_keptScroll[2] = {0, 0};
+    bool m_holdScroll = false;
 };
 
-// Two decimals for amounts, as a bookkeeper expects to read them.
+// Two decimals for amounts ("1234567.80"), a text the number checks read back.
 QString AmountText(const QString& decimal);
+// The same with thousands separators ("1,234,567.80"), as the lists show amounts;
+// what is not a number is shown as it is.
+QString GroupedAmountText(const QString& decimal);
 
 } // namespace vesk

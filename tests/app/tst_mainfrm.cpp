@@ -10,8 +10,12 @@
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
 
+#include "vesk/Veskdatagrid.h"
+#include "vesk/Vesksettings.h"
 #include <QAction>
 #include <QApplication>
+#include <QDate>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +105,9 @@ private slots:
     void clockTicks();
     void exitClosesTheWindow();
     void destructionFreesFrames();
+    void noticesGoToTheStatusBar();
+    void placeIsRememberedBetweenRuns();
+    void loginListsTodaysJournal();
 
 private:
     void makeWindow(const TInstallSettings& settings);
@@ -574,6 +581,50 @@ void TestMainfrm::destructionFreesFrames()
         QVERIFY(!frame);
     QTest::qWait(20); // the pending release finds nothing to free
     QCOMPARE(vesk::MainWindow(), nullptr);
+}
+
+// A confirmation is no box to click: it shows in the status bar for a while.
+void TestMainfrm::noticesGoToTheStatusBar()
+{
+    makeWindow();
+    Notice(QStringLiteral("添加数据完成!"), m_window.get());
+    QCOMPARE(m_window->stb状态栏->currentMessage(), QStringLiteral("添加数据完成!"));
+    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(m_messages->notices.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->stb状态栏->currentMessage(), QString(),
+                              T主窗口::NoticeMilliseconds * 2);
+    m_window.reset();
+    Notice(QStringLiteral("删除数据完成!"));
+    QCOMPARE(m_messages->notices, QStringList{QStringLiteral("删除数据完成!")}); // the recorder is back
+}
+
+void TestMainfrm::placeIsRememberedBetweenRuns()
+{
+    showLoggedIn();
+    m_window->resize(640, 480);
+    m_window->move(40, 30);
+    const QRect place = m_window->geometry();
+    m_window.reset();
+    makeWindow();
+    QCOMPARE(m_window->size(), place.size());
+    QCOMPARE(m_window->geometry().topLeft(), place.topLeft());
+    QVERIFY(QFileInfo(vesk::UserSettingsFile()).isFile());
+}
+
+// After login the journal lists today's entries at once.
+void TestMainfrm::loginListsTodaysJournal()
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (const QString& date : {today, today, QDate::currentDate().addDays(-1).toString(Qt::ISODate)})
+        m_db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\") "
+                                  "VALUES ('%1', 1, 0, '1')")
+                       .arg(date));
+    m_override.reset();
+    TViewOverride realViews{TViewFactories()};
+    showLoggedIn();
+    QVERIFY(m_window->JournalFrame);
+    QCOMPARE(m_window->JournalFrame->grd数据->model()->rowCount(), 2);
+    m_window.reset();
 }
 
 VUZUR_TEST_MAIN(TestMainfrm)

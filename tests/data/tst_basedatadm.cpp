@@ -48,19 +48,49 @@ private slots:
         db.reset();
     }
 
-    void newRowShowsAfterTheNextSelectOnly()
+    void addListsTheNewRowAsCurrent()
+    {
+        db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲')"_s);
+        Partners m;
+        m.SelectAll();
+        QCOMPARE(m.ds数据->RecordCount(), 1);
+        // Someone else adds a row meanwhile: ours is still the one made current.
+        db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('别人的')"_s);
+        m.SetAll(u"乙"_s);
+        m.AddData();
+        QCOMPARE(m.sent.size(), 1);
+        QVERIFY(!m.sent.first().contains(u"索引"_s)); // the database assigns the key
+        QCOMPARE(m.ds数据->RecordCount(), 3);
+        QCOMPARE(m.ds数据->RecNo(), 3);
+        QCOMPARE(m.ds数据->FieldText(u"单位名称"_s), u"乙"_s);
+        QCOMPARE(m.ds数据->FieldText(u"收入累计"_s), u"0.00"_s); // empty amounts took their default
+    }
+
+    void addToAnEmptyListShowsTheRow()
     {
         Partners m;
         m.SelectAll();
         QCOMPARE(m.ds数据->RecordCount(), 0);
         m.SetAll(u"甲"_s);
         m.AddData();
-        QCOMPARE(m.sent.size(), 1);
-        QVERIFY(!m.sent.first().contains(u"索引"_s)); // the database assigns the key
-        QCOMPARE(m.ds数据->RecordCount(), 0);
-        m.SelectAll();
         QCOMPARE(m.ds数据->RecordCount(), 1);
-        QCOMPARE(m.ds数据->FieldText(u"收入累计"_s), u"0.00"_s); // empty amounts took their default
+        QCOMPARE(m.ds数据->RecNo(), 1);
+    }
+
+    void updateFollowsTheChangedRow()
+    {
+        for (const QString& name : {u"A"_s, u"B"_s, u"C"_s})
+            db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('%1')"_s.arg(name));
+        Partners m;
+        m.vesksql数据->Select(QString(), u"\"单位名称\""_s);
+        m.ds数据->SetRecNo(1); // A
+        m.ReadData();
+        m.Set(u"单位名称"_s, u"Z"_s); // moves to the end of the name order
+        m.UpdateData();
+        QCOMPARE(m.ds数据->RecordCount(), 3);
+        QCOMPARE(m.ds数据->RecNo(), 3);
+        QCOMPARE(m.ds数据->FieldText(u"单位名称"_s), u"Z"_s);
+        QCOMPARE(m.ds数据->FieldText(u"索引"_s), u"1"_s);
     }
 
     void updateAfterReadWithoutChangeSendsNothing()
@@ -85,11 +115,13 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("left");
-        QTest::newRow("closed set") << 2 << false << true << QStringList() << 2;
-        QTest::newRow("empty set") << 0 << true << true << QStringList() << 0;
-        QTest::newRow("cancel") << 2 << true << false << QStringList{u"确定删除记录 2 ？"_s} << 2;
-        QTest::newRow("ok") << 2 << true << true << QStringList{u"确定删除记录 2 ？"_s, u"删除数据完成!"_s}
-                            << 1;
+        QTest::addColumn<QStringList>("noticed");
+        QTest::newRow("closed set") << 2 << false << true << QStringList() << 2 << QStringList();
+        QTest::newRow("empty set") << 0 << true << true << QStringList() << 0 << QStringList();
+        QTest::newRow("cancel") << 2 << true << false << QStringList{u"确定删除记录 2 ？"_s} << 2
+                                << QStringList();
+        QTest::newRow("ok") << 2 << true << true << QStringList{u"确定删除记录 2 ？"_s} << 1
+                            << QStringList{u"删除数据完成!"_s};
     }
 
     void deleteData()
@@ -99,6 +131,7 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(QStringList, shown);
         QFETCH(int, left);
+        QFETCH(QStringList, noticed);
         for (int i = 0; i < rows; ++i)
             db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('p%1')"_s.arg(i));
         Partners m;
@@ -109,8 +142,11 @@ private slots:
         messages->answers.enqueue(answer);
         m.DeleteData();
         QCOMPARE(messages->Texts(), shown);
+        QCOMPARE(messages->notices, noticed);
         QCOMPARE(m.sent.size(), answer && !shown.isEmpty() ? 1 : 0);
         QCOMPARE(db->Count(u"往来单位"_s), left);
+        if (open)
+            QCOMPARE(m.ds数据->RecordCount(), left); // listed again
         if (left == 1)
             QCOMPARE(db->Scalar(u"SELECT \"单位名称\" FROM \"往来单位\""_s).toString(), u"p0"_s);
     }
@@ -126,7 +162,68 @@ private slots:
         messages->answers.enqueue(true);
         m.DeleteData();
         QCOMPARE(messages->Texts(), (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
+        QCOMPARE(messages->messages.last().kind, vesk::MessageKind::Error);
+        QVERIFY(messages->notices.isEmpty());
         QCOMPARE(db->Count(u"往来单位"_s), 1);
+    }
+
+    void deleteMakesTheFollowingRowCurrent_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QString>("current"); // the key, "" for none
+        QTest::newRow("middle") << 3 << 2 << u"3"_s;
+        QTest::newRow("first") << 3 << 1 << u"2"_s;
+        QTest::newRow("last: the one before") << 3 << 3 << u"2"_s;
+        QTest::newRow("only") << 1 << 1 << QString();
+    }
+
+    void deleteMakesTheFollowingRowCurrent()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, deleted);
+        QFETCH(QString, current);
+        for (int i = 1; i <= rows; ++i)
+            db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('p%1')"_s.arg(i));
+        Partners m;
+        m.SelectAll();
+        m.ds数据->SetRecNo(deleted);
+        messages->answers.enqueue(true);
+        m.DeleteData();
+        QCOMPARE(m.ds数据->RecordCount(), rows - 1);
+        QCOMPARE(m.ds数据->FieldText(u"索引"_s), current);
+    }
+
+    // Another statement removed the row after it was listed.
+    void vanishedRowIsNoSuccess_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("delete") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void vanishedRowIsNoSuccess()
+    {
+        QFETCH(bool, update);
+        db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲')"_s);
+        db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('乙')"_s);
+        Partners m;
+        m.SelectAll();
+        m.ReadData();
+        db->Exec(u"DELETE FROM \"往来单位\" WHERE \"索引\" = 1"_s);
+        if (update) {
+            m.Set(u"备注"_s, u"改"_s);
+            QCOMPARE(testlib::Raised([&m] { m.UpdateData(); }), u"该记录已不存在，列表已刷新。"_s);
+            QCOMPARE(db->Count(u"往来单位"_s), 1);
+            return; // the dialog says so and lists again
+        }
+        messages->answers.enqueue(true);
+        m.DeleteData();
+        QCOMPARE(messages->Texts(), (QStringList{u"确定删除记录 1 ？"_s, u"该记录已不存在，列表已刷新。"_s}));
+        QCOMPARE(messages->messages.last().kind, vesk::MessageKind::Error);
+        QVERIFY(messages->notices.isEmpty());
+        QCOMPARE(m.ds数据->RecordCount(), 1);
+        QCOMPARE(m.ds数据->FieldText(u"单位名称"_s), u"乙"_s);
     }
 
     void hostileValuesAreStoredExactly_data()

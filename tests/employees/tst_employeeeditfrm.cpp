@@ -122,7 +122,8 @@ private slots:
         QCOMPARE(dialog.cbb性别->currentText(), shown);
         dialog.show();
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\""_s).toString(), shown);
     }
 
@@ -186,7 +187,8 @@ private slots:
         dialog.edt住址->setText(testlib::Ascii(64));
         dialog.edt备注->setText(testlib::Chinese(32));
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 1);
         QCOMPARE(db.Scalar(u"SELECT \"性别\" || '/' || \"住址\" FROM \"员工信息\""_s).toString(),

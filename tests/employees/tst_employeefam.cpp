@@ -195,7 +195,9 @@ private slots:
         frame.btn添加->click();
         QCOMPARE(afterFirstTry, QStringList{u"姓名必须填写"_s});
         QVERIFY(stayedOpen);
-        QCOMPARE(messages.Texts(), (QStringList{u"姓名必须填写"_s, u"添加数据完成!"_s}));
+        QCOMPARE(messages.Texts(), QStringList{u"姓名必须填写"_s});
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
         QCOMPARE(db.Count(u"员工信息"_s), 5);
         const QString where = u" FROM \"员工信息\" WHERE \"姓名\" = '钱七'"_s;
         QCOMPARE(
@@ -205,10 +207,10 @@ private slots:
         const int key = db.Scalar(u"SELECT \"索引\""_s + where).toInt();
         QVERIFY(key >= 100);
 
-        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
-        frame.btn查询->click();
+        // Listed at once, as the current row.
         const QAbstractItemModel* model = frame.grd数据->model();
         QCOMPARE(model->rowCount(), 5);
+        QCOMPARE(frame.grd数据->currentIndex().row(), 4);
         QCOMPARE(model->index(4, 0).data().toString(), QString::number(key));
         QCOMPARE(model->index(4, 1).data().toString(), u"钱七"_s);
         QCOMPARE(model->index(4, 4).data().toString(), u"温州市鹿城区"_s);
@@ -234,7 +236,8 @@ private slots:
         });
         frame.btn修改->click();
         QCOMPARE(shown, u"女"_s);
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\" WHERE \"索引\" = 7"_s).toString(), u"女"_s);
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\" WHERE \"索引\" = 4"_s).toString(), u"男"_s);
     }
@@ -283,9 +286,14 @@ private slots:
         frame.btn查询->click();
         frame.grd数据->selectRow(2); // key 4
         frame.btn删除->click();
-        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 4 ？"_s, u"删除数据完成!"_s}));
+        QCOMPARE(messages.Texts(), QStringList{u"确定删除记录 4 ？"_s});
+        QCOMPARE(messages.notices, QStringList{u"删除数据完成!"_s});
         QCOMPARE(db.Scalar(u"SELECT COUNT(*) FROM \"员工信息\" WHERE \"索引\" = 4"_s).toInt(), 0);
         QCOMPARE(db.Count(u"员工信息"_s), 3);
+        // The row that followed is current.
+        QCOMPARE(frame.grd数据->model()->rowCount(), 3);
+        QCOMPARE(frame.grd数据->currentIndex().row(), 2);
+        QCOMPARE(frame.Employees->ds数据->FieldText(u"索引"_s), u"7"_s);
     }
 
     void refusedRightsOpenAndDeleteNothing_data()

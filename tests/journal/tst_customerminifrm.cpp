@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(mode, 0);
         QVERIFY(owned);
         QVERIFY(ownModule);
-        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages->messages.isEmpty());
         QCOMPARE(db->Count(u"往来单位"_s), 2);
         QCOMPARE(names(*lookup), QStringList{u"甲公司"_s});
         // The dialog and its module are gone with the modal run.

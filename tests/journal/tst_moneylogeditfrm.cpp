@@ -214,7 +214,8 @@ private slots:
             QCOMPARE(dialog->edt金额->text(), amount);
             QCOMPARE(db->Count(u"资金流水账"_s), 0);
         } else {
-            QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+            QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+            QVERIFY(messages->messages.isEmpty());
             QVERIFY(!dialog->isVisible());
             QCOMPARE(db->Count(u"资金流水账"_s), 1);
             QCOMPARE(stored(u"收入"_s), QString::number(kept.toDouble()));
@@ -239,7 +240,9 @@ private slots:
         dialog->cbb收据凭证->setCurrentIndex(3);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
 
-        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+
+        QVERIFY(messages->messages.isEmpty());
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
         QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), QDate(2009, 5, 1));
         const QList<QPair<QString, QString>> expected{
@@ -258,7 +261,8 @@ private slots:
         choosePartner(u"1"_s, u"甲公司"_s);
         QTest::keyClicks(dialog->edt金额, u"1"_s);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages->messages.isEmpty());
         // The statement carries the date alone, no time of day.
         QVERIFY2(journal->vesksql数据->SQL.contains(u"'2008-02-29'"_s),
                  qPrintable(journal->vesksql数据->SQL));
@@ -324,7 +328,8 @@ private slots:
             dialog->edt备注->setText(text);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
         if (message.isEmpty()) {
-            QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+            QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+            QVERIFY(messages->messages.isEmpty());
             QCOMPARE(stored(control), text);
         } else {
             QCOMPARE(messages->Texts(), QStringList{message});
@@ -417,7 +422,9 @@ private slots:
         dialog->cbb收支类别->setCurrentIndex(0);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
 
-        QCOMPARE(messages->Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages->notices, QStringList{u"更新数据完成!"_s});
+
+        QVERIFY(messages->messages.isEmpty());
         const QString where = u" WHERE \"索引\" = %1"_s.arg(key);
         QCOMPARE(stored(u"支出"_s, where), u"100"_s);
         QCOMPARE(stored(u"收入"_s, where), u"0"_s);
@@ -500,7 +507,8 @@ private slots:
 
         QTest::keyClicks(dialog->edt金额, u"8"_s);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
-        QCOMPARE(messages->Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages->messages.isEmpty());
         QCOMPARE(stored(u"往来单位"_s), u"乙公司"_s);
         QCOMPARE(stored(u"往来单位索引"_s), QString::number(second));
     }

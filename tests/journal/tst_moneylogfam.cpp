@@ -68,23 +68,32 @@ private slots:
         db.reset();
     }
 
-    void openingShowsTodayAndAnEmptyGrid()
+    // An empty grid on a day with entries would look like lost data.
+    void openingListsToday()
     {
         addEntry(*db, DateText(QDate::currentDate()), 1, u"5"_s);
         addEntry(*db, DateText(QDate::currentDate()), 0, u"7"_s);
         addEntry(*db, DateText(QDate::currentDate().addDays(-1)));
+        frame = std::make_unique<T资金流水账框架>();
 
         QCOMPARE(frame->Title(), u"资金流水账"_s);
         QCOMPARE(frame->cbb查询->currentText(), u"当天"_s);
         QCOMPARE(frame->dtp日期->date(), QDate::currentDate());
-        QVERIFY(!frame->Journal->ds数据->Active());
-        QCOMPARE(frame->grd数据->model()->rowCount(), 0);
         QCOMPARE(frame->DataSet(), frame->Journal->ds数据);
-
-        QTest::mouseClick(frame->btn刷新, Qt::LeftButton);
         QCOMPARE(dates(), QStringList(2, DateText(QDate::currentDate())));
         QCOMPARE(frame->Journal->ds数据->RecNo(), 1);
         QCOMPARE(frame->grd数据->currentIndex().row(), 0);
+    }
+
+    // The period chosen last is the one the next journal opens with, around today.
+    void lastPeriodIsRemembered()
+    {
+        addEntry(*db, DateText(QDate::currentDate()));
+        addEntry(*db, DateText(QDate::currentDate().addYears(-1)));
+        frame->cbb查询->setCurrentIndex(2); // 本年
+        frame = std::make_unique<T资金流水账框架>();
+        QCOMPARE(frame->cbb查询->currentText(), u"本年"_s);
+        QCOMPARE(dates(), QStringList{DateText(QDate::currentDate())});
     }
 
     void controlsOfThePeriodPanel()
@@ -148,7 +157,7 @@ private slots:
         }
         // Amounts with two decimals; the kind shows as the non-zero amount.
         QCOMPARE(column(2), (QStringList{u"12.50"_s, u"0.00"_s}));
-        QCOMPARE(column(3), (QStringList{u"0.00"_s, u"1234567.80"_s}));
+        QCOMPARE(column(3), (QStringList{u"0.00"_s, u"1,234,567.80"_s}));
         QCOMPARE(column(4), (QStringList{u"甲公司"_s, u"乙公司"_s}));
         QVERIFY(column(0)[0].toLongLong() > 0);
     }
@@ -399,7 +408,7 @@ private slots:
     }
 
     // GIVEN a listed day WHEN 删除 is confirmed THEN the row goes from the table and
-    // stays in the grid until the next query.
+    // from the grid at once.
     void deleteRemovesTheCurrentRow()
     {
         testlib::MessageRecorder messages;
@@ -409,11 +418,11 @@ private slots:
         frame->grd数据->selectRow(column(0).indexOf(QString::number(second)));
         messages.answers.enqueue(true);
         QTest::mouseClick(frame->btn删除, Qt::LeftButton);
-        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 %1 ？"_s.arg(second), u"删除数据完成!"_s}));
+        QCOMPARE(messages.Texts(), QStringList{u"确定删除记录 %1 ？"_s.arg(second)});
+        QCOMPARE(messages.notices, QStringList{u"删除数据完成!"_s});
         QCOMPARE(db->Count(u"资金流水账"_s), 1);
-        QCOMPARE(frame->grd数据->model()->rowCount(), 2);
-        QTest::mouseClick(frame->btn刷新, Qt::LeftButton);
         QCOMPARE(frame->grd数据->model()->rowCount(), 1);
+        QVERIFY(!column(0).contains(QString::number(second)));
     }
 };
 

@@ -126,7 +126,8 @@ private slots:
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(caption, u"往来单位编辑"_s);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Count(u"往来单位"_s), 2);
         const int key =
             db.Scalar(u"SELECT \"索引\" FROM \"往来单位\" WHERE \"单位名称\" = '快速添加公司'"_s).toInt();
@@ -184,7 +185,7 @@ private slots:
         dialog.edt备注->setText(remark);
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts(), QStringList{message});
-        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Info);
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &dialog);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt单位名称->text(), name);
@@ -199,7 +200,8 @@ private slots:
         dialog.edt地址->setText(testlib::Chinese(32));
         dialog.edt备注->setText(testlib::Ascii(64));
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"往来单位"_s), 1);
         QCOMPARE(db.Scalar(u"SELECT \"单位名称\" FROM \"往来单位\""_s).toString(), testlib::Chinese(32));
@@ -220,7 +222,8 @@ private slots:
         dialog.edt单位名称->setText(u"甲公司（改名）"_s);
         dialog.edt备注->clear();
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(totalsOf(db, 1), u"1234.50/0.01/1234.49/12"_s);
         QCOMPARE(db.Scalar(u"SELECT \"单位名称\" || '/' || \"备注\" FROM \"往来单位\" WHERE \"索引\" = 1"_s)
@@ -246,7 +249,8 @@ private slots:
         dialog.show();
         dialog.edt联系电话->setText(u"0571-1"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(totalsOf(db, 4), u"8.00/NULL/NULL/NULL"_s);
         QCOMPARE(db.Scalar(u"SELECT \"联系电话\" FROM \"往来单位\" WHERE \"索引\" = 4"_s).toString(),
                  u"0571-1"_s);

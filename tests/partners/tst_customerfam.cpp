@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(testlib::ColumnTexts(model, 1),
                  (QStringList{u"上海机电公司"_s, u"张三"_s, u"北京华信公司"_s, u"广州分公司"_s}));
         // Amounts read as a bookkeeper expects them.
-        QCOMPARE(model->index(2, 2).data().toString(), u"1234.50"_s);
+        QCOMPARE(model->index(2, 2).data().toString(), u"1,234.50"_s);
         QCOMPARE(model->index(1, 4).data().toString(), u"-10.00"_s);
         QCOMPARE(model->index(2, 5).data().toString(), u"7"_s);
         QCOMPARE(frame.Partners->ds数据->RecNo(), 1);
@@ -180,7 +180,7 @@ private slots:
         db.Close();
         frame.btn查询->click();
         QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
-        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Info);
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(frame.grd数据->model()->rowCount(), 0);
     }
@@ -215,7 +215,8 @@ private slots:
         });
         frame.btn添加->click();
         QVERIFY(seen);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Count(u"往来单位"_s), 5);
         const QString where = u" FROM \"往来单位\" WHERE \"单位名称\" = '深圳新公司'"_s;
         QCOMPARE(
@@ -230,10 +231,11 @@ private slots:
         QVERIFY(key > 0);
         QVERIFY(key != 1 && key != 2 && key != 3 && key != 5);
 
-        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
-        frame.btn查询->click();
+        // Listed at once, as the current row.
         QCOMPARE(frame.grd数据->model()->rowCount(), 5);
-        QVERIFY(testlib::ColumnTexts(frame.grd数据->model(), 1).contains(u"深圳新公司"_s));
+        QCOMPARE(frame.Partners->ds数据->FieldText(u"单位名称"_s), u"深圳新公司"_s);
+        QCOMPARE(frame.grd数据->model()->index(frame.grd数据->currentIndex().row(), 1).data().toString(),
+                 u"深圳新公司"_s);
     }
 
     void changingTheTelephoneLeavesTheTotals()
@@ -264,7 +266,8 @@ private slots:
         });
         frame.btn修改->click();
         QVERIFY(seen);
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         const auto row = [&db](int key) {
             return db
                 .Scalar(
@@ -275,10 +278,9 @@ private slots:
         };
         QCOMPARE(row(3), u"北京华信公司/010-99999/1234.50/99.99/1134.51/7"_s);
         QCOMPARE(row(2), u"张三/139/10.00/20.00/-10.00/2"_s);
-        // The grid shows the old telephone until the next search.
-        QCOMPARE(frame.grd数据->model()->index(2, 6).data().toString(), u"010-1"_s);
-        frame.btn查询->click();
+        // The grid shows what is stored at once, on the changed row.
         QCOMPARE(frame.grd数据->model()->index(2, 6).data().toString(), u"010-99999"_s);
+        QCOMPARE(frame.grd数据->currentIndex().row(), 2);
     }
 
     void doubleClickOnARowChangesThatRow()
@@ -351,10 +353,13 @@ private slots:
         frame.btn查询->click();
         frame.grd数据->selectRow(3); // key 5
         frame.btn删除->click();
-        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 5 ？"_s, u"删除数据完成!"_s}));
+        QCOMPARE(messages.Texts(), QStringList{u"确定删除记录 5 ？"_s});
+        QCOMPARE(messages.notices, QStringList{u"删除数据完成!"_s});
         QCOMPARE(db.Count(u"往来单位"_s), 3);
         QCOMPARE(db.Scalar(u"SELECT COUNT(*) FROM \"往来单位\" WHERE \"索引\" = 5"_s).toInt(), 0);
-        QCOMPARE(frame.grd数据->model()->rowCount(), 4); // until the next search
+        // Gone from the list; the one before it (the last row went) is current.
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 0), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(frame.grd数据->currentIndex().row(), 2);
     }
 
     void refusedRightsOpenAndDeleteNothing_data()

@@ -1,6 +1,7 @@
 #include "tests/testlib/Testlib.h"
 #include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Vesksettings.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -16,6 +17,9 @@ namespace testlib {
 
 void PrepareEnvironment()
 {
+    // The user's settings of a test run never reach the real home folder.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before any engine starts, in this process or a child tool: the tests run as any user.
@@ -38,11 +42,13 @@ MessageRecorder::MessageRecorder()
                 return true;
             return answers.isEmpty() ? false : answers.dequeue();
         });
+    m_previousNotice = vesk::SetNoticePresenter([this](const QString& text, QWidget*) { notices << text; });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     vesk::SetMessagePresenter(m_previous);
+    vesk::SetNoticePresenter(m_previousNotice);
 }
 
 QStringList MessageRecorder::Texts() const
@@ -83,11 +89,14 @@ TestDatabase::TestDatabase()
     m_path = m_dir.filePath(QStringLiteral("Data/VEDOD.FDB"));
     CopyTemplateDatabase(m_path);
     m_module = std::make_unique<T主数据模块>(nullptr, Settings());
+    // Remembered widths and choices start empty in every test.
+    vesk::SetUserSettingsFile(m_dir.filePath(QStringLiteral("user.conf")));
 }
 
 TestDatabase::~TestDatabase()
 {
     m_module.reset();
+    vesk::SetUserSettingsFile(QString());
 }
 
 TInstallSettings TestDatabase::Settings() const

@@ -28,6 +28,7 @@ struct Message
 };
 
 // Records every box; questions are answered from a queue (Cancel when it is empty).
+// The status-bar notices are kept apart: they are no box.
 class MessageRecorder
 {
 public:
@@ -38,13 +39,19 @@ public:
 
     QList<Message> messages;
     QQueue<bool> answers;
+    QStringList notices;
 
     QStringList Texts() const;
     QString Last() const { return messages.isEmpty() ? QString() : messages.last().text; }
-    void Clear() { messages.clear(); }
+    void Clear()
+    {
+        messages.clear();
+        notices.clear();
+    }
 
 private:
     vesk::MessagePresenter m_previous;
+    vesk::NoticePresenter m_previousNotice;
 };
 
 struct Launch
@@ -66,7 +73,7 @@ private:
 };
 
 // A fresh copy of the template database in a temporary folder, opened through the
-// real main data module.
+// real main data module; the user's settings file lies beside it while it lives.
 class TestDatabase
 {
 public:

@@ -56,8 +56,9 @@ private slots:
         dialog.edt电话->setText(u"333"_s);
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
 
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
-        QCOMPARE(messages.messages.first().owner, &dialog);
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+
+        QVERIFY(messages.messages.isEmpty()); // a notice, no box to click
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(db.Count(u"员工信息"_s), 1);
@@ -91,7 +92,8 @@ private slots:
         dialog.edt姓名->setText(u"赵六"_s);
         dialog.btn确定->click();
         QCOMPARE(dialog.writes, 2);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 1);
         QCOMPARE(db.Scalar(u"SELECT \"电话\" FROM \"员工信息\" WHERE \"姓名\" = '赵六'"_s).toString(),
@@ -171,7 +173,8 @@ private slots:
         messages.Clear();
         dialog.edt性别->setText(u"男"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 1);
     }
@@ -195,7 +198,9 @@ private slots:
         dialog.edt电话->setText(u"2222"_s);
         dialog.btn确定->click();
 
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db.Scalar(u"SELECT \"电话\" FROM \"员工信息\" WHERE \"索引\" = 2"_s).toString(), u"2222"_s);
         QCOMPARE(db.Scalar(u"SELECT \"电话\" FROM \"员工信息\" WHERE \"索引\" = 1"_s).toString(), u"111"_s);
@@ -223,7 +228,8 @@ private slots:
         messages.Clear();
         dialog.edt性别->setText(u"男"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(nameOf(1, db), u"张三丰"_s);
     }
@@ -266,6 +272,33 @@ private slots:
         QCOMPARE(db.Scalar(u"SELECT \"性别\" FROM \"员工信息\" WHERE \"索引\" = 1"_s).toString(), u"男"_s);
     }
 
+    // GIVEN a modify dialog WHEN another statement deleted its row meanwhile THEN 确定
+    // says so, the list runs again without it, nothing is written and the dialog closes.
+    void changeOfADeletedRowIsNoSuccess()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db);
+        testlib::MessageRecorder messages;
+        TTestEmployeeModule employees;
+        employees.QueryAll();
+        TTestEmployeeDialog dialog;
+        dialog.SetModule(&employees);
+        dialog.Prepare(1);
+        dialog.show();
+        dialog.edt姓名->setText(u"张三丰"_s);
+        db.Exec(u"DELETE FROM \"员工信息\" WHERE \"索引\" = 1"_s);
+        dialog.btn确定->click();
+
+        QCOMPARE(messages.Texts(), QStringList{u"该记录已不存在，列表已刷新。"_s});
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
+        QVERIFY(messages.notices.isEmpty());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(employees.ds数据->RecordCount(), 1);
+        QCOMPARE(employees.ds数据->FieldText(u"姓名"_s), u"李四"_s);
+        QCOMPARE(db.Count(u"员工信息"_s), 1);
+    }
+
     void postOperationsReportTheirOutcome()
     {
         testlib::TestDatabase db;
@@ -279,7 +312,9 @@ private slots:
         QVERIFY(dialog.PostUpdate()); // nothing changed: no statement, still a success
         employees.vesksql数据->SetFieldData(u"性别"_s, u"太长的值"_s);
         QVERIFY(!dialog.PostInsert());
-        QCOMPARE(messages.Texts(), (QStringList{u"更新数据完成!"_s, u"添加数据出错!"_s}));
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QCOMPARE(messages.Texts(), QStringList{u"添加数据出错!"_s});
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(db.Count(u"员工信息"_s), 2);
     }
 

@@ -3,11 +3,14 @@
 #include "ui/Accessrights.h"
 #include <QPushButton>
 
+#include "vesk/Vesksettings.h"
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -229,8 +232,8 @@ private slots:
         QCOMPARE(frame.opened, QList<int>{0});
     }
 
-    // The whole path through a real modal dialog: the new row reaches the table, the
-    // grid shows it only after the next query.
+    // The whole path through a real modal dialog: the new row reaches the table and
+    // the grid lists it at once as its current row.
     void addThroughTheDialog()
     {
         testlib::TestDatabase db;
@@ -251,11 +254,151 @@ private slots:
         });
         frame.btn添加->click();
         QVERIFY(seen);
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
+        QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(messages.messages.isEmpty());
         QCOMPARE(db.Count(u"员工信息"_s), 2);
-        QCOMPARE(frame.grd数据->model()->rowCount(), 1);
-        frame.Employees->QueryAll();
         QCOMPARE(frame.grd数据->model()->rowCount(), 2);
+        QCOMPARE(frame.grd数据->currentIndex().row(), 1);
+        QCOMPARE(frame.Employees->ds数据->FieldText(u"姓名"_s), u"新员工"_s);
+    }
+
+    void enterOnARowOpensItForChange()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 3);
+        TTestEmployeeFrame frame;
+        frame.show();
+        frame.Employees->QueryAll();
+        frame.grd数据->setFocus();
+        frame.grd数据->selectRow(1);
+        QTest::keyClick(frame.grd数据, Qt::Key_Return);
+        QCOMPARE(frame.opened, QList<int>{1});
+        QCOMPARE(frame.Employees->ds数据->FieldText(u"姓名"_s), u"员工2"_s);
+        QTest::keyClick(frame.grd数据, Qt::Key_Enter);
+        QCOMPARE(frame.opened, (QList<int>{1, 1}));
+    }
+
+    // GIVEN a long list scrolled down, with a width of the user's WHEN a row is changed
+    // THEN the grid lists the stored rows, keeps its place and widths, and the changed
+    // row is current.
+    void changeKeepsScrollWidthsAndCurrentRow()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 80);
+        testlib::MessageRecorder messages;
+        TTestEmployeeFrame frame;
+        frame.runDialog = true;
+        frame.resize(500, 300);
+        frame.show();
+        frame.Employees->QueryAll();
+        frame.grd数据->horizontalHeader()->resizeSection(0, 171);
+        frame.grd数据->verticalScrollBar()->setValue(frame.grd数据->verticalScrollBar()->maximum() / 2);
+        const int scrolled = frame.grd数据->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const int row = frame.grd数据->rowAt(frame.grd数据->viewport()->height() / 2);
+        frame.grd数据->selectRow(row);
+        testlib::OnNextModal([](QWidget* modal) {
+            auto* dialog = dynamic_cast<TTestEmployeeDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->edt姓名->setText(u"改过的"_s);
+            dialog->btn确定->click();
+        });
+        frame.btn修改->click();
+        QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
+        QCOMPARE(frame.grd数据->model()->index(row, 0).data().toString(), u"改过的"_s);
+        QCOMPARE(frame.grd数据->currentIndex().row(), row);
+        QCOMPARE(frame.grd数据->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(frame.grd数据->columnWidth(0), 171);
+    }
+
+    // A title click sorts; the row set's current row follows the view's and back.
+    void sortedColumnKeepsTheCurrentRowInStep()
+    {
+        testlib::TestDatabase db;
+        for (const QString& name : {u"丙"_s, u"甲"_s, u"乙"_s})
+            db.Exec(u"INSERT INTO \"员工信息\" (\"姓名\", \"电话\") VALUES ('%1', '%2')"_s.arg(name).arg(
+                name.size()));
+        db.Exec(u"UPDATE \"员工信息\" SET \"电话\" = CAST(\"索引\" * 5 AS VARCHAR(32))"_s); // 5, 10, 15
+        TTestEmployeeFrame frame;
+        frame.resize(500, 300);
+        frame.show();
+        frame.Employees->QueryAll();
+        auto* header = frame.grd数据->horizontalHeader();
+        const auto clickTitle = [&](int section) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionCentre(header, section));
+        };
+        clickTitle(2); // 电话: numbers read as text sort "10" < "15" < "5"
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2), (QStringList{u"10"_s, u"15"_s, u"5"_s}));
+        clickTitle(2);
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2), (QStringList{u"5"_s, u"15"_s, u"10"_s}));
+
+        frame.grd数据->selectRow(0);
+        QCOMPARE(frame.Employees->ds数据->FieldText(u"电话"_s), u"5"_s);
+        frame.Employees->ds数据->SetRecNo(2); // 10 in the row set's order
+        QCOMPARE(frame.grd数据->currentIndex().row(), 2);
+        QCOMPARE(frame.grd数据->model()->index(2, 0).data().toString(), u"甲"_s);
+        // The row indicator counts from the top whatever the order.
+        QCOMPARE(frame.grd数据->model()->headerData(0, Qt::Vertical).toInt(), 1);
+    }
+
+    void widthsAreRememberedInTheNextFrame()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 2);
+        {
+            TTestEmployeeFrame frame;
+            frame.show();
+            frame.Employees->QueryAll();
+            frame.grd数据->horizontalHeader()->resizeSection(1, 133);
+        }
+        TTestEmployeeFrame second;
+        QCOMPARE(second.grd数据->columnWidth(1), 133);
+        second.show();
+        second.Employees->QueryAll();
+        QCOMPARE(second.grd数据->columnWidth(1), 133);
+        QVERIFY(QFileInfo(vesk::UserSettingsFile()).isFile());
+        QVERIFY(!vesk::UserSettingsFile().startsWith(AppDirectory()));
+    }
+
+    void columnsSizeToContentAtFirstShow()
+    {
+        testlib::TestDatabase db;
+        const QString phone = u"0755-12345678 转 8888 分机"_s;
+        db.Exec(u"INSERT INTO \"员工信息\" (\"姓名\", \"电话\") VALUES ('甲', '%1')"_s.arg(phone));
+        TTestEmployeeFrame frame;
+        frame.resize(900, 300);
+        frame.Employees->QueryAll();
+        QCOMPARE(frame.grd数据->columnWidth(2), 80); // the column list's width until shown
+        frame.show();
+        const int needed = frame.grd数据->fontMetrics().horizontalAdvance(phone);
+        QVERIFY2(frame.grd数据->columnWidth(2) > needed,
+                 qPrintable(QString::number(frame.grd数据->columnWidth(2))));
+        QCOMPARE(frame.grd数据->columnWidth(1), 80); // short texts keep their width
+    }
+
+    // GIVEN two lists of the same rows WHEN one deletes a row THEN deleting it again in
+    // the other says it is gone, lists again and reports no success.
+    void secondDeleteOfAVanishedRow()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 3);
+        testlib::MessageRecorder messages;
+        TTestEmployeeFrame first, second;
+        first.Employees->QueryAll();
+        second.Employees->QueryAll();
+        first.grd数据->selectRow(1);
+        second.grd数据->selectRow(1);
+        messages.answers << true << true;
+        first.btn删除->click();
+        QCOMPARE(messages.notices, QStringList{u"删除数据完成!"_s});
+        QCOMPARE(second.grd数据->model()->rowCount(), 3); // the other list has not looked yet
+        messages.Clear();
+        second.btn删除->click();
+        QCOMPARE(messages.Texts(), (QStringList{u"确定删除记录 2 ？"_s, u"该记录已不存在，列表已刷新。"_s}));
+        QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
+        QVERIFY(messages.notices.isEmpty());
+        QCOMPARE(testlib::ColumnTexts(second.grd数据->model(), 0), (QStringList{u"员工1"_s, u"员工3"_s}));
+        QCOMPARE(db.Count(u"员工信息"_s), 2);
     }
 
     void deleteRemovesTheRowAfterAsking_data()
@@ -278,9 +421,9 @@ private slots:
         QCOMPARE(frame.deletes, 1);
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Ask);
         QCOMPARE(db.Count(u"员工信息"_s), answer ? 1 : 2);
-        if (answer)
-            QCOMPARE(messages.Last(), u"删除数据完成!"_s);
-        QCOMPARE(frame.grd数据->model()->rowCount(), 2); // until the next query
+        QCOMPARE(messages.Texts().size(), 1); // the question, no box after it
+        QCOMPARE(messages.notices, answer ? QStringList{u"删除数据完成!"_s} : QStringList());
+        QCOMPARE(frame.grd数据->model()->rowCount(), answer ? 1 : 2);
     }
 
     void closeReleasesTheFrameLaterAndClearsTheHostSlot()

@@ -140,7 +140,7 @@ void TestVeskbase::realBoxCaptions_data()
     QTest::newRow("ask") << int(vesk::MessageKind::Ask) << QStringLiteral("询问") << 2
                          << int(QMessageBox::Question);
     QTest::newRow("error") << int(vesk::MessageKind::Error) << QStringLiteral("错误") << 1
-                           << int(QMessageBox::Critical);
+                           << int(QMessageBox::Warning);
 }
 
 void TestVeskbase::realBoxCaptions()

@@ -135,6 +135,33 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 90);
     }
 
+    // Amounts and counts sort by their value, not by their shown text.
+    void titleClickSortsNumbersByValue()
+    {
+        testlib::TestDatabase db;
+        addPartners(db);
+        db.Exec(
+            u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") VALUES ('丁', 1234, 10)"_s);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        TVeskDataGrid grid;
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.SetDataSet(&dataSet);
+        grid.SetColumns(partnerColumns());
+        dataSet.Open();
+        grid.sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(testlib::ColumnTexts(grid.model(), 1),
+                 (QStringList{u"-7.25"_s, u"0.00"_s, u"12.50"_s, u"1,234.00"_s}));
+        grid.sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(testlib::ColumnTexts(grid.model(), 2), (QStringList{u"10"_s, u"3"_s, u"1"_s, u"0"_s}));
+        // A new query keeps the order the user chose.
+        dataSet.Open();
+        QCOMPARE(testlib::ColumnTexts(grid.model(), 2), (QStringList{u"10"_s, u"3"_s, u"1"_s, u"0"_s}));
+        QCOMPARE(dataSet.FieldText(u"单位名称"_s), u"甲"_s); // the row set's first row ...
+        QCOMPARE(grid.currentIndex().row(), 1);              // ... where the order put it
+    }
+
     void amountText_data()
     {
         QTest::addColumn<QString>("decimal");
@@ -158,6 +185,39 @@ private slots:
         QFETCH(QString, decimal);
         QFETCH(QString, shown);
         QCOMPARE(vesk::AmountText(decimal), shown);
+    }
+
+    void groupedAmountText_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("small") << "12.5"
+                               << "12.50";
+        QTest::newRow("three digits") << "999"
+                                      << "999.00";
+        QTest::newRow("thousands") << "1234.5"
+                                   << "1,234.50";
+        QTest::newRow("large") << "1234567890123.45"
+                               << "1,234,567,890,123.45";
+        QTest::newRow("negative") << "-1234567.8"
+                                  << "-1,234,567.80";
+        QTest::newRow("negative hundreds") << "-100"
+                                           << "-100.00";
+        QTest::newRow("rounds to zero") << "-0.001"
+                                        << "0.00";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("not a number") << "abc"
+                                      << "abc";
+    }
+
+    void groupedAmountText()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(QString, shown);
+        QCOMPARE(vesk::GroupedAmountText(decimal), shown);
     }
 };
 
