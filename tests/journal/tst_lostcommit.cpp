@@ -37,6 +37,8 @@ int addThroughTheDialog(const QString& database, bool failCommits)
     qunsetenv("VUZUR_FAIL_COMMIT");
     for (const QString& text : messages.Texts())
         std::printf("box\t%s\n", text.toUtf8().replace('\n', "\\n").constData());
+    for (const QString& text : messages.notices)
+        std::printf("notice\t%s\n", text.toUtf8().replace('\n', "\\n").constData());
     std::printf("open\t%d\n", dialog.isVisible() ? 1 : 0);
     std::fflush(stdout);
     return 0;
@@ -45,6 +47,7 @@ int addThroughTheDialog(const QString& database, bool failCommits)
 struct ChildRun
 {
     QStringList boxes;
+    QStringList notices;
     bool dialogOpen = false;
     bool finished = false;
 };
@@ -65,6 +68,8 @@ ChildRun runChild(const QString& database, bool failCommits)
     for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n')) {
         if (line.startsWith(u"box\t"_s))
             run.boxes << line.mid(4);
+        else if (line.startsWith(u"notice\t"_s))
+            run.notices << line.mid(7);
         else if (line.startsWith(u"open\t"_s))
             run.dialogOpen = line.mid(5) == u"1"_s;
     }
@@ -105,10 +110,12 @@ private slots:
         QVERIFY(q.next());
         if (failCommits) {
             QCOMPARE(run.boxes, QStringList{u"添加数据出错!"_s});
+            QVERIFY(run.notices.isEmpty());
             QVERIFY(run.dialogOpen); // the input is still there to try again
             QCOMPARE(q.value(0).toInt(), 0);
         } else {
-            QCOMPARE(run.boxes, QStringList{u"添加数据完成!"_s});
+            QVERIFY(run.boxes.isEmpty());
+            QCOMPARE(run.notices, QStringList{u"添加数据完成!"_s});
             QVERIFY(!run.dialogOpen);
             QCOMPARE(q.value(0).toInt(), 1);
         }
