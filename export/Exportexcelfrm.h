@@ -16,9 +16,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// No Q_OBJECT: moc mangles a class name that mixes ASCII and CJK letters.
 class T导出Excel窗口 : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit T导出Excel窗口(QWidget* owner = nullptr);
     ~T导出Excel窗口() override;
