@@ -1,6 +1,8 @@
 #include "vesk/Veskbase.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
@@ -156,6 +159,27 @@ void FitOnScreen(QWidget* window, const QSize& wanted)
     window->setMinimumSize(window->minimumSize().boundedTo(room));
     window->resize(wanted.boundedTo(room));
     // A dialog places itself over its owner within the screen when shown.
+}
+
+void ShowItemsUncut(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    view->setTextElideMode(Qt::ElideNone);
+    const auto fit = [box, view] {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, view->fontMetrics().horizontalAdvance(box->itemText(i)));
+        // The item's own margins and a scroll bar's room besides the text.
+        const int extra = 4 * box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 16 +
+                          box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+        view->setMinimumWidth(widest > 0 ? widest + extra : 0);
+    };
+    QAbstractItemModel* model = box->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view, fit);
+    fit();
 }
 
 bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner)

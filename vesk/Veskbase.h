@@ -11,6 +11,7 @@
 class QDate;
 class QDialog;
 class QFileDialog;
+class QComboBox;
 class QFont;
 class QSize;
 class QWidget;
@@ -75,6 +76,10 @@ QString ChooseSaveName(QFileDialog* dialog, const QString& suggested);
 // where it does not, and keeps its minimum within that area (the screen of its
 // owner, else the primary one).
 void FitOnScreen(QWidget* window, const QSize& wanted);
+
+// The drop-down list of box is wide enough for its widest item, however narrow the
+// box, and stays so as items come and go.
+void ShowItemsUncut(QComboBox* box);
 
 // The Song-style face of the program (宋体 where it exists, else its stand-ins).
 QFont SongFont(int pixelSize = 14);
