@@ -209,8 +209,8 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     dates->addStretch();
     auto* actions = new QHBoxLayout;
     actions->addWidget(btn本月);
-    actions->addWidget(btn上月);
     actions->addWidget(btn本年);
+    actions->addWidget(btn上月);
     actions->addSpacing(12);
     actions->addWidget(btn统计);
     actions->addWidget(btn导出);

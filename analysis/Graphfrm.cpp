@@ -146,6 +146,11 @@ void T图表窗口::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
 }
 
+bool T图表窗口::bmpChosen() const
+{
+    return dlgSave收支->selectedNameFilter().contains(QLatin1String("bmp"));
+}
+
 void T图表窗口::StepMonth(int months)
 {
     {
@@ -158,9 +163,9 @@ void T图表窗口::StepMonth(int months)
 QString T图表窗口::SuggestedFileName() const
 {
     const QDate date = Chart ? Chart->SelectedDate : dtp收支->date();
-    return vesk::SuggestedSaveName(QStringLiteral("收支图表"),
-                                   QStringLiteral("%1年%2月").arg(date.year()).arg(date.month()),
-                                   QStringLiteral("png"), vesk::SaveFolder::Pictures);
+    return vesk::SuggestedSaveName(
+        QStringLiteral("收支图表"), QStringLiteral("%1年%2月").arg(date.year()).arg(date.month()),
+        bmpChosen() ? QStringLiteral("bmp") : QStringLiteral("png"), vesk::SaveFolder::Pictures);
 }
 
 T图表窗口::~T图表窗口() = default;
@@ -221,7 +226,7 @@ void T图表窗口::btn收支保存图片Click()
     else if (suffix == QLatin1String("png"))
         format = "PNG";
     else {
-        const bool bmp = dlgSave收支->selectedNameFilter().contains(QLatin1String("bmp"));
+        const bool bmp = bmpChosen();
         format = bmp ? "BMP" : "PNG";
         fileName += bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
     }

@@ -45,12 +45,16 @@ public:
     void btn收支保存图片Click();
     // Moves the picker by months and charts that month.
     void StepMonth(int months);
-    // The picture's suggested file: the chart and its month, in the pictures folder.
+    // The picture's suggested file: the chart and its month, in the pictures folder,
+    // of the type last chosen.
     QString SuggestedFileName() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The dialog's chosen type: BMP, else PNG.
+    bool bmpChosen() const;
+
     bool m_firstShown = false;
 };

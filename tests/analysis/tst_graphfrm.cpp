@@ -50,6 +50,7 @@ private slots:
     void failedQueryLeavesNoChart();
     void savesThePicture_data();
     void savesThePicture();
+    void suggestionFollowsTheChosenType();
     void opensWholeOnTheScreen();
     void savingKeepsAGivenSuffix();
     void cancelledSaveWritesNothing();
@@ -341,6 +342,22 @@ void TestGraphfrm::unwritableFileIsReported()
     QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Error);
     QVERIFY(messages->Last().contains(QStringLiteral("保存图片错误")));
     QVERIFY(window->Chart && window->Chart->ChartShown());
+}
+
+void TestGraphfrm::suggestionFollowsTheChosenType()
+{
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
+    view(QDate(2009, 5, 5));
+    {
+        SaveNameAnswer answer(dir->filePath(u"one"_s));
+        answer.onAsk = [](QFileDialog* dialog) { dialog->selectNameFilter(u"bmp格式 (*.bmp)"_s); };
+        QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
+        QVERIFY(answer.suggested.endsWith(u"收支图表-2009年5月.png"_s));
+    }
+    QTest::mouseClick(window->btn下月, Qt::LeftButton);
+    SaveNameAnswer answer{QString()};
+    QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
+    QVERIFY2(answer.suggested.endsWith(u"收支图表-2009年6月.bmp"_s), qPrintable(answer.suggested));
 }
 
 void TestGraphfrm::opensWholeOnTheScreen()
