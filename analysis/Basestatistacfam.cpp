@@ -14,8 +14,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -25,10 +26,16 @@ namespace {
 const QStringList kHeadings{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("金额"),
                             QStringLiteral("百分比 %")};
 
-T基本统计框架::TSaveNameChooser& saveNameChooser()
+constexpr int kAmountColumn = 2;
+constexpr int kPercentColumn = 3;
+
+QToolButton* presetButton(QWidget* parent, const QString& name, const QString& caption)
 {
-    static T基本统计框架::TSaveNameChooser chooser;
-    return chooser;
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
 }
 
 QDateEdit* datePicker(QWidget* parent, const QString& name)
@@ -59,7 +66,36 @@ TStatListModel::TStatListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int TStatListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : LineCount() + (HasTotalRow() ? 1 : 0);
+}
+
+QString TStatListModel::Text(int row, int column) const
+{
+    return row == LineCount() ? m_total.at(column) : m_rows.at(static_cast<size_t>(row)).at(column);
+}
+
+QString TStatListModel::AmountText(double value)
+{
+    if (std::fabs(value) < 0.005)
+        return QStringLiteral("0.00");
+    return QLocale(QLocale::Chinese, QLocale::China).toString(value, 'f', 2);
+}
+
+void TStatListModel::SetTotalRow(const QStringList& texts)
+{
+    QStringList row = texts.mid(0, kHeadings.size());
+    while (row.size() < kHeadings.size())
+        row << QString();
+    const bool had = HasTotalRow();
+    if (m_updating == 0 && !had)
+        beginInsertRows(QModelIndex(), LineCount(), LineCount());
+    m_total = std::move(row);
+    if (m_updating == 0) {
+        if (had)
+            Q_EMIT dataChanged(index(LineCount(), 0), index(LineCount(), columnCount() - 1));
+        else
+            endInsertRows();
+    }
 }
 
 int TStatListModel::columnCount(const QModelIndex& parent) const
@@ -71,12 +107,25 @@ QVariant TStatListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
+    const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return m_rows[static_cast<size_t>(index.row())].at(index.column());
+    case Qt::ToolTipRole: {
+        const QString text = Text(index.row(), column);
+        if ((column == kAmountColumn || column == kPercentColumn) && !text.isEmpty())
+            return AmountText(text.toDouble());
+        return text;
+    }
     case Qt::TextAlignmentRole:
-        return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        // Figures line up on their decimal point.
+        return column == 1 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (index.row() == LineCount()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return QVariant();
     default:
         return QVariant();
     }
@@ -107,11 +156,13 @@ void TStatListModel::EndUpdate()
 
 void TStatListModel::Clear()
 {
-    if (m_rows.empty())
+    const int rows = rowCount();
+    if (rows == 0)
         return;
     if (m_updating == 0)
-        beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
+        beginRemoveRows(QModelIndex(), 0, rows - 1);
     m_rows.clear();
+    m_total.clear();
     if (m_updating == 0)
         endRemoveRows();
 }
@@ -121,7 +172,7 @@ void TStatListModel::AddRow(const QStringList& texts)
     QStringList row = texts.mid(0, kHeadings.size());
     while (row.size() < kHeadings.size())
         row << QString();
-    const int position = static_cast<int>(m_rows.size());
+    const int position = LineCount();
     if (m_updating == 0)
         beginInsertRows(QModelIndex(), position, position);
     m_rows.push_back(std::move(row));
@@ -145,17 +196,29 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     btn统计->setObjectName(QStringLiteral("btn统计"));
     btn导出 = new QPushButton(QStringLiteral("导出"), pnl1);
     btn导出->setObjectName(QStringLiteral("btn导出"));
+    btn本月 = presetButton(pnl1, QStringLiteral("btn本月"), QStringLiteral("本月"));
+    btn上月 = presetButton(pnl1, QStringLiteral("btn上月"), QStringLiteral("上月"));
+    btn本年 = presetButton(pnl1, QStringLiteral("btn本年"), QStringLiteral("本年"));
 
-    auto* top = new QHBoxLayout(pnl1);
+    // Two rows, so that the frame fits a small screen.
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(lbl1);
+    dates->addWidget(dtp开始日期);
+    dates->addWidget(lbl2);
+    dates->addWidget(dtp结束日期);
+    dates->addStretch();
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(btn本月);
+    actions->addWidget(btn本年);
+    actions->addWidget(btn上月);
+    actions->addSpacing(12);
+    actions->addWidget(btn统计);
+    actions->addWidget(btn导出);
+    actions->addStretch();
+    auto* top = new QVBoxLayout(pnl1);
     top->setContentsMargins(6, 6, 6, 6);
-    top->addWidget(lbl1);
-    top->addWidget(dtp开始日期);
-    top->addWidget(lbl2);
-    top->addWidget(dtp结束日期);
-    top->addSpacing(12);
-    top->addWidget(btn统计);
-    top->addWidget(btn导出);
-    top->addStretch();
+    top->addLayout(dates);
+    top->addLayout(actions);
 
     lvModel = new TStatListModel(this);
     lvModel->setObjectName(QStringLiteral("lvModel"));
@@ -192,12 +255,19 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     // The workbook writer makes Office Open XML files, so the name says so.
     dlg导出保存->setNameFilters({QStringLiteral("微软Excel(*.xlsx)")});
     dlg导出保存->setDefaultSuffix(QStringLiteral("xlsx"));
-    dlg导出保存->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dlg导出保存->setDirectory(vesk::SaveFolderPath(vesk::SaveFolder::Documents));
 
     connect(btn统计, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn统计Click(); }); });
     connect(btn导出, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    const QList<QPair<QToolButton*, TPreset>> presets{
+        {btn本月, ThisMonth}, {btn上月, LastMonth}, {btn本年, ThisYear}};
+    for (const auto& [button, preset] : presets)
+        connect(button, &QToolButton::clicked, this,
+                [this, preset = preset] { GuardUserAction(this, [this, preset] { ChoosePreset(preset); }); });
+    for (QDateEdit* picker : {dtp开始日期, dtp结束日期})
+        connect(picker, &QDateEdit::dateChanged, this, &T基本统计框架::rangeEdited);
 }
 
 T基本统计框架::~T基本统计框架() = default;
@@ -210,6 +280,39 @@ QDate T基本统计框架::StartDate() const
 QDate T基本统计框架::EndDate() const
 {
     return dtp结束日期->date();
+}
+
+void T基本统计框架::SetRange(const QDate& from, const QDate& to)
+{
+    const QSignalBlocker startBlocker(dtp开始日期);
+    const QSignalBlocker endBlocker(dtp结束日期);
+    dtp开始日期->setDate(from);
+    dtp结束日期->setDate(to);
+}
+
+QPair<QDate, QDate> T基本统计框架::PresetRange(TPreset preset, const QDate& today)
+{
+    switch (preset) {
+    case LastMonth: {
+        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+        return {first, first.addDays(first.daysInMonth() - 1)};
+    }
+    case ThisYear:
+        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    case ThisMonth:
+    default: {
+        const QDate first(today.year(), today.month(), 1);
+        return {first, first.addDays(first.daysInMonth() - 1)};
+    }
+    }
+}
+
+void T基本统计框架::ChoosePreset(TPreset preset)
+{
+    const auto [from, to] = PresetRange(preset, QDate::currentDate());
+    SetRange(from, to);
+    Q_EMIT rangeEdited();
+    btn统计Click();
 }
 
 void T基本统计框架::btn统计Click()
@@ -234,6 +337,8 @@ void T基本统计框架::btn统计Click()
     ComputePercents();
     SortEntries();
     FillList();
+    m_countedFrom = StartDate();
+    m_countedTo = EndDate();
 }
 
 void T基本统计框架::fitColumns()
@@ -241,8 +346,8 @@ void T基本统计框架::fitColumns()
     const QFontMetrics metrics = lv数据显示->fontMetrics();
     const QFontMetrics headerMetrics = lv数据显示->horizontalHeader()->fontMetrics();
     // Wide enough for the heading and a typical text, and for every text shown.
-    const QStringList typical{QStringLiteral("0000"), QString(), QStringLiteral("000000000.00"),
-                              QStringLiteral("00.00")};
+    const QStringList typical{QStringLiteral("0000"), QString(), QStringLiteral("000,000,000.00"),
+                              QStringLiteral("100.00")};
     for (int c : {0, 2, 3}) {
         const int least =
             std::max(headerMetrics.horizontalAdvance(lvModel->headerData(c, Qt::Horizontal).toString()),
@@ -259,13 +364,12 @@ void T基本统计框架::btn导出Click()
         InfoBox(QStringLiteral("没有数据"), this);
         return;
     }
-    QString fileName = chooseSaveName();
+    QString fileName = vesk::ChooseSaveName(dlg导出保存, SuggestedFileName());
     if (fileName.isEmpty())
         return;
     // The file is a workbook of this format whatever the typed name says, and the
     // shell picks the program to open it by its suffix.
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        fileName += QStringLiteral(".xlsx");
+    fileName = vesk::WithSuffix(fileName, QStringLiteral("xlsx"), {QStringLiteral("xls")});
     try {
         ExportList(fileName);
     } catch (const vesk::Exception& e) {
@@ -370,23 +474,37 @@ void T基本统计框架::rebuildIndex()
 
 void T基本统计框架::FillList()
 {
+    if (m_entries.empty())
+        return;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const TStatItem& item = m_entries[i];
         lvModel->AddRow(
             {QString::number(i + 1), item.Name, NumberText(item.Amount), NumberText(item.Percent)});
     }
+    const double total = TotalAmount();
+    lvModel->SetTotalRow(
+        {QString(), QStringLiteral("合计"), NumberText(total), NumberText(total == 0 ? 0 : 100)});
 }
 
 void T基本统计框架::ExportList(const QString& fileName)
 {
     veskee导出->SaveFileName = fileName;
     veskee导出->Open();
+    const int columns = lvModel->columnCount();
+    for (int c = 1; c <= columns; ++c)
+        veskee导出->SetCells(c, 1, lvModel->headerData(c - 1, Qt::Horizontal).toString());
     const int rows = lvModel->rowCount();
     for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= 4; ++c)
-            veskee导出->SetCells(c, r, lvModel->Text(r - 1, c - 1));
+        for (int c = 1; c <= columns; ++c)
+            veskee导出->SetCells(c, r + 1, lvModel->Text(r - 1, c - 1));
     }
     veskee导出->Quit();
+}
+
+QString T基本统计框架::SuggestedFileName() const
+{
+    return vesk::SuggestedSaveName(ViewName, vesk::PeriodText(StartDate(), EndDate()), QStringLiteral("xlsx"),
+                                   vesk::SaveFolder::Documents);
 }
 
 QString T基本统计框架::NumberText(double value)
@@ -394,20 +512,4 @@ QString T基本统计框架::NumberText(double value)
     if (value == 0)
         return QStringLiteral("0"); // never "-0"
     return QString::number(value, 'g', 15);
-}
-
-T基本统计框架::TSaveNameChooser T基本统计框架::SetSaveNameChooser(TSaveNameChooser chooser)
-{
-    TSaveNameChooser previous = std::move(saveNameChooser());
-    saveNameChooser() = std::move(chooser);
-    return previous;
-}
-
-QString T基本统计框架::chooseSaveName()
-{
-    if (const TSaveNameChooser& chooser = saveNameChooser())
-        return chooser(dlg导出保存);
-    if (dlg导出保存->exec() != QDialog::Accepted || dlg导出保存->selectedFiles().isEmpty())
-        return QString();
-    return dlg导出保存->selectedFiles().constFirst();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,7 @@
 
 class QDateEdit;
 class QFileDialog;
+class QToolButton;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -30,7 +32,9 @@ struct TStatItem
     double Percent = 0;
 };
 
-// The list's rows as the four texts shown: 序号, 名称, 金额, 百分比 %.
+// The list's rows as four texts: 序号, 名称, 金额, 百分比 %, the numbers in their
+// general form; the view shows them with two decimals and thousands separators.
+// A total row may follow the lines.
 class TStatListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,12 +52,20 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    void Clear();
+    void Clear(); // the lines and the total row
     void AddRow(const QStringList& texts);
-    QString Text(int row, int column) const { return m_rows.at(row).at(column); }
+    void SetTotalRow(const QStringList& texts);
+    bool HasTotalRow() const { return !m_total.isEmpty(); }
+    int LineCount() const { return static_cast<int>(m_rows.size()); }
+    // The stored text, of a line or (at LineCount()) of the total row.
+    QString Text(int row, int column) const;
+
+    // 1234.5 as "1,234.50"; never "-0.00".
+    static QString AmountText(double value);
 
 private:
     std::vector<QStringList> m_rows;
+    QStringList m_total;
     int m_updating = 0;
 };
 
@@ -72,6 +84,9 @@ public:
     QDateEdit* dtp结束日期;
     QPushButton* btn统计;
     QPushButton* btn导出;
+    QToolButton* btn本月;
+    QToolButton* btn上月;
+    QToolButton* btn本年;
     QTableView* lv数据显示;
     TStatListModel* lvModel;              // the rows lv数据显示 shows
     vesk::TVeskDataSet* ds数据 = nullptr; // the rows to group; the owner's, not owned
@@ -82,11 +97,24 @@ public:
     std::function<void(T基本统计框架* sender)> OnQuery;
     QString GroupField;
     QString AmountField;
+    // The view's name in the suggested file name of an export.
+    QString ViewName = QStringLiteral("统计");
 
     const std::vector<TStatItem>& Entries() const { return m_entries; }
 
     QDate StartDate() const;
     QDate EndDate() const;
+    // Sets both pickers without running a count.
+    void SetRange(const QDate& from, const QDate& to);
+    // The range of the last successful count; invalid dates before the first.
+    QDate CountedStart() const { return m_countedFrom; }
+    QDate CountedEnd() const { return m_countedTo; }
+
+    enum TPreset { ThisMonth, LastMonth, ThisYear };
+    // The range of a preset seen from today.
+    static QPair<QDate, QDate> PresetRange(TPreset preset, const QDate& today);
+    // Sets the preset's range and counts it.
+    void ChoosePreset(TPreset preset);
 
     // Raise what goes wrong; the buttons show it in a box.
     void btn统计Click();
@@ -103,23 +131,25 @@ public:
     // Largest amount first; equal amounts keep their order.
     void SortEntries();
     void FillList();
-    // Rows 1 to n, columns 1 to 4 of a new workbook: the list's texts, no heading.
+    // A new workbook: the headings in row 1, the lines below, the total row last;
+    // numbers as numbers.
     void ExportList(const QString& fileName);
+    // The export's suggested file: the view and the range, in the documents folder.
+    QString SuggestedFileName() const;
 
     // The general number form of the list: 15 significant digits, no thousands
     // separators, no trailing zeros (1500, 1234.5, 33.33).
     static QString NumberText(double value);
 
-    // Picks the workbook's file from the save dialog; an empty name cancels. Tests
-    // replace it. An empty function restores the real dialog. Returns the previous one.
-    using TSaveNameChooser = std::function<QString(QFileDialog* dialog)>;
-    static TSaveNameChooser SetSaveNameChooser(TSaveNameChooser chooser);
+Q_SIGNALS:
+    // A date of the range changed other than through SetRange.
+    void rangeEdited();
 
 private:
-    QString chooseSaveName();
     void fitColumns();
     void rebuildIndex();
 
     std::vector<TStatItem> m_entries;
     QHash<QString, int> m_index; // name -> position in m_entries
+    QDate m_countedFrom, m_countedTo;
 };

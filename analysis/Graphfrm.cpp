@@ -12,17 +12,13 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-T图表窗口::TSaveNameChooser& saveNameChooser()
-{
-    static T图表窗口::TSaveNameChooser chooser;
-    return chooser;
-}
 
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -40,8 +36,7 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    resize(860, 600);
-    setMinimumSize(640, 420);
+    setMinimumSize(560, 360);
 
     pgc1 = new QTabWidget(this);
     pgc1->setObjectName(QStringLiteral("pgc1"));
@@ -55,10 +50,17 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     dtp收支 = new QDateEdit(QDate::currentDate(), pnl1);
     dtp收支->setObjectName(QStringLiteral("dtp收支"));
     dtp收支->setCalendarPopup(true);
-    dtp收支->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
-    // Room for the longest date text beside the popup button.
-    dtp收支->setMinimumWidth(
-        dtp收支->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日星期三")) + 40);
+    // The chart is of a month, so the picker says the month.
+    dtp收支->setDisplayFormat(QStringLiteral("yyyy年M月"));
+    dtp收支->setMinimumWidth(dtp收支->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月")) + 40);
+    btn上月 = new QToolButton(pnl1);
+    btn上月->setObjectName(QStringLiteral("btn上月"));
+    btn上月->setText(QStringLiteral("◀"));
+    btn上月->setToolTip(QStringLiteral("上月"));
+    btn下月 = new QToolButton(pnl1);
+    btn下月->setObjectName(QStringLiteral("btn下月"));
+    btn下月->setText(QStringLiteral("▶"));
+    btn下月->setToolTip(QStringLiteral("下月"));
     btn收支 = new QPushButton(QStringLiteral("查看"), pnl1);
     btn收支->setObjectName(QStringLiteral("btn收支"));
     btn收支->setDefault(true);
@@ -71,7 +73,9 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
 
     auto* top = new QHBoxLayout(pnl1);
     top->setContentsMargins(6, 6, 6, 6);
+    top->addWidget(btn上月);
     top->addWidget(dtp收支);
+    top->addWidget(btn下月);
     top->addWidget(btn收支);
     top->addSpacing(12);
     top->addWidget(chk收入);
@@ -100,12 +104,17 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     dlgSave收支->setObjectName(QStringLiteral("dlgSave收支"));
     dlgSave收支->setAcceptMode(QFileDialog::AcceptSave);
     dlgSave收支->setFileMode(QFileDialog::AnyFile);
-    dlgSave收支->setNameFilters({QStringLiteral("bmp格式 (*.bmp)")});
+    dlgSave收支->setNameFilters({QStringLiteral("png格式 (*.png)"), QStringLiteral("bmp格式 (*.bmp)")});
     // The list shows the filter's own text; Qt needs the pattern in it to read it.
     dlgSave收支->setOption(QFileDialog::HideNameFilterDetails);
-    dlgSave收支->setDefaultSuffix(QStringLiteral("bmp"));
-    dlgSave收支->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dlgSave收支->setDefaultSuffix(QStringLiteral("png"));
+    dlgSave收支->setDirectory(vesk::SaveFolderPath(vesk::SaveFolder::Pictures));
     dlgSave收支->selectFile(QStringLiteral("收支图表"));
+    // The default suffix follows the chosen type.
+    connect(dlgSave收支, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        dlgSave收支->setDefaultSuffix(filter.contains(QLatin1String("bmp")) ? QStringLiteral("bmp")
+                                                                            : QStringLiteral("png"));
+    });
 
     connect(btn收支, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
@@ -119,6 +128,44 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             [this] { GuardUserAction(this, [this] { chk收支合计Click(); }); });
     connect(btn收支保存图片, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支保存图片Click(); }); });
+    connect(btn上月, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { StepMonth(-1); }); });
+    connect(btn下月, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { StepMonth(1); }); });
+
+    vesk::FitOnScreen(this, QSize(860, 600));
+}
+
+void T图表窗口::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the window is up, so that a box about an empty month has it to sit on.
+    QTimer::singleShot(0, this, [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
+}
+
+bool T图表窗口::bmpChosen() const
+{
+    return dlgSave收支->selectedNameFilter().contains(QLatin1String("bmp"));
+}
+
+void T图表窗口::StepMonth(int months)
+{
+    {
+        const QSignalBlocker blocker(dtp收支);
+        dtp收支->setDate(dtp收支->date().addMonths(months));
+    }
+    btn收支Click();
+}
+
+QString T图表窗口::SuggestedFileName() const
+{
+    const QDate date = Chart ? Chart->SelectedDate : dtp收支->date();
+    return vesk::SuggestedSaveName(
+        QStringLiteral("收支图表"), QStringLiteral("%1年%2月").arg(date.year()).arg(date.month()),
+        bmpChosen() ? QStringLiteral("bmp") : QStringLiteral("png"), vesk::SaveFolder::Pictures);
 }
 
 T图表窗口::~T图表窗口() = default;
@@ -168,27 +215,24 @@ void T图表窗口::btn收支保存图片Click()
 {
     if (!Chart)
         return;
-    QString fileName = chooseSaveName();
+    QString fileName = vesk::ChooseSaveName(dlgSave收支, SuggestedFileName());
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".bmp");
-    if (!Chart->ChartPicture().save(fileName, "BMP"))
+    // The typed suffix says the format; without one, the chosen type does.
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    QByteArray format;
+    if (suffix == QLatin1String("bmp"))
+        format = "BMP";
+    else if (suffix == QLatin1String("png"))
+        format = "PNG";
+    else {
+        const bool bmp = bmpChosen();
+        format = bmp ? "BMP" : "PNG";
+        fileName += bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
+    }
+    if (!Chart->ChartPicture().save(fileName, format.constData()))
         throw vesk::Exception(QStringLiteral("保存图片错误!\n") + QDir::toNativeSeparators(fileName));
-}
-
-T图表窗口::TSaveNameChooser T图表窗口::SetSaveNameChooser(TSaveNameChooser chooser)
-{
-    TSaveNameChooser previous = std::move(saveNameChooser());
-    saveNameChooser() = std::move(chooser);
-    return previous;
-}
-
-QString T图表窗口::chooseSaveName()
-{
-    if (const TSaveNameChooser& chooser = saveNameChooser())
-        return chooser(dlgSave收支);
-    if (dlgSave收支->exec() != QDialog::Accepted || dlgSave收支->selectedFiles().isEmpty())
-        return QString();
-    return dlgSave收支->selectedFiles().constFirst();
+    InfoBox(QStringLiteral("图片已保存到\n") +
+                QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
+            this);
 }

@@ -1,15 +1,16 @@
-// The chart window: pick a day, 查看 charts its month in a new chart frame; the
-// lines can be hidden and the chart saved as a bitmap.
+// The chart window: opens on the current month; pick a month or step one either
+// way, 查看 charts it in a new chart frame; the lines can be hidden and the chart
+// saved as a PNG or BMP picture.
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QDateEdit;
 class QFileDialog;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class T收支图表框架;
 
 class T图表窗口 : public QDialog
@@ -24,6 +25,8 @@ public:
     QWidget* ts收支;
     QWidget* pnl1;
     QDateEdit* dtp收支;
+    QToolButton* btn上月;
+    QToolButton* btn下月;
     QPushButton* btn收支;
     QCheckBox* chk收入;
     QCheckBox* chk支出;
@@ -40,13 +43,18 @@ public:
     void chk支出Click();
     void chk收支合计Click();
     void btn收支保存图片Click();
+    // Moves the picker by months and charts that month.
+    void StepMonth(int months);
+    // The picture's suggested file: the chart and its month, in the pictures folder,
+    // of the type last chosen.
+    QString SuggestedFileName() const;
 
-    // Picks the picture's file from the save dialog; an empty name cancels. Tests
-    // replace it, since they cannot answer a native dialog. An empty function
-    // restores the real dialog. Returns the previous chooser.
-    using TSaveNameChooser = std::function<QString(QFileDialog* dialog)>;
-    static TSaveNameChooser SetSaveNameChooser(TSaveNameChooser chooser);
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QString chooseSaveName();
+    // The dialog's chosen type: BMP, else PNG.
+    bool bmpChosen() const;
+
+    bool m_firstShown = false;
 };

@@ -2,6 +2,8 @@
 
 #include "analysis/Basestatistacfam.h"
 #include "journal/Moneylogdm.h"
+#include "ui/Showdatafam.h"
+#include "vesk/Veskbase.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,8 +21,8 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    resize(760, 540);
-    setMinimumSize(620, 360);
+    setMinimumSize(560, 360);
+    vesk::FitOnScreen(this, QSize(760, 540));
     Journal->setObjectName(QStringLiteral("Journal"));
 
     pgc1 = new QTabWidget(this);
@@ -43,9 +45,9 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
          &T统计窗口::用途统计收入框架Query},
         {&ts2, "ts2", "按用途统计支出", &用途统计支出框架, "用途统计支出框架", jc款项用途, jc支出,
          &T统计窗口::用途统计支出框架Query},
-        {&ts3, "ts3", "按客户统计收入", &客户统计收入框架, "客户统计收入框架", jc往来单位, jc收入,
+        {&ts3, "ts3", "按往来单位统计收入", &客户统计收入框架, "客户统计收入框架", jc往来单位, jc收入,
          &T统计窗口::客户统计收入框架Query},
-        {&ts4, "ts4", "按客户统计支出", &客户统计支出框架, "客户统计支出框架", jc往来单位, jc支出,
+        {&ts4, "ts4", "按往来单位统计支出", &客户统计支出框架, "客户统计支出框架", jc往来单位, jc支出,
          &T统计窗口::客户统计支出框架Query},
     };
     for (const Page& p : pages) {
@@ -56,6 +58,7 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         frame->GroupField = JournalColumns[p.group];
         frame->AmountField = JournalColumns[p.amount];
         frame->ds数据 = Journal->ds数据;
+        frame->ViewName = QString::fromUtf8(p.caption);
         frame->OnQuery = [this, query = p.query](T基本统计框架* sender) { (this->*query)(sender); };
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +68,10 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         *p.frame = frame;
     }
     pgc1->setCurrentIndex(0);
+    for (T基本统计框架* frame : Frames())
+        connect(frame, &T基本统计框架::rangeEdited, this, [this, frame] { ShareRange(frame); });
+    connect(pgc1, &QTabWidget::currentChanged, this,
+            [this] { GuardUserAction(this, [this] { PageShown(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -91,4 +98,40 @@ void T统计窗口::客户统计收入框架Query(T基本统计框架* sender)
 void T统计窗口::客户统计支出框架Query(T基本统计框架* sender)
 {
     Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense);
+}
+
+QList<T基本统计框架*> T统计窗口::Frames() const
+{
+    return {用途统计收入框架, 用途统计支出框架, 客户统计收入框架, 客户统计支出框架};
+}
+
+T基本统计框架* T统计窗口::CurrentFrame() const
+{
+    const int page = pgc1->currentIndex();
+    const QList<T基本统计框架*> frames = Frames();
+    return page >= 0 && page < frames.size() ? frames[page] : nullptr;
+}
+
+void T统计窗口::ShareRange(T基本统计框架* source)
+{
+    for (T基本统计框架* frame : Frames()) {
+        if (frame != source)
+            frame->SetRange(source->StartDate(), source->EndDate());
+    }
+}
+
+void T统计窗口::PageShown()
+{
+    T基本统计框架* frame = CurrentFrame();
+    if (!frame)
+        return;
+    // A page counted before for another range, or never while another page was,
+    // would show figures of a range the pickers no longer say.
+    bool anyCounted = false;
+    for (const T基本统计框架* f : Frames())
+        anyCounted = anyCounted || f->CountedStart().isValid();
+    if (!anyCounted)
+        return;
+    if (frame->CountedStart() != frame->StartDate() || frame->CountedEnd() != frame->EndDate())
+        frame->btn统计Click();
 }

@@ -1,8 +1,10 @@
 // The statistics window: four tabs breaking a date range's income or expense down
-// by purpose or by partner, all reading the rows of the window's one journal module.
+// by purpose or by partner over one shared date range, all reading the rows of the window's one journal
+// module.
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QTabWidget;
 class T基本统计框架;
@@ -32,4 +34,12 @@ public:
     void 用途统计支出框架Query(T基本统计框架* sender);
     void 客户统计收入框架Query(T基本统计框架* sender);
     void 客户统计支出框架Query(T基本统计框架* sender);
+
+    // The four frames, in page order, and the one shown.
+    QList<T基本统计框架*> Frames() const;
+    T基本统计框架* CurrentFrame() const;
+    // The pages share one date range: a date the user sets on one goes to all.
+    void ShareRange(T基本统计框架* source);
+    // A page shown with figures of another range than the pickers' counts again.
+    void PageShown();
 };

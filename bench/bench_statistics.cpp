@@ -60,7 +60,7 @@ Figures measure(T统计窗口& window, T基本统计框架* frame, int rows)
         clock.start();
         frame->btn统计Click();
         count.push_back(clock.nsecsElapsed() / 1e6);
-        lines = frame->lvModel->rowCount();
+        lines = frame->lvModel->LineCount();
         if (window.Journal->ds数据->RecordCount() != rows)
             qFatal("expected %d rows, got %d", rows, window.Journal->ds数据->RecordCount());
 

@@ -78,6 +78,7 @@ void T员工信息框架::btn导出Click()
     QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
     dialog->SetExportData(data, grd数据->Model()->Columns());
     dialog->SetTitleRow(true);
+    dialog->SetSuggestedName(Title());
     dialog->exec();
     delete dialog;
 }

@@ -9,19 +9,12 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 namespace {
-
-T导出Excel窗口::TSaveNameChooser& saveNameChooser()
-{
-    static T导出Excel窗口::TSaveNameChooser chooser;
-    return chooser;
-}
 
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& text, const QIcon& icon)
 {
@@ -44,7 +37,7 @@ QFileDialog* saveDialog(QWidget* parent, const QString& name, const QString& fil
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(T导出Excel窗口::QtFilters(filter));
     dialog->setDefaultSuffix(suffix);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(vesk::SaveFolderPath(vesk::SaveFolder::Documents));
     return dialog;
 }
 
@@ -129,11 +122,15 @@ void T导出Excel窗口::SetExportData(vesk::TVeskDataSet* dataSet, const QList<
     m_titles = titles;
 }
 
-T导出Excel窗口::TSaveNameChooser T导出Excel窗口::SetSaveNameChooser(TSaveNameChooser chooser)
+void T导出Excel窗口::SetSuggestedName(const QString& view, const QString& period)
 {
-    TSaveNameChooser previous = std::move(saveNameChooser());
-    saveNameChooser() = std::move(chooser);
-    return previous;
+    m_view = view;
+    m_period = period;
+}
+
+QString T导出Excel窗口::SuggestedFileName() const
+{
+    return vesk::SuggestedSaveName(m_view, m_period, QStringLiteral("xlsx"), vesk::SaveFolder::Documents);
 }
 
 QStringList T导出Excel窗口::QtFilters(const QString& filter)
@@ -153,15 +150,6 @@ QStringList T导出Excel窗口::QtFilters(const QString& filter)
     return filters;
 }
 
-QString T导出Excel窗口::chooseSaveName(QFileDialog* dialog)
-{
-    if (const TSaveNameChooser& chooser = saveNameChooser())
-        return chooser(dialog);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
-}
-
 void T导出Excel窗口::btn微软ExcelClick()
 {
     ExportToExcel();
@@ -176,13 +164,12 @@ void T导出Excel窗口::btn关闭Click()
 
 void T导出Excel窗口::ExportToExcel()
 {
-    QString fileName = chooseSaveName(dlgSaveMS);
+    QString fileName = vesk::ChooseSaveName(dlgSaveMS, SuggestedFileName());
     if (fileName.isEmpty())
         return;
     // The file is a workbook of this format whatever the typed name says, and the
     // shell picks the program to open it by its suffix.
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        fileName += QStringLiteral(".xlsx");
+    fileName = vesk::WithSuffix(fileName, QStringLiteral("xlsx"), {QStringLiteral("xls")});
     veskeeMS->SaveFileName = fileName;
     veskeeMS->SetColPos(1);
     veskeeMS->SetRowPos(1);

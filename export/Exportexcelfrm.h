@@ -16,9 +16,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// No Q_OBJECT: moc mangles a class name that mixes ASCII and CJK letters.
 class T导出Excel窗口 : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit T导出Excel窗口(QWidget* owner = nullptr);
     ~T导出Excel窗口() override;
@@ -47,11 +48,10 @@ public:
     void btn关闭Click();
     void ExportToExcel();
 
-    // Picks the target file from the given save dialog; an empty name cancels.
-    // Tests replace it, since they cannot answer a native dialog. An empty
-    // function restores the real dialog. Returns the previous chooser.
-    using TSaveNameChooser = std::function<QString(QFileDialog* dialog)>;
-    static TSaveNameChooser SetSaveNameChooser(TSaveNameChooser chooser);
+    // The file the save dialog suggests: the view and its period
+    // ("资金流水账-2026年12月"), in the user's documents folder.
+    void SetSuggestedName(const QString& view, const QString& period = QString());
+    QString SuggestedFileName() const;
 
     // Exports of more rows than this show a progress dialog that can cancel.
     static int ProgressThreshold;
@@ -63,8 +63,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString chooseSaveName(QFileDialog* dialog);
-
     QStringList m_titles;
+    QString m_view = QStringLiteral("导出数据");
+    QString m_period;
     bool m_titleRow = false;
 };

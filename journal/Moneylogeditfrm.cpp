@@ -32,6 +32,7 @@ QComboBox* suggestionBox(QWidget* parent, const QString& name, const QStringList
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
     box->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    vesk::ShowItemsUncut(box);
     return box;
 }
 
@@ -77,6 +78,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     cbb经手人->setEditable(true);
     cbb经手人->setInsertPolicy(QComboBox::NoInsert);
     cbb经手人->OnDropDown = [this] { cbb经手人DropDown(); };
+    vesk::ShowItemsUncut(cbb经手人);
 
     edt备注 = editBox(client, QStringLiteral("edt备注"));
 

@@ -58,12 +58,13 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
 
 const QStringList& T资金流水账框架::ExportFields()
 {
-    // 收据编号 comes before 款项类别 here, unlike in the grid.
-    static const QStringList fields{
-        JournalColumns[jc索引],     JournalColumns[jc日期],     JournalColumns[jc收入],
-        JournalColumns[jc支出],     JournalColumns[jc往来单位], JournalColumns[jc款项用途],
-        JournalColumns[jc收据编号], JournalColumns[jc款项类别], JournalColumns[jc收据凭证],
-        JournalColumns[jc经手人],   JournalColumns[jc备注]};
+    // The sheet reads as the grid does: its columns, in its order.
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const vesk::TVeskColumn& column : GridColumns())
+            list << column.field;
+        return list;
+    }();
     return fields;
 }
 
@@ -211,14 +212,28 @@ void T资金流水账框架::btn下一天Click()
     StepDay(1);
 }
 
+QString T资金流水账框架::PeriodText() const
+{
+    const QDate date = dtp日期->date();
+    switch (cbb查询->currentIndex()) {
+    case 1:
+        return QStringLiteral("%1年%2月").arg(date.year()).arg(date.month());
+    case 2:
+        return QStringLiteral("%1年").arg(date.year());
+    default:
+        return vesk::PeriodText(date, date);
+    }
+}
+
 void T资金流水账框架::btn导出Click()
 {
     vesk::TVeskDataSet* rows = Journal->ds数据;
     if (!rows->Active() || rows->RecordCount() <= 0)
         return;
     QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
-    dialog->veskeeMS->SetDataSource(DataSet());
-    AddExportFields(dialog->veskeeMS);
+    dialog->SetExportData(DataSet(), GridColumns());
+    dialog->SetTitleRow(true);
+    dialog->SetSuggestedName(Title(), PeriodText());
     dialog->exec();
     delete dialog;
 }

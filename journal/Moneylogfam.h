@@ -46,8 +46,11 @@ public:
     void StepDay(int days);
     void btn上一天Click();
     void btn下一天Click();
-    // Opens the export dialog over the listed rows; nothing on a closed or empty list.
+    // Opens the export dialog over the listed rows, headed by the grid's titles;
+    // nothing on a closed or empty list.
     void btn导出Click();
+    // The listed period as export names say it: "2026年12月24日", "2026年12月", "2026年".
+    QString PeriodText() const;
 
     // Appends the exported columns to the component's field list.
     static void AddExportFields(vesk::TVeskExportExcel* exporter);

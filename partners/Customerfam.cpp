@@ -1,5 +1,6 @@
 #include "partners/Customerfam.h"
 
+#include "export/Exportexcelfrm.h"
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "vesk/Veskbase.h"
@@ -15,7 +16,6 @@ T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("往来单位"));
     ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
-    btn导出->hide();
 
     const TSearchPanel search = AddSearchPanel(QStringLiteral("单位名称"));
     pnl3 = search.panel;
@@ -39,6 +39,8 @@ T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
 
     connect(btn查询, &QPushButton::clicked, this, [this] { btn查询Click(); });
     connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
+    connect(btn导出, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
 }
 
 void T往来单位框架::Search()
@@ -69,4 +71,17 @@ void T往来单位框架::OpenEditor(int mode)
 void T往来单位框架::DeleteCurrent()
 {
     Partners->DeleteData();
+}
+
+void T往来单位框架::btn导出Click()
+{
+    vesk::TVeskDataSet* data = Partners->ds数据;
+    if (!data->Active() || data->RecordCount() <= 0)
+        return;
+    QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
+    dialog->SetExportData(data, grd数据->Model()->Columns());
+    dialog->SetTitleRow(true);
+    dialog->SetSuggestedName(Title());
+    dialog->exec();
+    delete dialog;
 }

@@ -31,4 +31,6 @@ public:
     void DeleteCurrent() override;
 
     void btn查询Click();
+    // Opens the export dialog over the listed partners; nothing on an empty list.
+    void btn导出Click();
 };

@@ -1,10 +1,13 @@
 #include "vesk/Veskbase.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
@@ -13,8 +16,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTranslator>
 #include <QUrl>
+#include <algorithm>
 
 namespace vesk {
 
@@ -41,6 +48,12 @@ ProgramLauncher& launcher()
 {
     static ProgramLauncher l;
     return l;
+}
+
+SaveNamePresenter& saveNamePresenter()
+{
+    static SaveNamePresenter p;
+    return p;
 }
 
 QPointer<QWidget>& mainWindow()
@@ -74,6 +87,116 @@ NoticePresenter SetNoticePresenter(NoticePresenter p)
 ProgramLauncher SetProgramLauncher(ProgramLauncher l)
 {
     return std::exchange(launcher(), std::move(l));
+}
+
+SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter p)
+{
+    return std::exchange(saveNamePresenter(), std::move(p));
+}
+
+QString SaveFolderPath(SaveFolder folder)
+{
+    const QString path =
+        QStandardPaths::writableLocation(folder == SaveFolder::Pictures ? QStandardPaths::PicturesLocation
+                                                                        : QStandardPaths::DocumentsLocation);
+    // A folder the desktop names but nobody made is no place to open a dialog in.
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        return path;
+    return QDir::homePath();
+}
+
+QString SuggestedSaveName(const QString& view, const QString& period, const QString& suffix,
+                          SaveFolder folder)
+{
+    QString name = period.isEmpty() ? view : view + QLatin1Char('-') + period;
+    // The view and period are ours, but a name with a slash would be a path.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QDir(SaveFolderPath(folder)).filePath(name + QLatin1Char('.') + suffix);
+}
+
+QString PeriodText(const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid())
+        return QString();
+    const auto day = [](const QDate& d) {
+        return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+    };
+    if (from == to)
+        return day(from);
+    if (from.day() == 1 && to.year() == from.year()) {
+        if (to.month() == from.month() && to.day() == to.daysInMonth())
+            return QStringLiteral("%1年%2月").arg(from.year()).arg(from.month());
+        if (from.month() == 1 && to.month() == 12 && to.day() == 31)
+            return QStringLiteral("%1年").arg(from.year());
+    }
+    return day(from) + QStringLiteral("至") + day(to);
+}
+
+QString WithSuffix(const QString& fileName, const QString& suffix, const QStringList& olderForms)
+{
+    const QString current = QFileInfo(fileName).suffix();
+    if (current.compare(suffix, Qt::CaseInsensitive) == 0)
+        return fileName;
+    for (const QString& older : olderForms) {
+        if (current.compare(older, Qt::CaseInsensitive) == 0)
+            return fileName.left(fileName.size() - current.size()) + suffix;
+    }
+    return fileName + QLatin1Char('.') + suffix;
+}
+
+QString RunSaveDialog(QFileDialog* dialog, const QString& suggested)
+{
+    const QFileInfo info(suggested);
+    if (!suggested.isEmpty()) {
+        dialog->setDirectory(info.absolutePath());
+        dialog->selectFile(info.fileName());
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+QString ChooseSaveName(QFileDialog* dialog, const QString& suggested)
+{
+    const SaveNamePresenter& p = saveNamePresenter();
+    return p ? p(dialog, suggested) : RunSaveDialog(dialog, suggested);
+}
+
+void FitOnScreen(QWidget* window, const QSize& wanted)
+{
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(wanted);
+        return;
+    }
+    // Room for the title bar and borders the window manager adds.
+    const QRect area = screen->availableGeometry().adjusted(8, 8, -8, -40);
+    const QSize room = area.size().expandedTo(QSize(200, 150));
+    window->setMinimumSize(window->minimumSize().boundedTo(room));
+    window->resize(wanted.boundedTo(room));
+    // A dialog places itself over its owner within the screen when shown.
+}
+
+void ShowItemsUncut(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    view->setTextElideMode(Qt::ElideNone);
+    const auto fit = [box, view] {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, view->fontMetrics().horizontalAdvance(box->itemText(i)));
+        // The item's own margins and a scroll bar's room besides the text.
+        const int extra = 4 * box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 16 +
+                          box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+        view->setMinimumWidth(widest > 0 ? widest + extra : 0);
+    };
+    QAbstractItemModel* model = box->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view, fit);
+    fit();
 }
 
 bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner)

@@ -4,11 +4,16 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
+class QDate;
 class QDialog;
+class QFileDialog;
+class QComboBox;
 class QFont;
+class QSize;
 class QWidget;
 
 namespace vesk {
@@ -49,12 +54,41 @@ using ProgramLauncher =
 // A confirmation that needs no click: the main window shows it in its status bar for a
 // few seconds. Tests install a recorder here.
 using NoticePresenter = std::function<void(const QString& text, QWidget* owner)>;
+// Asks for the file to save through the given dialog, which opens at suggested;
+// returns the chosen path, or "" to cancel. Tests install a recorder here.
+using SaveNamePresenter = std::function<QString(QFileDialog* dialog, const QString& suggested)>;
 
 // An empty function restores the real presenter or launcher. Returns the previous one.
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);
 // Without one installed a notice goes nowhere: no box ever interrupts for it.
 NoticePresenter SetNoticePresenter(NoticePresenter presenter);
 ProgramLauncher SetProgramLauncher(ProgramLauncher launcher);
+SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter presenter);
+
+// Where saved files go first: the user's documents or pictures folder (the home
+// folder where that folder is missing).
+enum class SaveFolder { Documents, Pictures };
+QString SaveFolderPath(SaveFolder folder);
+// "资金流水账-2026年12月.xlsx" in the folder; an empty period leaves the view's name alone.
+QString SuggestedSaveName(const QString& view, const QString& period, const QString& suffix,
+                          SaveFolder folder);
+// A range as the suggested names say it: "2026年12月24日" for a day, "2026年12月" for
+// a whole month, "2026年" for a whole year, else "2026年12月1日至2026年12月15日".
+QString PeriodText(const QDate& from, const QDate& to);
+// fileName with the suffix: kept where it is there already (in any case), put in
+// place of an older form of it (".xls" for "xlsx"), appended otherwise.
+QString WithSuffix(const QString& fileName, const QString& suffix, const QStringList& olderForms = {});
+// Runs the save dialog through the presenter, opened at suggested.
+QString ChooseSaveName(QFileDialog* dialog, const QString& suggested);
+
+// Sizes a window to the wanted size where the screen's free area allows, smaller
+// where it does not, and keeps its minimum within that area (the screen of its
+// owner, else the primary one).
+void FitOnScreen(QWidget* window, const QSize& wanted);
+
+// The drop-down list of box is wide enough for its widest item, however narrow the
+// box, and stays so as items come and go.
+void ShowItemsUncut(QComboBox* box);
 
 // The Song-style face of the program (宋体 where it exists, else its stand-ins).
 QFont SongFont(int pixelSize = 14);
@@ -71,6 +105,7 @@ QWidget* MainWindow();
 // The real implementations, for code that wraps them.
 bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner);
 bool LaunchWithShell(const QString& file, const QString& parameters, const QString& directory);
+QString RunSaveDialog(QFileDialog* dialog, const QString& suggested);
 
 } // namespace vesk
 

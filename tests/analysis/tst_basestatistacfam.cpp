@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 using analysistest::addEntry;
@@ -24,33 +25,16 @@ namespace {
 
 using Lines = QList<QStringList>;
 
-// Answers the save dialog with a fixed name (empty: cancel) and counts the asks.
-class SaveNameAnswer
-{
-public:
-    explicit SaveNameAnswer(QString name)
-        : m_previous(T基本统计框架::SetSaveNameChooser([this, name](QFileDialog* dialog) {
-              ++asked;
-              this->dialog = dialog;
-              return name;
-          }))
-    {
-    }
-    ~SaveNameAnswer() { T基本统计框架::SetSaveNameChooser(m_previous); }
-    int asked = 0;
-    QFileDialog* dialog = nullptr;
+using testlib::SaveNameAnswer;
 
-private:
-    T基本统计框架::TSaveNameChooser m_previous;
-};
-
+// The lines' stored texts (the total row apart).
 Lines lines(const T基本统计框架& frame)
 {
     Lines list;
-    for (int r = 0; r < frame.lvModel->rowCount(); ++r) {
+    for (int r = 0; r < frame.lvModel->LineCount(); ++r) {
         QStringList row;
         for (int c = 0; c < frame.lvModel->columnCount(); ++c)
-            row << frame.lvModel->index(r, c).data().toString();
+            row << frame.lvModel->Text(r, c);
         list << row;
     }
     return list;
@@ -86,6 +70,17 @@ private slots:
     void exportingTwiceGivesTheSameContent();
     void cancelledExportWritesAndOpensNothing();
     void failedExportShowsTheMessage();
+    void amountText_data();
+    void amountText();
+    void figuresShowTwoDecimalsRightAligned();
+    void totalRowFollowsTheLines();
+    void presetRange_data();
+    void presetRange();
+    void presetButtonsCountTheirRange();
+    void exportSuggestsTheViewAndRange_data();
+    void exportSuggestsTheViewAndRange();
+    void exportNameGetsTheWorkbookSuffix_data();
+    void exportNameGetsTheWorkbookSuffix();
 
 private:
     void count(const QDate& from, const QDate& to);
@@ -352,7 +347,7 @@ void TestBasestatistacfam::eachCountReplacesTheList()
     addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("10"), QStringLiteral("A"));
     addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("10"), QStringLiteral("B"));
     count(QDate(2009, 5, 1), QDate(2009, 5, 2));
-    QCOMPARE(frame->lvModel->rowCount(), 2);
+    QCOMPARE(frame->lvModel->LineCount(), 2);
     count(QDate(2009, 5, 2), QDate(2009, 5, 2));
     QCOMPARE(lines(*frame), (Lines{{QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("10"),
                                     QStringLiteral("100")}}));
@@ -379,7 +374,7 @@ void TestBasestatistacfam::failedQueryKeepsThePreviousLines()
     QSignalSpy reset(frame->lvModel, &QAbstractItemModel::modelReset);
     count(QDate(2009, 5, 1), QDate(2009, 5, 1));
     QCOMPARE(reset.size(), 1);
-    QCOMPARE(frame->lvModel->rowCount(), 2);
+    QCOMPARE(frame->lvModel->LineCount(), 2);
 }
 
 void TestBasestatistacfam::exportWithoutLinesSaysNoData()
@@ -415,23 +410,33 @@ void TestBasestatistacfam::exportWritesTheListAndOpensIt()
     QCOMPARE(launches->launches.first().parameters, QStringLiteral("0"));
     QCOMPARE(launches->launches.first().directory, QStringLiteral("0"));
 
+    // The headings, the three lines, the total row.
     const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
     QVERIFY2(sheet.ok, qPrintable(sheet.error));
-    QCOMPARE(sheet.maxRow, 3);
+    QCOMPARE(sheet.maxRow, 5);
     QCOMPARE(sheet.maxColumn, 4);
+    const QStringList headings{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("金额"),
+                               QStringLiteral("百分比 %")};
+    for (int c = 1; c <= 4; ++c)
+        QCOMPARE(sheet.Shown(c, 1), headings[c - 1]);
     for (int r = 1; r <= 3; ++r) {
         for (int c = 1; c <= 4; ++c)
-            QCOMPARE(sheet.Shown(c, r), shown[r - 1][c - 1]);
+            QCOMPARE(sheet.Shown(c, r + 1), shown[r - 1][c - 1]);
         for (int c : {1, 3, 4})
-            QCOMPARE(sheet.Cell(c, r).type, testlib::XlsxCell::Number);
+            QCOMPARE(sheet.Cell(c, r + 1).type, testlib::XlsxCell::Number);
     }
-    QCOMPARE(sheet.Cell(2, 1).type, testlib::XlsxCell::Text);
-    QCOMPARE(sheet.Cell(2, 1).value.toString(), QStringLiteral("工资"));
-    QCOMPARE(sheet.Cell(3, 1).value.toDouble(), 130.0);
-    QCOMPARE(sheet.Cell(4, 1).value.toDouble(), 69.33);
+    QCOMPARE(sheet.Cell(2, 2).type, testlib::XlsxCell::Text);
+    QCOMPARE(sheet.Cell(2, 2).value.toString(), QStringLiteral("工资"));
+    QCOMPARE(sheet.Cell(3, 2).value.toDouble(), 130.0);
+    QCOMPARE(sheet.Cell(4, 2).value.toDouble(), 69.33);
     // A name of digits with a leading zero stays the text it is.
-    QCOMPARE(sheet.Cell(2, 3).type, testlib::XlsxCell::Text);
-    QCOMPARE(sheet.Cell(2, 3).value.toString(), QStringLiteral("0012"));
+    QCOMPARE(sheet.Cell(2, 4).type, testlib::XlsxCell::Text);
+    QCOMPARE(sheet.Cell(2, 4).value.toString(), QStringLiteral("0012"));
+    QCOMPARE(sheet.Shown(1, 5), QString());
+    QCOMPARE(sheet.Shown(2, 5), QStringLiteral("合计"));
+    QCOMPARE(sheet.Cell(3, 5).type, testlib::XlsxCell::Number);
+    QCOMPARE(sheet.Cell(3, 5).value.toDouble(), 187.5);
+    QCOMPARE(sheet.Cell(4, 5).value.toDouble(), 100.0);
 }
 
 void TestBasestatistacfam::exportingTwiceGivesTheSameContent()
@@ -447,12 +452,12 @@ void TestBasestatistacfam::exportingTwiceGivesTheSameContent()
         sheets << testlib::ReadXlsx(dir->filePath(name));
         QVERIFY2(sheets.last().ok, qPrintable(sheets.last().error));
     }
-    QCOMPARE(sheets[0].maxRow, 2);
-    QCOMPARE(sheets[1].maxRow, 2);
-    for (int r = 1; r <= 2; ++r)
+    QCOMPARE(sheets[0].maxRow, 4);
+    QCOMPARE(sheets[1].maxRow, 4);
+    for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 4; ++c)
             QCOMPARE(sheets[1].Shown(c, r), sheets[0].Shown(c, r));
-    QCOMPARE(sheets[1].Shown(2, 1), QStringLiteral("A"));
+    QCOMPARE(sheets[1].Shown(2, 2), QStringLiteral("A"));
     QCOMPARE(launches->launches.size(), 2);
 }
 
@@ -479,7 +484,197 @@ void TestBasestatistacfam::failedExportShowsTheMessage()
     QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Info);
     QVERIFY(!QFile::exists(path));
     QVERIFY(launches->launches.isEmpty());
-    QCOMPARE(frame->lvModel->rowCount(), 1);
+    QCOMPARE(frame->lvModel->LineCount(), 1);
+}
+
+void TestBasestatistacfam::amountText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 1500.0 << QStringLiteral("1,500.00");
+    QTest::newRow("one place") << 1234.5 << QStringLiteral("1,234.50");
+    QTest::newRow("below a thousand") << 33.33 << QStringLiteral("33.33");
+    QTest::newRow("large") << 12345678901.25 << QStringLiteral("12,345,678,901.25");
+    QTest::newRow("negative") << -1234567.0 << QStringLiteral("-1,234,567.00");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0.00");
+    QTest::newRow("tiny negative is no -0.00") << -0.001 << QStringLiteral("0.00");
+}
+
+void TestBasestatistacfam::amountText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(TStatListModel::AmountText(value), text);
+}
+
+void TestBasestatistacfam::figuresShowTwoDecimalsRightAligned()
+{
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("1234567.5"), QStringLiteral("工资"));
+    addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("12.25"), QStringLiteral("房租"));
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+
+    const QAbstractItemModel* model = frame->lv数据显示->model();
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("1,234,567.50"));
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("12.25"));
+    QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("99.99"));
+    QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("0.00"));
+    for (int c : {0, 2, 3}) {
+        const int alignment = model->index(0, c).data(Qt::TextAlignmentRole).toInt();
+        QCOMPARE(alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    }
+    QCOMPARE(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+             int(Qt::AlignLeft));
+    // The figures themselves are untouched.
+    QCOMPARE(frame->Entries()[0].Amount, 1234567.5);
+    QCOMPARE(frame->lvModel->Text(0, 2), QStringLiteral("1234567.5"));
+    // The column is wide enough for the shown text.
+    const int needed = frame->lv数据显示->fontMetrics().horizontalAdvance(QStringLiteral("1,234,579.75"));
+    QVERIFY(frame->lv数据显示->columnWidth(2) > needed);
+}
+
+void TestBasestatistacfam::totalRowFollowsTheLines()
+{
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("100"), QStringLiteral("工资"));
+    addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("1000.5"), QStringLiteral("房租"));
+    addEntry(*db, QStringLiteral("2009-05-03"), 1, QStringLiteral("30"), QStringLiteral("工资"));
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+
+    const QAbstractItemModel* model = frame->lv数据显示->model();
+    QCOMPARE(frame->lvModel->LineCount(), 2);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(testlib::ColumnTexts(model, 1),
+             (QStringList{QStringLiteral("房租"), QStringLiteral("工资"), QStringLiteral("合计")}));
+    QCOMPARE(testlib::ColumnTexts(model, 2),
+             (QStringList{QStringLiteral("1,000.50"), QStringLiteral("130.00"), QStringLiteral("1,130.50")}));
+    QCOMPARE(model->index(2, 0).data().toString(), QString());
+    QCOMPARE(model->index(2, 3).data().toString(), QStringLiteral("100.00"));
+    QVERIFY(model->index(2, 1).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!model->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
+
+    // A zero total has no whole to share; an empty list has no total.
+    addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("50"), QStringLiteral("A"));
+    addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("-50"), QStringLiteral("B"));
+    count(QDate(2009, 6, 1), QDate(2009, 6, 1));
+    QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("0.00"));
+    QCOMPARE(model->index(2, 3).data().toString(), QStringLiteral("0.00"));
+    count(QDate(2009, 7, 1), QDate(2009, 7, 1));
+    QCOMPARE(model->rowCount(), 0);
+}
+
+void TestBasestatistacfam::presetRange_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("this month") << int(T基本统计框架::ThisMonth) << QDate(2026, 12, 24) << QDate(2026, 12, 1)
+                                << QDate(2026, 12, 31);
+    QTest::newRow("this month, February of a leap year")
+        << int(T基本统计框架::ThisMonth) << QDate(2028, 2, 10) << QDate(2028, 2, 1) << QDate(2028, 2, 29);
+    QTest::newRow("last month, across the year")
+        << int(T基本统计框架::LastMonth) << QDate(2026, 1, 15) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+    QTest::newRow("last month, from a 31st")
+        << int(T基本统计框架::LastMonth) << QDate(2026, 3, 31) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+    QTest::newRow("this year") << int(T基本统计框架::ThisYear) << QDate(2026, 7, 4) << QDate(2026, 1, 1)
+                               << QDate(2026, 12, 31);
+}
+
+void TestBasestatistacfam::presetRange()
+{
+    QFETCH(int, preset);
+    QFETCH(QDate, today);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const auto range = T基本统计框架::PresetRange(static_cast<T基本统计框架::TPreset>(preset), today);
+    QCOMPARE(range.first, from);
+    QCOMPARE(range.second, to);
+}
+
+void TestBasestatistacfam::presetButtonsCountTheirRange()
+{
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1);
+    addEntry(*db, monthStart.toString(Qt::ISODate), 1, QStringLiteral("10"), QStringLiteral("本月的"));
+    addEntry(*db, monthStart.addDays(-1).toString(Qt::ISODate), 1, QStringLiteral("20"),
+             QStringLiteral("上月的"));
+
+    const QList<QPair<QToolButton*, QString>> presets{{frame->btn本月, QStringLiteral("本月")},
+                                                      {frame->btn上月, QStringLiteral("上月")},
+                                                      {frame->btn本年, QStringLiteral("本年")}};
+    for (const auto& [button, caption] : presets)
+        QCOMPARE(button->text(), caption);
+
+    QTest::mouseClick(frame->btn本月, Qt::LeftButton);
+    QCOMPARE(frame->StartDate(), monthStart);
+    QCOMPARE(frame->EndDate(), monthStart.addMonths(1).addDays(-1));
+    QCOMPARE(lines(*frame).size(), 1);
+    QCOMPARE(lines(*frame)[0][1], QStringLiteral("本月的"));
+
+    QTest::mouseClick(frame->btn上月, Qt::LeftButton);
+    QCOMPARE(frame->StartDate(), monthStart.addMonths(-1));
+    QCOMPARE(frame->EndDate(), monthStart.addDays(-1));
+    QCOMPARE(lines(*frame)[0][1], QStringLiteral("上月的"));
+
+    QTest::mouseClick(frame->btn本年, Qt::LeftButton);
+    QCOMPARE(frame->StartDate(), QDate(today.year(), 1, 1));
+    QCOMPARE(frame->EndDate(), QDate(today.year(), 12, 31));
+    QCOMPARE(lines(*frame).size(), today.month() == 1 ? 1 : 2);
+    QVERIFY(messages->messages.isEmpty());
+}
+
+void TestBasestatistacfam::exportSuggestsTheViewAndRange_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a month") << QDate(2009, 5, 1) << QDate(2009, 5, 31)
+                             << QStringLiteral("按用途统计收入-2009年5月.xlsx");
+    QTest::newRow("a year") << QDate(2009, 1, 1) << QDate(2009, 12, 31)
+                            << QStringLiteral("按用途统计收入-2009年.xlsx");
+    QTest::newRow("a day") << QDate(2009, 5, 3) << QDate(2009, 5, 3)
+                           << QStringLiteral("按用途统计收入-2009年5月3日.xlsx");
+    QTest::newRow("any range") << QDate(2009, 5, 2) << QDate(2009, 6, 1)
+                               << QStringLiteral("按用途统计收入-2009年5月2日至2009年6月1日.xlsx");
+}
+
+void TestBasestatistacfam::exportSuggestsTheViewAndRange()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, name);
+    addEntry(*db, QStringLiteral("2009-05-03"), 1, QStringLiteral("100"), QStringLiteral("A"));
+    frame->ViewName = QStringLiteral("按用途统计收入");
+    count(from, to);
+    SaveNameAnswer answer{QString()};
+    QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+    QCOMPARE(answer.asked, 1);
+    QCOMPARE(answer.dialog, frame->dlg导出保存);
+    QCOMPARE(answer.suggested, QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(name));
+}
+
+void TestBasestatistacfam::exportNameGetsTheWorkbookSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << QStringLiteral("list") << QStringLiteral("list.xlsx");
+    QTest::newRow("the older workbook suffix") << QStringLiteral("list.xls") << QStringLiteral("list.xlsx");
+    QTest::newRow("it in capitals") << QStringLiteral("list.XLS") << QStringLiteral("list.xlsx");
+    QTest::newRow("the workbook suffix") << QStringLiteral("list.XLSX") << QStringLiteral("list.XLSX");
+    QTest::newRow("another suffix") << QStringLiteral("list.txt") << QStringLiteral("list.txt.xlsx");
+}
+
+void TestBasestatistacfam::exportNameGetsTheWorkbookSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("100"), QStringLiteral("A"));
+    count(QDate(2009, 5, 1), QDate(2009, 5, 1));
+    SaveNameAnswer answer(dir->filePath(typed));
+    QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(launches->launches.size(), 1);
+    QCOMPARE(launches->launches.first().file, dir->filePath(written));
+    QVERIFY(testlib::ReadXlsx(dir->filePath(written)).ok);
 }
 
 VUZUR_TEST_MAIN(TestBasestatistacfam)

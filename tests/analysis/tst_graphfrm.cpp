@@ -12,37 +12,23 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 using analysistest::addEntry;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers the save dialog with a fixed name (empty: cancel) and counts the asks.
-class SaveNameAnswer
-{
-public:
-    explicit SaveNameAnswer(QString name)
-        : m_previous(T图表窗口::SetSaveNameChooser([this, name](QFileDialog* dialog) {
-              ++asked;
-              this->dialog = dialog;
-              return name;
-          }))
-    {
-    }
-    ~SaveNameAnswer() { T图表窗口::SetSaveNameChooser(m_previous); }
-    int asked = 0;
-    QFileDialog* dialog = nullptr;
-
-private:
-    T图表窗口::TSaveNameChooser m_previous;
-};
+using testlib::SaveNameAnswer;
 
 } // namespace
 
@@ -55,13 +41,17 @@ private slots:
     void cleanup();
 
     void controlsAndTexts();
-    void beforeTheFirstViewNothingHappens();
+    void opensWithTheCurrentMonthDrawn();
+    void stepsMonthByMonth();
     void eachViewMakesANewFrame();
     void viewChecksAllBoxesAgain();
     void boxesHideAndShowTheirLines();
     void monthWithoutDataKeepsTheFrame();
     void failedQueryLeavesNoChart();
-    void savesTheChartAsABitmap();
+    void savesThePicture_data();
+    void savesThePicture();
+    void suggestionFollowsTheChosenType();
+    void opensWholeOnTheScreen();
     void savingKeepsAGivenSuffix();
     void cancelledSaveWritesNothing();
     void unwritableFileIsReported();
@@ -83,6 +73,9 @@ void TestGraphfrm::init()
     window = std::make_unique<T图表窗口>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // It opens on this month, which the fresh books have no entries for.
+    QTRY_VERIFY(window->Chart);
+    messages->Clear();
 }
 
 void TestGraphfrm::cleanup()
@@ -119,30 +112,69 @@ void TestGraphfrm::controlsAndTexts()
         QVERIFY(box->isVisible());
     }
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btn收支")), window->btn收支);
-    QCOMPARE(window->dlgSave收支->nameFilters(), QStringList{QStringLiteral("bmp格式 (*.bmp)")});
-    QCOMPARE(window->dlgSave收支->defaultSuffix(), QStringLiteral("bmp"));
-    // What the user sees: the filter's own text and the suggested name.
+    QCOMPARE(window->dlgSave收支->nameFilters(),
+             (QStringList{QStringLiteral("png格式 (*.png)"), QStringLiteral("bmp格式 (*.bmp)")}));
+    QCOMPARE(window->dlgSave收支->defaultSuffix(), QStringLiteral("png"));
+    // What the user sees: the filters' own texts and the suggested name.
     const auto* types = window->dlgSave收支->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types);
-    QCOMPARE(types->count(), 1);
-    QCOMPARE(types->itemText(0), QStringLiteral("bmp格式"));
+    QCOMPARE(types->count(), 2);
+    QCOMPARE(types->itemText(0), QStringLiteral("png格式"));
+    QCOMPARE(types->itemText(1), QStringLiteral("bmp格式"));
+    QCOMPARE(window->btn上月->text(), QStringLiteral("◀"));
+    QCOMPARE(window->btn下月->text(), QStringLiteral("▶"));
+    // The steps lie either side of the date.
+    QVERIFY(window->btn上月->x() < window->dtp收支->x());
+    QVERIFY(window->btn下月->x() > window->dtp收支->x());
     const auto* name = window->dlgSave收支->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     QCOMPARE(name->text(), QStringLiteral("收支图表"));
     QCOMPARE(window->dlgSave收支->acceptMode(), QFileDialog::AcceptSave);
-    QVERIFY(window->Chart == nullptr);
 }
 
-void TestGraphfrm::beforeTheFirstViewNothingHappens()
+void TestGraphfrm::opensWithTheCurrentMonthDrawn()
 {
-    SaveNameAnswer answer(dir->filePath(QStringLiteral("x.bmp")));
-    window->chk收入->click();
-    window->chk收支合计->click();
-    QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
-    QCOMPARE(answer.asked, 0);
-    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("x.bmp"))));
+    const QDate today = QDate::currentDate();
+    addEntry(*db, QDate(today.year(), today.month(), 1).toString(Qt::ISODate), 1, QStringLiteral("100"));
+    addEntry(*db, today.toString(Qt::ISODate), 0, QStringLiteral("40"));
+    T图表窗口 fresh;
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QTRY_VERIFY(fresh.Chart);
+    QVERIFY(fresh.Chart->ChartShown());
+    QCOMPARE(fresh.Chart->SelectedDate, today);
+    QCOMPARE(fresh.Chart->cht图表->chart()->title(),
+             today.toString(QStringLiteral("yyyy年M月")) + u" 收支图"_s);
+    QCOMPARE(fresh.Chart->flsrs收入->at(0).y(), 100.0);
     QVERIFY(messages->messages.isEmpty());
-    QVERIFY(window->Chart == nullptr);
+    // Shown again, it keeps the month the user is on.
+    fresh.hide();
+    fresh.dtp收支->setDate(QDate(2009, 5, 5));
+    fresh.show();
+    QTest::qWait(0);
+    QCOMPARE(fresh.Chart->SelectedDate, today);
+}
+
+void TestGraphfrm::stepsMonthByMonth()
+{
+    addEntry(*db, QStringLiteral("2009-04-30"), 1, QStringLiteral("40"));
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("50"));
+    addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("60"));
+    view(QDate(2009, 5, 31));
+    QTest::mouseClick(window->btn下月, Qt::LeftButton);
+    QCOMPARE(window->dtp收支->date(), QDate(2009, 6, 30));
+    QCOMPARE(window->Chart->cht图表->chart()->title(), u"2009年6月 收支图"_s);
+    QCOMPARE(window->Chart->flsrs收入->count(), 30);
+    QCOMPARE(window->Chart->flsrs收入->at(0).y(), 60.0);
+    QTest::mouseClick(window->btn上月, Qt::LeftButton);
+    QTest::mouseClick(window->btn上月, Qt::LeftButton);
+    QCOMPARE(window->dtp收支->date().month(), 4);
+    QCOMPARE(window->Chart->cht图表->chart()->title(), u"2009年4月 收支图"_s);
+    QCOMPARE(window->Chart->flsrs收入->at(29).y(), 40.0);
+    QVERIFY(messages->messages.isEmpty());
+    // A step into a month without entries says so, as 查看 does.
+    QTest::mouseClick(window->btn上月, Qt::LeftButton);
+    QCOMPARE(messages->Texts(), QStringList{u"2009年3月没有数据"_s});
 }
 
 void TestGraphfrm::eachViewMakesANewFrame()
@@ -232,27 +264,49 @@ void TestGraphfrm::failedQueryLeavesNoChart()
     QVERIFY(window->isVisible());
 }
 
-void TestGraphfrm::savesTheChartAsABitmap()
+void TestGraphfrm::savesThePicture_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter"); // the chosen type; empty: as the dialog opens
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG by default") << u"收支图表"_s << QString() << u"收支图表.png"_s << QByteArray("png");
+    QTest::newRow("BMP chosen") << u"收支图表"_s << u"bmp格式 (*.bmp)"_s << u"收支图表.bmp"_s
+                                << QByteArray("bmp");
+    QTest::newRow("a typed suffix wins")
+        << u"chart.BMP"_s << QString() << u"chart.BMP"_s << QByteArray("bmp");
+}
+
+void TestGraphfrm::savesThePicture()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
     addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
     view(QDate(2009, 5, 5));
-    SaveNameAnswer answer(dir->filePath(QStringLiteral("收支图表")));
+    SaveNameAnswer answer(dir->filePath(typed));
+    if (!filter.isEmpty())
+        answer.onAsk = [filter](QFileDialog* dialog) { dialog->selectNameFilter(filter); };
     QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
 
     QCOMPARE(answer.asked, 1);
     QCOMPARE(answer.dialog, window->dlgSave收支);
-    const QString path = dir->filePath(QStringLiteral("收支图表.bmp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
-    file.close();
+    QCOMPARE(answer.suggested,
+             QDir(vesk::SaveFolderPath(vesk::SaveFolder::Pictures)).filePath(u"收支图表-2009年5月.png"_s));
+    const QString path = dir->filePath(written);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{written});
     QImageReader reader(path);
-    QCOMPARE(reader.format(), QByteArray("bmp"));
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), format);
     const QImage saved = reader.read();
     QVERIFY(!saved.isNull());
     QCOMPARE(saved.size(), window->Chart->cht图表->size());
     QVERIFY(saved.width() > 300 && saved.height() > 200);
-    QVERIFY(messages->messages.isEmpty());
+    // It says where the picture went.
+    QCOMPARE(messages->messages.size(), 1);
+    QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Info);
+    QVERIFY(messages->Last().contains(QDir::toNativeSeparators(path)));
 }
 
 void TestGraphfrm::savingKeepsAGivenSuffix()
@@ -288,6 +342,36 @@ void TestGraphfrm::unwritableFileIsReported()
     QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Error);
     QVERIFY(messages->Last().contains(QStringLiteral("保存图片错误")));
     QVERIFY(window->Chart && window->Chart->ChartShown());
+}
+
+void TestGraphfrm::suggestionFollowsTheChosenType()
+{
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
+    view(QDate(2009, 5, 5));
+    {
+        SaveNameAnswer answer(dir->filePath(u"one"_s));
+        answer.onAsk = [](QFileDialog* dialog) { dialog->selectNameFilter(u"bmp格式 (*.bmp)"_s); };
+        QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
+        QVERIFY(answer.suggested.endsWith(u"收支图表-2009年5月.png"_s));
+    }
+    QTest::mouseClick(window->btn下月, Qt::LeftButton);
+    SaveNameAnswer answer{QString()};
+    QTest::mouseClick(window->btn收支保存图片, Qt::LeftButton);
+    QVERIFY2(answer.suggested.endsWith(u"收支图表-2009年6月.bmp"_s), qPrintable(answer.suggested));
+}
+
+void TestGraphfrm::opensWholeOnTheScreen()
+{
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(screen.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                      .arg(window->width())
+                                                                      .arg(window->height())
+                                                                      .arg(screen.width())
+                                                                      .arg(screen.height())));
+    // Nothing is cut: the window holds what its layout needs.
+    const QSize needed = window->layout()->minimumSize();
+    QVERIFY(window->width() >= needed.width());
+    QVERIFY(window->height() >= needed.height());
 }
 
 VUZUR_TEST_MAIN(TestGraphfrm)

@@ -5,8 +5,11 @@
 #include "tests/testlib/Testlib.h"
 
 #include <QDateEdit>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <memory>
 
 using analysistest::addEntry;
@@ -17,7 +20,7 @@ namespace {
 QStringList shown(const T基本统计框架* frame)
 {
     QStringList list;
-    for (int r = 0; r < frame->lvModel->rowCount(); ++r)
+    for (int r = 0; r < frame->lvModel->LineCount(); ++r)
         list << frame->lvModel->Text(r, 1) + QLatin1Char('=') + frame->lvModel->Text(r, 2);
     return list;
 }
@@ -42,7 +45,9 @@ private slots:
     void fourPagesOnOneJournal();
     void eachPageGroupsItsColumnAndCategory_data();
     void eachPageGroupsItsColumnAndCategory();
-    void pagesKeepTheirOwnLines();
+    void pagesShareOneRange();
+    void pageShownAgainCountsTheSharedRange();
+    void opensWholeOnTheScreen();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -87,7 +92,7 @@ void TestStatistacfrm::fourPagesOnOneJournal()
     QCOMPARE(window->pgc1->count(), 4);
     QCOMPARE(window->pgc1->currentIndex(), 0);
     const QStringList captions{QStringLiteral("按用途统计收入"), QStringLiteral("按用途统计支出"),
-                               QStringLiteral("按客户统计收入"), QStringLiteral("按客户统计支出")};
+                               QStringLiteral("按往来单位统计收入"), QStringLiteral("按往来单位统计支出")};
     const QList<QWidget*> pages{window->ts1, window->ts2, window->ts3, window->ts4};
     const QList<T基本统计框架*> frames{window->用途统计收入框架, window->用途统计支出框架,
                                        window->客户统计收入框架, window->客户统计支出框架};
@@ -135,17 +140,60 @@ void TestStatistacfrm::eachPageGroupsItsColumnAndCategory()
     QVERIFY(messages->messages.isEmpty());
 }
 
-void TestStatistacfrm::pagesKeepTheirOwnLines()
+void TestStatistacfrm::pagesShareOneRange()
 {
     count(window->用途统计收入框架, QDate(2009, 5, 1), QDate(2009, 5, 31));
-    count(window->客户统计支出框架, QDate(2009, 5, 1), QDate(2009, 6, 30));
+    for (T基本统计框架* frame : window->Frames()) {
+        QCOMPARE(frame->StartDate(), QDate(2009, 5, 1));
+        QCOMPARE(frame->EndDate(), QDate(2009, 5, 31));
+    }
+    // A page never shown holds no lines yet, only the range.
+    QCOMPARE(window->用途统计支出框架->lvModel->rowCount(), 0);
+
+    window->客户统计支出框架->btn上月->click();
+    const QDate first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+    for (T基本统计框架* frame : window->Frames()) {
+        QCOMPARE(frame->StartDate(), first);
+        QCOMPARE(frame->EndDate(), first.addMonths(1).addDays(-1));
+    }
+    QVERIFY(messages->messages.isEmpty());
+}
+
+void TestStatistacfrm::pageShownAgainCountsTheSharedRange()
+{
+    // GIVEN May counted on the first page
+    count(window->用途统计收入框架, QDate(2009, 5, 1), QDate(2009, 5, 31));
+    // WHEN the last page is shown THEN it lists May too
     window->pgc1->setCurrentIndex(3);
-    window->pgc1->setCurrentIndex(0);
-    QCOMPARE(shown(window->用途统计收入框架),
-             (QStringList{QStringLiteral("工资=140"), QStringLiteral("利息=70")}));
     QCOMPARE(shown(window->客户统计支出框架),
              (QStringList{QStringLiteral("丙=300"), QStringLiteral("甲=20")}));
+    // WHEN it counts May and June and the first page is shown again THEN that one
+    // lists May and June, not its old May
+    count(window->客户统计支出框架, QDate(2009, 5, 1), QDate(2009, 6, 30));
+    window->pgc1->setCurrentIndex(0);
+    QCOMPARE(shown(window->用途统计收入框架),
+             (QStringList{QStringLiteral("工资=1139"), QStringLiteral("利息=70")}));
+    QCOMPARE(window->用途统计收入框架->CountedEnd(), QDate(2009, 6, 30));
+    // Pages not shown are not counted.
     QCOMPARE(window->用途统计支出框架->lvModel->rowCount(), 0);
+    QVERIFY(messages->messages.isEmpty());
+}
+
+void TestStatistacfrm::opensWholeOnTheScreen()
+{
+    T统计窗口 fresh;
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const QRect screen = fresh.screen()->availableGeometry();
+    QVERIFY2(screen.contains(fresh.frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                    .arg(fresh.width())
+                                                                    .arg(fresh.height())
+                                                                    .arg(screen.width())
+                                                                    .arg(screen.height())));
+    // Nothing is cut: the window holds what its layout needs.
+    const QSize needed = fresh.layout()->minimumSize();
+    QVERIFY(fresh.width() >= needed.width());
+    QVERIFY(fresh.height() >= needed.height());
 }
 
 VUZUR_TEST_MAIN(TestStatistacfrm)

@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,8 +335,7 @@ private slots:
         testlib::LaunchRecorder launches;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"员工.xlsx"_s);
-        const auto previous = T导出Excel窗口::SetSaveNameChooser([&](QFileDialog*) { return path; });
-        const auto restore = qScopeGuard([&] { T导出Excel窗口::SetSaveNameChooser(previous); });
+        testlib::SaveNameAnswer answer(path);
         T员工信息框架 frame;
         frame.edt查询->setText(u"王"_s);
         frame.btn查询->click();
@@ -356,6 +356,8 @@ private slots:
         QTest::mouseClick(frame.btn导出, Qt::LeftButton);
         QVERIFY(seen);
         QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(answer.suggested,
+                 QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(u"员工信息.xlsx"_s));
         QCOMPARE(launches.launches.size(), 1);
         QCOMPARE(QFileInfo(launches.launches.first().file).canonicalFilePath(),
                  QFileInfo(path).canonicalFilePath());

@@ -101,6 +101,9 @@ private slots:
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         T导出Excel窗口 dlg(&owner);
+        // Found by its class name, as every window of ours.
+        QCOMPARE(QString::fromUtf8(dlg.metaObject()->className()), u"T导出Excel窗口"_s);
+        QCOMPARE(qobject_cast<T导出Excel窗口*>(static_cast<QDialog*>(&dlg)), &dlg);
         QCOMPARE(dlg.windowTitle(), u"导出Excel"_s);
         QVERIFY(dlg.windowFlags() & Qt::WindowSystemMenuHint);
         QVERIFY(!(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,6 +526,26 @@ private slots:
         QCOMPARE(dialog->edt往来单位->text(), u"甲公司"_s);
         QCOMPARE(dialog->PartnerIndex, key);
         QCOMPARE(dialog->PartnerName, u"甲公司"_s);
+    }
+
+    // However narrow the dialog, an editable box's list is as wide as its widest item.
+    void editableDropDownsShowEveryItemUncut()
+    {
+        open(0);
+        dialog->resize(dialog->minimumSizeHint());
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (!box->isEditable())
+                continue;
+            box->addItem(u"一个很长很长很长的经手人或用途的名称"_s);
+            int widest = 0;
+            for (int i = 0; i < box->count(); ++i)
+                widest = std::max(widest, box->view()->fontMetrics().horizontalAdvance(box->itemText(i)));
+            QVERIFY2(box->view()->minimumWidth() > widest, qPrintable(box->objectName()));
+            QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
+        }
+        for (QComboBox* box :
+             {static_cast<QComboBox*>(dialog->cbb经手人), dialog->cbb款项用途, dialog->cbb款项类别})
+            QVERIFY(box->isEditable());
     }
 };
 

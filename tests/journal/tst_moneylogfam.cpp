@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -283,8 +284,9 @@ private slots:
         QVERIFY(messages.messages.isEmpty());
     }
 
-    // GIVEN a listed month WHEN 导出 THEN the dialog exports the eleven columns of the
-    // listed rows, one row per entry and no header row.
+    // GIVEN a listed month WHEN 导出 THEN the save dialog suggests the view and month in
+    // the documents folder, and the sheet holds the grid's titles, in the grid's
+    // order, above one row per listed entry.
     void exportWritesTheListedRows()
     {
         const qint64 first = addEntry(*db, u"2009-05-01"_s, 1, u"12.5"_s, u"甲公司"_s);
@@ -303,6 +305,7 @@ private slots:
         const QString path = dir.filePath(u"journal.xlsx"_s);
         testlib::LaunchRecorder launches;
         QStringList fields;
+        QString suggestedName, suggestedFolder;
         bool ownedByFrame = false, sameRows = false;
         testlib::OnNextModal([&](QWidget* modal) {
             auto* dialog = dynamic_cast<T导出Excel窗口*>(modal);
@@ -321,6 +324,8 @@ private slots:
                     save->close();
                     return;
                 }
+                suggestedName = name->text();
+                suggestedFolder = files->directory().absolutePath();
                 name->setText(path);
                 static_cast<QDialog*>(files)->accept();
             });
@@ -333,20 +338,27 @@ private slots:
         QVERIFY(sameRows);
         QCOMPARE(fields,
                  (QStringList{u"索引"_s, u"日期"_s, u"收入"_s, u"支出"_s, u"往来单位"_s, u"款项用途"_s,
-                              u"收据编号"_s, u"款项类别"_s, u"收据凭证"_s, u"经手人"_s, u"备注"_s}));
+                              u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s, u"经手人"_s, u"备注"_s}));
+        QCOMPARE(suggestedName, u"资金流水账-2009年5月.xlsx"_s);
+        QCOMPARE(suggestedFolder, QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).absolutePath());
         QCOMPARE(launches.launches.size(), 1);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 2);
+        QCOMPARE(sheet.maxRow, 3);
         QCOMPARE(sheet.maxColumn, 11);
-        QCOMPARE(sheet.Shown(1, 1), QString::number(first));
-        QCOMPARE(sheet.Shown(2, 1), u"2009-05-01"_s);
-        QCOMPARE(sheet.Shown(3, 1), u"12.50"_s);
-        QCOMPARE(sheet.Shown(4, 1), u"0.00"_s);
+        const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,
+                                 u"往来单位"_s, u"款项用途"_s, u"款项类别"_s, u"收据编号"_s,
+                                 u"收据凭证"_s, u"经手人"_s,   u"备注"_s};
+        for (int col = 1; col <= 11; ++col)
+            QCOMPARE(sheet.Shown(col, 1), titles[col - 1]);
+        QCOMPARE(sheet.Shown(1, 2), QString::number(first));
+        QCOMPARE(sheet.Shown(2, 2), u"2009-05-01"_s);
+        QCOMPARE(sheet.Shown(3, 2), u"12.50"_s);
+        QCOMPARE(sheet.Shown(4, 2), u"0.00"_s);
         const QStringList second{u"2009-05-20"_s, u"0.00"_s, u"30.00"_s, u"乙公司"_s, u"办公用品"_s,
-                                 u"NO-7"_s,       u"现金"_s, u"发票"_s,  u"张三"_s,   u"纸张"_s};
+                                 u"现金"_s,       u"NO-7"_s, u"发票"_s,  u"张三"_s,   u"纸张"_s};
         for (int col = 2; col <= 11; ++col)
-            QCOMPARE(sheet.Shown(col, 2), second[col - 2]);
+            QCOMPARE(sheet.Shown(col, 3), second[col - 2]);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
     }

@@ -1,6 +1,8 @@
+#include "export/Exportexcelfrm.h"
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "partners/Customerfam.h"
+#include "tests/export/Xlsxreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
@@ -8,10 +10,12 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,19 +67,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         QCOMPARE(frame.findChild<QLabel*>(u"pnlTitle"_s)->text(), u"往来单位"_s);
-        // Two rows of buttons; the hidden export button leaves no gap before 关闭.
-        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn关闭})
+        // Two rows of buttons: 添加 删除 修改, then 导出 关闭.
+        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn关闭}) {
             QVERIFY(frame.tlb1->isAncestorOf(b));
-        QVERIFY(!frame.btn导出->isVisibleTo(&frame));
-        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn关闭})
             QVERIFY(b->isVisibleTo(&frame));
+        }
+        QCOMPARE(testlib::PosIn(frame.btn导出, &frame).y(), testlib::PosIn(frame.btn关闭, &frame).y());
         const int firstRow = testlib::PosIn(frame.btn添加, &frame).y();
         QCOMPARE(testlib::PosIn(frame.btn删除, &frame).y(), firstRow);
         QCOMPARE(testlib::PosIn(frame.btn修改, &frame).y(), firstRow);
         QVERIFY(testlib::PosIn(frame.btn删除, &frame).x() > testlib::PosIn(frame.btn添加, &frame).x());
         QVERIFY(testlib::PosIn(frame.btn修改, &frame).x() > testlib::PosIn(frame.btn删除, &frame).x());
         QVERIFY(testlib::PosIn(frame.btn关闭, &frame).y() >= firstRow + frame.btn添加->height());
-        QCOMPARE(testlib::PosIn(frame.btn关闭, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
+        QCOMPARE(testlib::PosIn(frame.btn导出, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn关闭, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
 
         // The search panel lies between the toolbar and the grid.
         auto* panel = frame.findChild<QWidget*>(u"pnl3"_s);
@@ -360,6 +365,58 @@ private slots:
         // Gone from the list; the one before it (the last row went) is current.
         QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 0), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(frame.grd数据->currentIndex().row(), 2);
+    }
+
+    // GIVEN a search listing two partners WHEN 导出 THEN the sheet holds the grid's
+    // titles above the two partners, and the save dialog suggested 往来单位.xlsx.
+    void exportWritesTheListedPartners()
+    {
+        testlib::TestDatabase db;
+        addPartners(db, kPartners);
+        testlib::MessageRecorder messages;
+        testlib::LaunchRecorder launches;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"单位.xls"_s);
+        testlib::SaveNameAnswer answer(path);
+        T往来单位框架 frame;
+        frame.btn查询->click();
+        const int listed = frame.grd数据->model()->rowCount();
+        QVERIFY(listed > 0);
+        bool seen = false;
+        testlib::OnNextModal([&](QWidget* modal) {
+            const auto closer = qScopeGuard([modal] { modal->close(); });
+            auto* dialog = dynamic_cast<T导出Excel窗口*>(modal);
+            QVERIFY(dialog);
+            seen = true;
+            QCOMPARE(dialog->parentWidget(), &frame);
+            dialog->btn微软Excel->click();
+        });
+        QTest::mouseClick(frame.btn导出, Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(answer.suggested,
+                 QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(u"往来单位.xlsx"_s));
+        // The older workbook suffix becomes the one the file has.
+        const QString written = dir.filePath(u"单位.xlsx"_s);
+        QCOMPARE(launches.launches.size(), 1);
+        QCOMPARE(launches.launches.first().file, written);
+        const testlib::XlsxContent sheet = testlib::ReadXlsx(written);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.maxRow, listed + 1);
+        QCOMPARE(sheet.maxColumn, 9);
+        const QAbstractItemModel* model = frame.grd数据->model();
+        for (int c = 0; c < 9; ++c)
+            QCOMPARE(sheet.Shown(c + 1, 1), model->headerData(c, Qt::Horizontal).toString());
+        QCOMPARE(sheet.Shown(2, 2), model->index(0, 1).data().toString());
+    }
+
+    void exportOnAnEmptyListOpensNothing()
+    {
+        testlib::TestDatabase db;
+        T往来单位框架 frame;
+        QVERIFY(!testlib::OpensModal([&] { QTest::mouseClick(frame.btn导出, Qt::LeftButton); }));
+        frame.btn查询->click();
+        QVERIFY(!testlib::OpensModal([&] { QTest::mouseClick(frame.btn导出, Qt::LeftButton); }));
     }
 
     void refusedRightsOpenAndDeleteNothing_data()

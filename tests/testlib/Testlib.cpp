@@ -51,6 +51,23 @@ MessageRecorder::~MessageRecorder()
     vesk::SetNoticePresenter(m_previousNotice);
 }
 
+SaveNameAnswer::SaveNameAnswer(QString name)
+{
+    m_previous = vesk::SetSaveNamePresenter([this, name](QFileDialog* d, const QString& file) {
+        ++asked;
+        dialog = d;
+        suggested = file;
+        if (onAsk)
+            onAsk(d);
+        return name;
+    });
+}
+
+SaveNameAnswer::~SaveNameAnswer()
+{
+    vesk::SetSaveNamePresenter(m_previous);
+}
+
 QStringList MessageRecorder::Texts() const
 {
     QStringList texts;

@@ -72,6 +72,25 @@ private:
     vesk::ProgramLauncher m_previous;
 };
 
+// Answers every save dialog with a fixed name (empty: cancel); notes the dialog and
+// the suggested file of the last ask.
+class SaveNameAnswer
+{
+public:
+    explicit SaveNameAnswer(QString name);
+    ~SaveNameAnswer();
+    SaveNameAnswer(const SaveNameAnswer&) = delete;
+    SaveNameAnswer& operator=(const SaveNameAnswer&) = delete;
+    int asked = 0;
+    QFileDialog* dialog = nullptr;
+    QString suggested;
+    // Run on the dialog before the answer, as a user picking a file type.
+    std::function<void(QFileDialog* dialog)> onAsk;
+
+private:
+    vesk::SaveNamePresenter m_previous;
+};
+
 // A fresh copy of the template database in a temporary folder, opened through the
 // real main data module; the user's settings file lies beside it while it lives.
 class TestDatabase

@@ -1,12 +1,21 @@
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskbase.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 class TestVeskbase : public QObject
 {
@@ -26,6 +35,16 @@ private slots:
     void realBoxCaptions();
     void startProgramPassesEmptyTexts();
     void execModalDeletesTheForm();
+    void periodText_data();
+    void periodText();
+    void withSuffix_data();
+    void withSuffix();
+    void suggestedNameLiesInTheUsersFolder_data();
+    void suggestedNameLiesInTheUsersFolder();
+    void saveDialogOpensAtTheSuggestedFile();
+    void saveNamesGoThroughThePresenter();
+    void fitOnScreenKeepsAWindowOnTheScreen();
+    void dropDownShowsItsWidestItemUncut();
 };
 
 void TestVeskbase::dateTimeText_data()
@@ -195,6 +214,168 @@ void TestVeskbase::execModalDeletesTheForm()
     testlib::OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
     QCOMPARE(ExecModal(dialog), int(QDialog::Accepted));
     QVERIFY(dialog.isNull());
+}
+
+void TestVeskbase::periodText_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a day") << QDate(2026, 12, 24) << QDate(2026, 12, 24) << QStringLiteral("2026年12月24日");
+    QTest::newRow("a month") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << QStringLiteral("2026年12月");
+    QTest::newRow("February") << QDate(2028, 2, 1) << QDate(2028, 2, 29) << QStringLiteral("2028年2月");
+    QTest::newRow("a year") << QDate(2026, 1, 1) << QDate(2026, 12, 31) << QStringLiteral("2026年");
+    QTest::newRow("part of a month") << QDate(2026, 12, 1) << QDate(2026, 12, 15)
+                                     << QStringLiteral("2026年12月1日至2026年12月15日");
+    QTest::newRow("across years") << QDate(2025, 12, 1) << QDate(2026, 1, 31)
+                                  << QStringLiteral("2025年12月1日至2026年1月31日");
+    QTest::newRow("no date") << QDate() << QDate(2026, 1, 31) << QString();
+}
+
+void TestVeskbase::periodText()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, text);
+    QCOMPARE(vesk::PeriodText(from, to), text);
+}
+
+void TestVeskbase::withSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("none") << QStringLiteral("/d/list") << QStringLiteral("/d/list.xlsx");
+    QTest::newRow("the older form") << QStringLiteral("/d/list.xls") << QStringLiteral("/d/list.xlsx");
+    QTest::newRow("the older form in capitals")
+        << QStringLiteral("/d/list.XLS") << QStringLiteral("/d/list.xlsx");
+    QTest::newRow("already there") << QStringLiteral("/d/list.xlsx") << QStringLiteral("/d/list.xlsx");
+    QTest::newRow("already there in capitals")
+        << QStringLiteral("/d/list.XLSX") << QStringLiteral("/d/list.XLSX");
+    QTest::newRow("another one") << QStringLiteral("/d/list.2026") << QStringLiteral("/d/list.2026.xlsx");
+    QTest::newRow("a dotted folder") << QStringLiteral("/d.xls/list") << QStringLiteral("/d.xls/list.xlsx");
+}
+
+void TestVeskbase::withSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    QCOMPARE(vesk::WithSuffix(name, QStringLiteral("xlsx"), {QStringLiteral("xls")}), result);
+}
+
+void TestVeskbase::suggestedNameLiesInTheUsersFolder_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("documents folder there") << true;
+    QTest::newRow("no documents folder") << false;
+}
+
+void TestVeskbase::suggestedNameLiesInTheUsersFolder()
+{
+    QFETCH(bool, folderExists);
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME"), previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(home.path()));
+    if (folderExists)
+        QVERIFY(QDir().mkpath(documents));
+    const QString folder = folderExists ? documents : home.path();
+    QCOMPARE(vesk::SaveFolderPath(vesk::SaveFolder::Documents), folder);
+    QCOMPARE(vesk::SuggestedSaveName(QStringLiteral("资金流水账"), QStringLiteral("2026年12月"),
+                                     QStringLiteral("xlsx"), vesk::SaveFolder::Documents),
+             QDir(folder).filePath(QStringLiteral("资金流水账-2026年12月.xlsx")));
+    QCOMPARE(vesk::SuggestedSaveName(QStringLiteral("往来单位"), QString(), QStringLiteral("xlsx"),
+                                     vesk::SaveFolder::Documents),
+             QDir(folder).filePath(QStringLiteral("往来单位.xlsx")));
+    // A name is never a path.
+    QCOMPARE(QFileInfo(vesk::SuggestedSaveName(QStringLiteral("a/b"), QString(), QStringLiteral("png"),
+                                               vesk::SaveFolder::Pictures))
+                 .fileName(),
+             QStringLiteral("a-b.png"));
+}
+
+void TestVeskbase::saveDialogOpensAtTheSuggestedFile()
+{
+    QTemporaryDir dir;
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QString shownName, shownFolder;
+    testlib::OnNextModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        auto* name = files ? files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) {
+            modal->close();
+            return;
+        }
+        shownName = name->text();
+        shownFolder = files->directory().absolutePath();
+        static_cast<QDialog*>(files)->accept();
+    });
+    const QString chosen = vesk::ChooseSaveName(&dialog, dir.filePath(QStringLiteral("统计-2026年.xlsx")));
+    QCOMPARE(shownName, QStringLiteral("统计-2026年.xlsx"));
+    QCOMPARE(shownFolder, QDir(dir.path()).absolutePath());
+    QCOMPARE(chosen, dir.filePath(QStringLiteral("统计-2026年.xlsx")));
+}
+
+void TestVeskbase::saveNamesGoThroughThePresenter()
+{
+    QFileDialog dialog;
+    {
+        testlib::SaveNameAnswer answer(QStringLiteral("/x/y.png"));
+        QCOMPARE(vesk::ChooseSaveName(&dialog, QStringLiteral("/p/q.png")), QStringLiteral("/x/y.png"));
+        QCOMPARE(answer.asked, 1);
+        QCOMPARE(answer.dialog, &dialog);
+        QCOMPARE(answer.suggested, QStringLiteral("/p/q.png"));
+    }
+    // Gone with the answer: the real dialog runs again.
+    QVERIFY(testlib::OpensModal([&] { vesk::ChooseSaveName(&dialog, QString()); }));
+}
+
+void TestVeskbase::fitOnScreenKeepsAWindowOnTheScreen()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog big;
+    big.setMinimumSize(area.size() + QSize(100, 100));
+    vesk::FitOnScreen(&big, area.size() * 2);
+    big.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&big));
+    QVERIFY(area.contains(big.frameGeometry()));
+    QVERIFY(big.minimumWidth() <= area.width());
+
+    QDialog small;
+    vesk::FitOnScreen(&small, QSize(300, 200));
+    QCOMPARE(small.size(), QSize(300, 200));
+}
+
+void TestVeskbase::dropDownShowsItsWidestItemUncut()
+{
+    QWidget owner;
+    auto* box = new QComboBox(&owner);
+    box->setEditable(true);
+    box->setFixedWidth(60);
+    vesk::ShowItemsUncut(box);
+    owner.resize(400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    // Items added after, as the lists fill from the books.
+    const QString longest = QStringLiteral("一个很长很长的往来单位名称有限公司");
+    box->addItems({QStringLiteral("短"), longest});
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    const int needed = box->view()->fontMetrics().horizontalAdvance(longest);
+    QVERIFY2(box->view()->viewport()->width() >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(box->view()->viewport()->width()).arg(needed)));
+    QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
+    box->hidePopup();
 }
 
 VUZUR_TEST_MAIN(TestVeskbase)
