@@ -86,12 +86,17 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         if (ini.contains(QLatin1String(key.name)))
             *key.value = ini.value(QLatin1String(key.name)).toString();
     }
+    // All of them in one sentence: one box at start, however many typos.
+    QStringList unknown;
     for (const QString& present : ini.allKeys()) {
         const bool known = std::any_of(std::begin(keys), std::end(keys),
                                        [&](const Key& k) { return present == QLatin1String(k.name); });
         if (!known)
-            s.problems << QStringLiteral("安装设置文件中有未知的设置项 \"%1\"，已忽略。").arg(present);
+            unknown << Enquote(present, QStringLiteral("\""));
     }
+    if (!unknown.isEmpty())
+        s.problems << QStringLiteral("安装设置文件中有未知的设置项 %1，已忽略。")
+                          .arg(unknown.join(QStringLiteral("、")));
     return s;
 }
 
