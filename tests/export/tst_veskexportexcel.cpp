@@ -582,6 +582,7 @@ private slots:
             QFile f(file(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("partial");
+            QVERIFY(f.flush()); // before the time is set, or the write sets it again
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
                                   QFileDevice::FileModificationTime));
         };
