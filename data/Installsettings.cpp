@@ -1,5 +1,6 @@
 #include "data/Installsettings.h"
 
+#include "data/Books.h"
 #include "vesk/Veskbase.h"
 
 #include <QDir>
@@ -56,12 +57,13 @@ QSettings::Format plainIniFormat()
 
 QString TInstallSettings::FileName()
 {
-    return AppDirectory() + QStringLiteral("Vuzur.ini");
+    return TBooks::Locate().SettingsFile();
 }
 
 TInstallSettings TInstallSettings::Read(const QString& fileName)
 {
     TInstallSettings s;
+    s.directory = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     if (!QFileInfo::exists(fileName)) {
         s.problems
             << QStringLiteral("找不到安装设置文件 %1，使用默认设置。").arg(QFileInfo(fileName).fileName());
@@ -112,6 +114,8 @@ TInstallSettings::Target TInstallSettings::DatabaseTarget() const
         target.path = m.captured(3);
         return target;
     }
-    target.path = QDir::isAbsolutePath(database) ? database : AppDirectory() + database;
+    target.path = QDir::isAbsolutePath(database)
+                      ? database
+                      : (directory.isEmpty() ? AppDirectory() : directory) + database;
     return target;
 }
