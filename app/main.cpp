@@ -2,11 +2,49 @@
 
 #include <QApplication>
 
+#ifdef VUZUR_TEST_HOOK
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// Only in the tests' build of the program: when VUZUR_TEST_LOG names a file, the first
+// modal window to come up (the login, or an error box) is written there by its class
+// name and title, and the program ends. Without the variable nothing changes.
+void InstallTestHook(QApplication& app)
+{
+    const QString log = qEnvironmentVariable("VUZUR_TEST_LOG");
+    if (log.isEmpty())
+        return;
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [log, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        QFile file(log);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(QByteArray(modal->metaObject()->className()) + '\t' + modal->windowTitle().toUtf8() +
+                       '\n');
+        file.close();
+        modal->close();
+        QCoreApplication::exit(0);
+    });
+    timer->start(50);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuzur"));
     PrepareApplication(app);
+#ifdef VUZUR_TEST_HOOK
+    InstallTestHook(app);
+#endif
     TStartup startup;
     return startup.Run(app);
 }
