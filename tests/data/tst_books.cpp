@@ -65,6 +65,7 @@ private slots:
     void laterStartsKeepTheUsersSettings();
     void firstStartMakesTheDatabase();
     void booksBesideTheProgramAreNeverMade();
+    void buildsSettingsArePrivate();
 };
 
 void TestBooks::writableProgramFolderKeepsTheBooks_data()
@@ -157,6 +158,14 @@ void TestBooks::booksBesideTheProgramAreNeverMade()
     const TBooks books = TBooks::Locate(f.program, f.user);
     QCOMPARE(books.MakeMissingDatabase(TInstallSettings::Read(books.SettingsFile())), QString());
     QVERIFY(!QFileInfo::exists(f.program + QStringLiteral("Data/VEDOD.FDB")));
+}
+
+void TestBooks::buildsSettingsArePrivate()
+{
+    // The build's program folder: its Vuzur.ini holds the database password.
+    const QString file = qEnvironmentVariable("VUZUR_BIN_DIR") + QStringLiteral("/Vuzur.ini");
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QCOMPARE(OwnerBits(file), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 VUZUR_TEST_MAIN(TestBooks)
