@@ -4,6 +4,7 @@
 #include "app/Signals.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
+#include "data/Books.h"
 #include "data/Maindm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
@@ -40,6 +41,11 @@ int TStartup::Run(QApplication& app)
         QApplication::setApplicationDisplayName(QString());
         for (const QString& problem : Settings.problems)
             InfoBox(problem, nullptr);
+        // An installed program's first start per user makes that user's books.
+        const TBooks books = TBooks::Locate(AppDirectory.isEmpty() ? ::AppDirectory() : AppDirectory);
+        const QString made = books.MakeMissingDatabase(Settings);
+        if (!made.isEmpty())
+            throw vesk::Exception(QStringLiteral("无法建立账本数据库。\n") + made);
         dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
         endOnSignals = std::make_unique<TEndOnSignals>([&endedBy](int signal) {
             endedBy = signal;

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 
-#if defined(VUZUR_TEST_HOOK)
+#ifdef VUZUR_TEST_HOOK
 #include "app/Mainfrm.h"
 
+#include <QFile>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
-// The tests' build says on its standard output when the main window is up.
-static void reportReady()
+namespace {
+
+// Only in the tests' build: says on standard output when the main window is up.
+void reportReady()
 {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
@@ -21,6 +25,33 @@ static void reportReady()
     });
     poll->start(20);
 }
+
+// Only in the tests' build of the program: when VUZUR_TEST_LOG names a file, the first
+// modal window to come up (the login, or an error box) is written there by its class
+// name and title, and the program ends. Without the variable nothing changes.
+void InstallTestHook(QApplication& app)
+{
+    const QString log = qEnvironmentVariable("VUZUR_TEST_LOG");
+    if (log.isEmpty())
+        return;
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [log, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        QFile file(log);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(QByteArray(modal->metaObject()->className()) + '\t' + modal->windowTitle().toUtf8() +
+                       '\n');
+        file.close();
+        modal->close();
+        QCoreApplication::exit(0);
+    });
+    timer->start(50);
+}
+
+} // namespace
 #endif
 
 int main(int argc, char** argv)
@@ -28,8 +59,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuzur"));
     PrepareApplication(app);
-#if defined(VUZUR_TEST_HOOK)
+#ifdef VUZUR_TEST_HOOK
     reportReady();
+    InstallTestHook(app);
 #endif
     TStartup startup;
     return startup.Run(app);

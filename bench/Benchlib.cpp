@@ -1,8 +1,9 @@
 #include "bench/Benchlib.h"
 #include "data/Lockfolder.h"
 
+#include "data/Databasecreate.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 
@@ -13,9 +14,9 @@ TBenchDatabase::TBenchDatabase()
     // The set-up tool inherits it: benchmarks run as any user.
     UseOwnLockFolder();
     const QString db = m_dir.filePath(QStringLiteral("VEDOD.FDB"));
-    if (QProcess::execute(QStringLiteral(VUZUR_SOURCE_DIR "/tools/makedb.sh"),
-                          {QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db}) != 0)
-        qFatal("cannot create the database");
+    const QString error = CreateDatabaseFromSchema(QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db);
+    if (!error.isEmpty())
+        qFatal("cannot create the database: %s", qPrintable(error));
     m_settingsFile = m_dir.filePath(QStringLiteral("Vuzur.ini"));
     QFile ini(m_settingsFile);
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))

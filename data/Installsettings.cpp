@@ -1,5 +1,6 @@
 #include "data/Installsettings.h"
 
+#include "data/Books.h"
 #include "vesk/Veskbase.h"
 
 #include <QDir>
@@ -56,12 +57,13 @@ QSettings::Format plainIniFormat()
 
 QString TInstallSettings::FileName()
 {
-    return AppDirectory() + QStringLiteral("Vuzur.ini");
+    return TBooks::Locate().SettingsFile();
 }
 
 TInstallSettings TInstallSettings::Read(const QString& fileName)
 {
     TInstallSettings s;
+    s.directory = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     if (!QFileInfo::exists(fileName)) {
         s.problems
             << QStringLiteral("找不到安装设置文件 %1，使用默认设置。").arg(QFileInfo(fileName).fileName());
@@ -86,12 +88,17 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         if (ini.contains(QLatin1String(key.name)))
             *key.value = ini.value(QLatin1String(key.name)).toString();
     }
+    // All of them in one sentence: one box at start, however many typos.
+    QStringList unknown;
     for (const QString& present : ini.allKeys()) {
         const bool known = std::any_of(std::begin(keys), std::end(keys),
                                        [&](const Key& k) { return present == QLatin1String(k.name); });
         if (!known)
-            s.problems << QStringLiteral("安装设置文件中有未知的设置项 \"%1\"，已忽略。").arg(present);
+            unknown << Enquote(present, QStringLiteral("\""));
     }
+    if (!unknown.isEmpty())
+        s.problems << QStringLiteral("安装设置文件中有未知的设置项 %1，已忽略。")
+                          .arg(unknown.join(QStringLiteral("、")));
     return s;
 }
 
@@ -107,6 +114,8 @@ TInstallSettings::Target TInstallSettings::DatabaseTarget() const
         target.path = m.captured(3);
         return target;
     }
-    target.path = QDir::isAbsolutePath(database) ? database : AppDirectory() + database;
+    target.path = QDir::isAbsolutePath(database)
+                      ? database
+                      : (directory.isEmpty() ? AppDirectory() : directory) + database;
     return target;
 }

@@ -1,4 +1,4 @@
-// Installation settings: one INI file beside the program.
+// Installation settings: one INI file beside the program, or in the user's books folder.
 #pragma once
 
 #include <QString>
@@ -18,8 +18,11 @@ struct TInstallSettings
     // What was wrong with the file, one clear Chinese sentence each; the defaults
     // stand in for whatever could not be read.
     QStringList problems;
+    // A relative database path is read against this folder (ending in '/'): the folder
+    // of the file read, or the program folder.
+    QString directory;
 
-    static QString FileName(); // AppDirectory() + "Vuzur.ini"
+    static QString FileName(); // Vuzur.ini where the books live (TBooks)
     static TInstallSettings Read(const QString& fileName = FileName());
 
     // Host, port and path of the database; host is empty for a local file.

@@ -1,5 +1,6 @@
--- The database of Vuzur. tools/makedb.sh runs this with isql-fb after putting the
--- file's path, user and password in place of @DATABASE@, @USER@ and @PASSWORD@.
+-- The database of Vuzur, run by vuzur-makedb and by a first start per user (as isql
+-- would run it) with the file's path, user and password in place of @DATABASE@,
+-- @USER@ and @PASSWORD@.
 SET SQL DIALECT 3;
 SET NAMES UTF8;
 CREATE DATABASE '@DATABASE@' USER '@USER@' PASSWORD '@PASSWORD@'

@@ -3,14 +3,16 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #if QT_CONFIG(ssl)
 #include <QSslSocket>
@@ -20,6 +22,8 @@ namespace freshen {
 
 std::optional<QStringList> ReadLines(const QString& path)
 {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
@@ -50,6 +54,16 @@ QDate ReadVersionDate(const QString& text)
     if (!m.hasMatch())
         return QDate();
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+std::optional<QString> WebAddress(const QString& target)
+{
+    const QUrl url(target.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
 }
 
 bool HttpsAvailable()
@@ -150,7 +164,7 @@ enum class TStep { Failed, Done, Redirect };
 
 // One GET within the overall deadline. A 3xx with a Location is not followed here;
 // its body is dropped and the caller decides whether to go on.
-TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QSaveFile& file,
+TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QFile& file,
                 const TDownloadLimits& limits, const QDeadlineTimer& deadline, QUrl& next)
 {
     QNetworkRequest request(address);
@@ -218,9 +232,20 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
 {
     if (!address.isValid() || !IsDownloadScheme(address.scheme()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A hidden temporary beside the target, so the final rename stays on one file system.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
+    const auto commit = [&file, &path] {
+        if (!file.flush())
+            return false;
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(file.fileName().toStdU16String(), path.toStdU16String(), error);
+        return !error;
+    };
 
     QNetworkAccessManager manager;
     const QDeadlineTimer deadline(limits.timeoutMs);
@@ -229,12 +254,11 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
         QUrl next;
         const TStep step = FetchOnce(manager, current, file, limits, deadline, next);
         if (step == TStep::Done)
-            return file.commit();
+            return commit();
         const bool downgrade =
             current.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https");
         if (step == TStep::Failed || redirects >= limits.maxRedirects || !next.isValid() ||
             !IsDownloadScheme(next.scheme()) || downgrade) {
-            file.cancelWriting();
             return false;
         }
         current = next;

@@ -12,8 +12,8 @@ class QTcpSocket;
 
 namespace freshen {
 
-// Reads a text file as lines (a leading byte-order mark is dropped). Returns nothing
-// when the file cannot be read.
+// Reads a regular text file as lines (a leading byte-order mark is dropped). Returns
+// nothing when the file cannot be read or is no regular file (a FIFO would hang us).
 std::optional<QStringList> ReadLines(const QString& path);
 
 // The value of the first line whose name (the text before the first '=') matches name
@@ -39,6 +39,10 @@ struct TServer
 // Anything else, and a "port" that is not a number from 1 to 65535, gives nothing.
 std::optional<TServer> ResolveServer(const QString& url, const QString& port);
 
+// The address the opener may be handed for a "goto": only an http:// or https://
+// address with a host, fully encoded (so it never starts with "-"); nothing otherwise.
+std::optional<QString> WebAddress(const QString& target);
+
 // Whether the download may use https (a TLS backend is installed).
 bool HttpsAvailable();
 
@@ -55,7 +59,8 @@ struct TDownloadLimits
 
 // Downloads address into path. The body goes to a temporary file beside path that
 // replaces path only when the whole download succeeded (a 2xx answer within the
-// limits); otherwise path is left as it was and nothing else stays behind. Redirects
+// limits); otherwise path is left as it was and nothing else stays behind. The
+// replacement is a rename: a symbolic link at path is replaced, never written through. Redirects
 // are followed only to http or https, never from https to http.
 bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLimits& limits);
 

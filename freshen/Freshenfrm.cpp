@@ -95,8 +95,10 @@ void TMainForm::TcpClient1Connect()
 {
     // Probe already closed by freshen::Probe; nothing was sent on it.
     if (DownloadVersionFile() && HasSignature() && IsNewer()) {
+        // Only a web page is opened: a "goto" naming a program or an option is ignored.
         if (AskBox(QStringLiteral("有新版本软件是否查看？"), this))
-            StartProgram(Goto, QStringLiteral("0"), QStringLiteral("0"));
+            if (const std::optional<QString> page = freshen::WebAddress(Goto))
+                StartProgram(*page, QStringLiteral("0"), QStringLiteral("0"));
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.pauseMs));
     }
     EndProgram();

@@ -3,8 +3,9 @@
 # database (the build never overwrites an existing one), then runs Vuzur or
 # every test.
 #   tools/setup.sh run    build and start Vuzur
-#   tools/setup.sh test   build and run every test
-#   tools/setup.sh deps   only install the packages
+#   tools/setup.sh test     build and run every test
+#   tools/setup.sh package  build the Debian package (vuzur_<version>_amd64.deb in the build folder)
+#   tools/setup.sh deps     only install the packages
 set -eu
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,8 @@ packages="g++ cmake ninja-build pkg-config
   qt6-translations-l10n qt6-l10n-tools
   firebird3.0-server-core firebird3.0-utils firebird-dev
   libxlsxwriter-dev fonts-arphic-uming fonts-wqy-zenhei
-  python3-openpyxl xvfb xauth"
+  python3-openpyxl xvfb xauth
+  dpkg-dev lintian appstream desktop-file-utils"
 
 missing=""
 for p in $packages; do
@@ -48,8 +50,11 @@ case "$mode" in
         ctest --output-on-failure -j "$(nproc)"
     fi
     ;;
+  package)
+    (cd "$build" && cpack -G DEB)
+    ;;
   *)
-    echo "usage: $0 run|test|deps" >&2
+    echo "usage: $0 run|test|package|deps" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,11 @@
 #include "vesk/Veskexportexcel.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -515,6 +518,24 @@ void TVeskExportExcel::SafeClose() noexcept
     FOpened = false;
 }
 
+namespace {
+
+// A save killed midway leaves its temporary behind. One untouched for ten minutes is
+// nobody's: a live save writes to its file as it goes, so another copy's is kept.
+void removeStaleTemporaries(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.~.+\\.[0-9a-f]{1,8}\\.tmp$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : found) {
+        if (!f.isSymLink() && ours.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+} // namespace
+
 // Writes the workbook under a temporary name beside the target and renames it when
 // complete, so a failed or cancelled save never leaves a file that looks whole.
 void TVeskExportExcel::saveWorkbook()
@@ -525,6 +546,7 @@ void TVeskExportExcel::saveWorkbook()
     const std::vector<Cell>& cells = FSheet->Cells();
 
     const QFileInfo target(QFileInfo(SaveFileName).absoluteFilePath());
+    removeStaleTemporaries(target.absolutePath());
     QString temp;
     do {
         temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QLatin1Char('.') +

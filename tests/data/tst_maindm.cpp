@@ -188,6 +188,7 @@ private slots:
     void databaseTargets_data();
     void databaseTargets();
     void settingsFile();
+    void unknownKeysShareOneSentence();
     void settingsFileMissing();
     void settingsValuesKeepEveryCharacter_data();
     void settingsValuesKeepEveryCharacter();
@@ -596,6 +597,22 @@ void TestMaindm::settingsFile()
     QCOMPARE(s.notice, QStringLiteral("版权所有 测试"));
     QCOMPARE(s.problems.size(), 1);
     QVERIFY(s.problems[0].contains(QStringLiteral("Database/Pasword")));
+}
+
+void TestMaindm::unknownKeysShareOneSentence()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vuzur.ini"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Database]\nPasword=typo\nUser=u1\nHost=x\n[Maker]\nColour=blue\n");
+    }
+    const TInstallSettings s = TInstallSettings::Read(file);
+    QCOMPARE(s.user, QStringLiteral("u1"));
+    QCOMPARE(s.problems, QStringList{QStringLiteral(
+                             "安装设置文件中有未知的设置项 "
+                             "\"Database/Host\"、\"Database/Pasword\"、\"Maker/Colour\"，已忽略。")});
 }
 
 void TestMaindm::settingsFileMissing()

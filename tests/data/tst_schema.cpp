@@ -227,7 +227,7 @@ void TestSchema::journalRowMayNameAMissingPartner()
     QCOMPARE(db.Scalar(QStringLiteral("SELECT \"往来单位索引\" FROM \"资金流水账\"")).toLongLong(), 4711);
 }
 
-// The set-up script puts the path into a quoted SQL literal and a sed replacement.
+// The build's tool puts the path into a quoted SQL literal.
 void TestSchema::makedbTakesAnyFolderName()
 {
     QTemporaryDir dir;
@@ -235,8 +235,7 @@ void TestSchema::makedbTakesAnyFolderName()
     const QString source = QStringLiteral(VUZUR_SOURCE_DIR);
     const auto makedb = [&] {
         QProcess p;
-        p.start(QStringLiteral("sh"), {source + QStringLiteral("/tools/makedb.sh"),
-                                       source + QStringLiteral("/data/schema.sql"), database});
+        p.start(QStringLiteral(VUZUR_MAKEDB), {source + QStringLiteral("/data/schema.sql"), database});
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     QCOMPARE(makedb(), 0);

@@ -5,6 +5,7 @@
 #include "vesk/Veskexportexcel.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -571,6 +572,36 @@ private slots:
         const testlib::XlsxContent x = testlib::ReadXlsx(target);
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.Shown(1, 1), u"新的"_s);
+    }
+
+    // What a killed save left behind goes with the next save to that folder; a fresh
+    // temporary (another copy saving right now) and files not of our naming stay.
+    void staleTemporariesGo()
+    {
+        const auto make = [this](const QString& name, int ageSeconds) {
+            QFile f(file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+            QVERIFY(f.flush()); // before the time is set, or the write sets it again
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                  QFileDevice::FileModificationTime));
+        };
+        make(u".~旧账.xlsx.1a2b3c4d.tmp"_s, 3600);
+        make(u".~其他.xlsx.ff.tmp"_s, 86400);
+        make(u".~正在写.xlsx.9e.tmp"_s, 5);
+        make(u".~别人的.tmp"_s, 86400);
+        make(u"报表.xlsx.tmp"_s, 86400);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"新账.xlsx"_s);
+        e.Open();
+        e.SetCells(1, 1, u"内容"_s);
+        e.Quit();
+        QStringList left = entries(m_dir.path());
+        left.sort();
+        QStringList expected{u".~别人的.tmp"_s, u".~正在写.xlsx.9e.tmp"_s, u"报表.xlsx.tmp"_s,
+                             u"新账.xlsx"_s};
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 
     // A progress handler that says stop cancels: no file, the workbook closed, the

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using Response = TTestServer::Response;
@@ -87,6 +88,9 @@ private slots:
     void staleVersionFileIsNotTrusted();
     void versionFileCannotChooseWhatOpens();
     void emptyTargetStillAsks();
+    void onlyWebPagesAreOpened_data();
+    void onlyWebPagesAreOpened();
+    void versionFileReplacesALinkNotItsTarget();
     void versionFileStaysOnDisk();
 };
 
@@ -493,8 +497,8 @@ void TestFreshenfrm::versionFileCannotChooseWhatOpens()
 
 void TestFreshenfrm::emptyTargetStillAsks()
 {
-    // A later version is news even without a "goto": the question comes, OK hands the
-    // shell the empty text, and the pause follows.
+    // A later version is news even without a "goto": the question comes, nothing is
+    // opened, and the pause follows.
     Folder folder;
     folder.WriteSettings(
         QStringLiteral("url=%1\nver=2009-5-1\n").arg(folder.server.Url("/Freshen.ver")).toUtf8());
@@ -508,10 +512,77 @@ void TestFreshenfrm::emptyTargetStillAsks()
     QVERIFY(form.Ended());
     QVERIFY(clock.elapsed() >= 490);
     QCOMPARE(messages.Texts(), QStringList{Question});
-    QCOMPARE(launches.launches.size(), 1);
-    QCOMPARE(launches.launches.first().file, QString());
-    QCOMPARE(launches.launches.first().parameters, QStringLiteral("0"));
-    QCOMPARE(launches.launches.first().directory, QStringLiteral("0"));
+    QVERIFY(launches.launches.isEmpty());
+}
+
+void TestFreshenfrm::onlyWebPagesAreOpened_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("opened"); // empty: nothing may be opened
+    QTest::newRow("http page") << Page << Page;
+    QTest::newRow("https page") << "https://updates.example.com/a b?x=1"
+                                << "https://updates.example.com/a%20b?x=1";
+    QTest::newRow("scheme in capitals") << "HTTP://updates.example.com/"
+                                        << "http://updates.example.com/";
+    QTest::newRow("absolute program") << "/bin/sh"
+                                      << "";
+    QTest::newRow("program on PATH") << "sh"
+                                     << "";
+    QTest::newRow("program with arguments") << "xterm -e sh"
+                                            << "";
+    QTest::newRow("an option") << "--help"
+                               << "";
+    QTest::newRow("an option before a page") << "-x http://updates.example.com/"
+                                             << "";
+    QTest::newRow("local file") << "file:///bin/sh"
+                                << "";
+    QTest::newRow("other scheme") << "ftp://updates.example.com/"
+                                  << "";
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "";
+    QTest::newRow("no host") << "http:///bin/sh"
+                             << "";
+}
+
+void TestFreshenfrm::onlyWebPagesAreOpened()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, opened);
+    Folder folder;
+    folder.WriteSettings(QStringLiteral("url=%1\nver=2009-5-1\ngoto=%2\n")
+                             .arg(folder.server.Url("/Freshen.ver"), target)
+                             .toUtf8());
+    folder.Publish("__Freshen__\nver=2009-6-1\n");
+    testlib::MessageRecorder messages;
+    messages.answers.enqueue(true);
+    testlib::LaunchRecorder launches;
+    TMainForm form(folder.Options());
+    QVERIFY(form.Ended());
+    // Silently either way: the question, and no other box.
+    QCOMPARE(messages.Texts(), QStringList{Question});
+    if (opened.isEmpty()) {
+        QVERIFY(launches.launches.isEmpty());
+    } else {
+        QCOMPARE(launches.launches.size(), 1);
+        QCOMPARE(launches.launches.first().file, opened);
+        QVERIFY(!launches.launches.first().file.startsWith(QLatin1Char('-')));
+    }
+}
+
+void TestFreshenfrm::versionFileReplacesALinkNotItsTarget()
+{
+    Folder folder;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("precious.txt");
+    WriteFile(victim, "keep me\n");
+    QVERIFY(QFile::link(victim, folder.Path("Freshen.ver")));
+    folder.WriteSettings(folder.Settings("2009-5-1"));
+    folder.Publish("__Freshen__\nver=2009-5-1\n");
+    TMainForm form(folder.Options());
+    QCOMPARE(ReadFile(victim), QByteArray("keep me\n"));
+    QVERIFY(!QFileInfo(folder.Path("Freshen.ver")).isSymLink());
+    QCOMPARE(ReadFile(folder.Path("Freshen.ver")), QByteArray("__Freshen__\nver=2009-5-1\n"));
+    QCOMPARE(folder.Files(), (QStringList{"Freshen.dat", "Freshen.ver"}));
 }
 
 void TestFreshenfrm::versionFileStaysOnDisk()

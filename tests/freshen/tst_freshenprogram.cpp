@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +41,7 @@ private slots:
     void argumentsChangeNothing_data();
     void argumentsChangeNothing();
     void noServerEndsSilently();
+    void settingsThatAreNoFileEndTheCheck();
 
 private:
     QString m_folder;
@@ -175,6 +177,18 @@ void TestFreshenProgram::noServerEndsSilently()
     // A refused connection ends at once, well within the probe's bound.
     QVERIFY2(r.elapsedMs < 10000, qPrintable(QString::number(r.elapsedMs)));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/Freshen.ver")));
+}
+
+void TestFreshenProgram::settingsThatAreNoFileEndTheCheck()
+{
+    // A FIFO in place of the settings would block the read until someone writes to it.
+    prepareFolder(QByteArray());
+    const QString settings = m_folder + QStringLiteral("/Freshen.dat");
+    QVERIFY(QFile::remove(settings));
+    QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    const Run r = run({}, QStringLiteral("ok"));
+    QVERIFY2(r.finished, "hung on the FIFO");
+    QCOMPARE(r.log, QStringList());
 }
 
 VUZUR_TEST_MAIN(TestFreshenProgram)
