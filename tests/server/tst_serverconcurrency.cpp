@@ -72,6 +72,8 @@ private slots:
     void cleanupTestCase();
 
     void fourClientsAddTheirEntriesWhileAFifthLists();
+    void listingCheckTellsAHalfDoneChange_data();
+    void listingCheckTellsAHalfDoneChange();
 
 private:
     std::unique_ptr<testlib::TPrivateServer> server;
@@ -165,6 +167,49 @@ void TestServerConcurrency::fourClientsAddTheirEntriesWhileAFifthLists()
     QCOMPARE(db.Count(QStringLiteral("资金流水账")), clients * entriesEach);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"索引\") FROM \"资金流水账\"")).toInt(),
              clients * entriesEach);
+}
+
+void TestServerConcurrency::listingCheckTellsAHalfDoneChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("whole entries") << QString() << QString();
+    QTest::newRow("a column not as written")
+        << QStringLiteral("UPDATE \"资金流水账\" SET \"经手人\" = '' WHERE \"收据编号\" = 'C2-0002'")
+        << QStringLiteral("entry C2-0002 is not as its client wrote it");
+    QTest::newRow("a later entry without an earlier one")
+        << QStringLiteral("DELETE FROM \"资金流水账\" WHERE \"收据编号\" = 'C1-0002'")
+        << QStringLiteral("client 1: entry 3 listed, but only 2 of its entries");
+    QTest::newRow("a row no client wrote")
+        << QStringLiteral("UPDATE \"资金流水账\" SET \"收据编号\" = 'C1-0' WHERE \"收据编号\" = 'C1-0003'")
+        << QStringLiteral("a row no client wrote: receipt 'C1-0'");
+    const QString columns =
+        QStringLiteral("\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", \"备注\", "
+                       "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"往来单位索引\"");
+    QTest::newRow("an entry twice") << QStringLiteral(
+                                           "INSERT INTO \"资金流水账\" (%1) SELECT %1 FROM \"资金流水账\" "
+                                           "WHERE \"收据编号\" = 'C2-0001'")
+                                           .arg(columns)
+                                    << QStringLiteral("entry C2-0001 is listed twice");
+}
+
+// The check above must be able to fail, or its passing says nothing.
+void TestServerConcurrency::listingCheckTellsAHalfDoneChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, problem);
+    testlib::TServerDatabase db(*server);
+    T资金流水帐模块 journal(nullptr);
+    for (int client = 1; client <= 2; ++client)
+        for (int number = 1; number <= 3; ++number) {
+            serverclients::Fill(journal, serverclients::Entry(client, number));
+            journal.AddData();
+        }
+    if (!change.isEmpty())
+        db.Exec(change);
+    journal.QueryYear(QDate(2009, 6, 1));
+    Listing listing;
+    QCOMPARE(readListing(journal, &listing), problem);
 }
 
 VUZUR_TEST_MAIN(TestServerConcurrency)
