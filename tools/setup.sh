@@ -5,6 +5,9 @@
 #   tools/setup.sh run    build and start Vuzur
 #   tools/setup.sh test   build and run every test
 #   tools/setup.sh deps   only install the packages
+#   tools/setup.sh share [BOOKS]
+#                         move the embedded books onto this machine's Firebird
+#                         server (tools/share.sh; the README's "Sharing the books")
 set -eu
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +31,10 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
 fi
 [ "$mode" = deps ] && exit 0
+if [ "$mode" = share ]; then
+  shift
+  exec sh "$root/tools/share.sh" "$@"
+fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
@@ -49,7 +56,7 @@ case "$mode" in
     fi
     ;;
   *)
-    echo "usage: $0 run|test|deps" >&2
+    echo "usage: $0 run|test|deps|share" >&2
     exit 2
     ;;
 esac

@@ -86,7 +86,7 @@ template <typename Fn> void onOwnConnection(const TInstallSettings& settings, Fn
 
 } // namespace
 
-TPrivateServer::TPrivateServer()
+TPrivateServer::TPrivateServer(TUsers users)
 {
     if (!QFileInfo(serverProgram).isExecutable())
         qFatal("%s is missing (Debian package firebird3.0-server)", qPrintable(serverProgram));
@@ -95,7 +95,7 @@ TPrivateServer::TPrivateServer()
     m_sysdbaPassword = randomPassword();
     m_userPassword = randomPassword();
     prepareRoot();
-    setPasswords();
+    setPasswords(users);
     // Between choosing a port and the server binding it another program may take it.
     QString why;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -182,18 +182,22 @@ void TPrivateServer::prepareRoot()
     out << "SecurityDatabase = " << root.filePath(QStringLiteral("security3.fdb")) << "\n";
 }
 
-void TPrivateServer::setPasswords()
+void TPrivateServer::setPasswords(TUsers users)
 {
     const QString security = m_root.filePath(QStringLiteral("security3.fdb"));
     QString script;
     // The system's copy is readable by root and the firebird group only; elsewhere an
-    // empty database serves: the Srp plugin makes its tables on first use.
-    if (!QFile::copy(systemSecurity, security))
+    // empty database serves: the Srp plugin makes its tables on first use. With SYSDBA
+    // alone it is always empty, as users added to the system's would come along.
+    if (users == TUsers::SysdbaOnly || !QFile::copy(systemSecurity, security))
         script += QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n").arg(security);
     QFile::setPermissions(security, QFile::ReadOwner | QFile::WriteOwner);
-    script += QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp;\n"
-                             "CREATE OR ALTER USER %2 PASSWORD '%3' USING PLUGIN Srp;\nCOMMIT;\n")
-                  .arg(m_sysdbaPassword, vuzurUser, m_userPassword);
+    script +=
+        QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp;\n").arg(m_sysdbaPassword);
+    if (users == TUsers::SysdbaAndVuzur)
+        script += QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp;\n")
+                      .arg(vuzurUser, m_userPassword);
+    script += QStringLiteral("COMMIT;\n");
     QProcess isql;
     isql.setProcessEnvironment(EmbeddedEnvironment());
     isql.setProcessChannelMode(QProcess::MergedChannels);

@@ -20,9 +20,10 @@ namespace testlib {
 class TPrivateServer
 {
 public:
+    enum class TUsers { SysdbaAndVuzur, SysdbaOnly };
     // Prepares the root folder and starts the server; ends the program through qFatal
     // when it cannot (a missing package says which one).
-    TPrivateServer();
+    explicit TPrivateServer(TUsers users = TUsers::SysdbaAndVuzur);
     ~TPrivateServer(); // stops the server and removes its root folder
     TPrivateServer(const TPrivateServer&) = delete;
     TPrivateServer& operator=(const TPrivateServer&) = delete;
@@ -61,7 +62,7 @@ public:
 
 private:
     void prepareRoot();
-    void setPasswords();
+    void setPasswords(TUsers users);
     bool startOnce(QString* why);
 
     QTemporaryDir m_root;
