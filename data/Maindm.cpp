@@ -1,6 +1,7 @@
 #include "data/Maindm.h"
 
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -13,6 +14,28 @@ T主数据模块* 主数据模块 = nullptr;
 namespace {
 
 const QString connectionMessage = QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。");
+const QString connectionLostMessage =
+    QStringLiteral("与数据库服务器的连接已断开！\n请检查服务器和网络后重试。");
+
+// A statement on a server connection failed: when the connection itself is gone, it
+// is closed, so that the next use of it (QSqlDatabase::database opens a closed
+// connection) attaches afresh, and the loss is raised instead of the driver's text.
+void raiseDatabaseError(const QString& connection, const QSqlError&)
+{
+    QSqlDatabase db = QSqlDatabase::database(
+        connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection, false);
+    if (!db.isValid() || db.hostName().isEmpty())
+        return;
+    bool alive = db.isOpen();
+    if (alive) {
+        QSqlQuery probe(db);
+        alive = probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && probe.next();
+    }
+    if (alive)
+        return;
+    db.close();
+    throw TConnectionLost();
+}
 
 // Our own pictures: a coloured tile with a white symbol. Hot pictures are brighter.
 QPixmap drawPicture(int index, int size, bool hot)
@@ -137,6 +160,8 @@ int nextConnectionNumber()
 
 } // namespace
 
+TConnectionLost::TConnectionLost() : vesk::Exception(connectionLostMessage) {}
+
 void TSQLRunner::ExecSQL()
 {
     // The driver reports an empty statement with no text at all.
@@ -144,7 +169,7 @@ void TSQLRunner::ExecSQL()
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     QSqlQuery query(m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection));
     if (!query.exec(m_sql))
-        throw vesk::Exception(query.lastError().text());
+        vesk::RaiseDatabaseError(m_connection, query.lastError());
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)
@@ -180,6 +205,8 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
         QSqlDatabase::removeDatabase(m_connectionName);
         throw vesk::Exception(connectionMessage);
     }
+    // It looks only at server connections, by name, so one for every module serves.
+    vesk::SetDatabaseErrorRaiser(raiseDatabaseError);
     主数据模块 = this;
 }
 

@@ -11,8 +11,30 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <limits>
+#include <utility>
 
 namespace vesk {
+
+namespace {
+DatabaseErrorRaiser& databaseErrorRaiser()
+{
+    static DatabaseErrorRaiser raiser;
+    return raiser;
+}
+} // namespace
+
+DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser)
+{
+    return std::exchange(databaseErrorRaiser(), std::move(raiser));
+}
+
+void RaiseDatabaseError(const QString& connection, const QSqlError& error)
+{
+    if (const DatabaseErrorRaiser& raiser = databaseErrorRaiser())
+        raiser(connection, error);
+    throw Exception(error.text());
+}
+
 namespace {
 
 // Firebird's type code of CHAR(n) (the low bit only marks a nullable column).
@@ -206,7 +228,7 @@ void TVeskDataSet::Open()
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(m_sql))
-            throw Exception(query.lastError().text());
+            RaiseDatabaseError(m_connection, query.lastError());
         const bool firebird = db.driverName() == QLatin1String("QIBASE");
         const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
         const QSqlRecord record = query.record();
@@ -228,7 +250,7 @@ void TVeskDataSet::Open()
             ++rows;
         }
         if (query.lastError().isValid())
-            throw Exception(query.lastError().text());
+            RaiseDatabaseError(m_connection, query.lastError());
     }
     emit aboutToChange();
     m_fieldNames = std::move(names);
