@@ -4,7 +4,9 @@
 // A listing shows a half-done change when it holds a row that is not an entry exactly
 // as a client wrote it, or a client's later entry without an earlier one (each client
 // adds its entries one after another, so a committed entry can only follow a committed
-// predecessor), or fewer entries of a client than an earlier listing showed.
+// predecessor), or fewer entries of a client than an earlier listing showed. A listing
+// reads one snapshot (the driver's transactions are snapshot transactions), so none of
+// these may ever show.
 #include "journal/Moneylogdm.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
