@@ -1,14 +1,18 @@
 // The server goes away while Vuzur has the books open, and comes back.
 #include "journal/Moneylogdm.h"
 #include "journal/Moneylogeditfrm.h"
+#include "journal/Moneylogfam.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskdatagrid.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +161,34 @@ private slots:
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts(), QStringList{u"添加数据完成!"_s});
         QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = 'NO-7'"_s).toInt(), 1);
+    }
+
+    // The journal view stays usable: its refresh reports the failure instead of
+    // crashing or hanging, and lists again once the server is back.
+    void journalViewListsAgainOnceTheServerIsBack()
+    {
+        add(1);
+        add(2);
+        testlib::MessageRecorder messages;
+        T资金流水账框架 frame;
+        frame.resize(1100, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.cbb查询->setCurrentIndex(2);
+        frame.dtp日期->setDate(QDate(2009, 6, 1));
+        QTest::mouseClick(frame.btn刷新, Qt::LeftButton);
+        QCOMPARE(frame.grd数据->model()->rowCount(), 2);
+        QCOMPARE(messages.Texts(), QStringList());
+
+        server->Kill();
+        QTest::mouseClick(frame.btn刷新, Qt::LeftButton);
+        QCOMPARE(messages.Texts().size(), 1);
+
+        server->Start();
+        messages.Clear();
+        QTest::mouseClick(frame.btn刷新, Qt::LeftButton);
+        QCOMPARE(messages.Texts(), QStringList());
+        QCOMPARE(frame.grd数据->model()->rowCount(), 2);
     }
 };
 
