@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     const int each = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
     const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
     const bench::TBenchDatabase embedded;
-    const QString file = embedded.Settings().database; // empty until part 2 fills it
+    const QString file = embedded.Settings().database; // empty until the reading half fills it
     testlib::TPrivateServer server;
     QTemporaryDir seat;
 
