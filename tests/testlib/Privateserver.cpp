@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace testlib {
 
@@ -217,6 +219,8 @@ bool TPrivateServer::startOnce(QString* why)
     m_process->setProcessEnvironment(EmbeddedEnvironment());
     m_process->setStandardOutputFile(m_root.filePath(QStringLiteral("server.log")), QIODevice::Append);
     m_process->setStandardErrorFile(m_root.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    // A test that ends on a fatal error or a timeout takes its server with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(serverProgram, {});
     if (!m_process->waitForStarted(10000)) {
         *why = m_process->errorString();
