@@ -2,6 +2,7 @@
 
 #include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
 #include "vesk/Veskdberror.h"
 
 #include <QFileInfo>
@@ -17,6 +18,8 @@ namespace {
 
 const QString connectionFailed = QStringLiteral("数据库连接失败！");
 const QString connectionUnknown = QStringLiteral("请重新启动软件或重新安装修复错误。");
+const QString connectionLostMessage =
+    QStringLiteral("与数据库服务器的连接已断开！\n请检查服务器和网络后重试。");
 
 QString connectionMessage(vesk::DatabaseFault fault, const QString& driverText)
 {
@@ -27,6 +30,26 @@ QString connectionMessage(vesk::DatabaseFault fault, const QString& driverText)
     if (!driverText.trimmed().isEmpty())
         text += QLatin1Char('\n') + driverText.trimmed();
     return text;
+}
+
+// A statement on a server connection failed: when the connection itself is gone, it
+// is closed, so that the next use of it (QSqlDatabase::database opens a closed
+// connection) attaches afresh, and the loss is raised instead of the driver's text.
+void raiseDatabaseError(const QString& connection, const QSqlError&)
+{
+    QSqlDatabase db = QSqlDatabase::database(
+        connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection, false);
+    if (!db.isValid() || db.hostName().isEmpty())
+        return;
+    bool alive = db.isOpen();
+    if (alive) {
+        QSqlQuery probe(db);
+        alive = probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && probe.next();
+    }
+    if (alive)
+        return;
+    db.close();
+    throw TConnectionLost();
 }
 
 // Our own pictures: a coloured tile with a white symbol. Hot pictures are brighter.
@@ -149,6 +172,8 @@ int nextConnectionNumber()
 
 } // namespace
 
+TConnectionLost::TConnectionLost() : vesk::Exception(connectionLostMessage) {}
+
 void TSQLRunner::ExecSQL()
 {
     // The driver reports an empty statement with no text at all.
@@ -159,8 +184,7 @@ void TSQLRunner::ExecSQL()
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
     if (!db.transaction())
-        throw vesk::Exception(
-            vesk::DatabaseErrorText(QStringLiteral("数据库操作出错，没有保存。"), db.lastError()));
+        vesk::RaiseDatabaseError(m_connection, db.lastError(), QStringLiteral("数据库操作出错，没有保存。"));
     int changed = -1;
     QSqlError error;
     {
@@ -172,7 +196,7 @@ void TSQLRunner::ExecSQL()
     }
     if (error.isValid()) {
         db.rollback();
-        throw vesk::Exception(vesk::DatabaseErrorText(QStringLiteral("数据库操作出错，没有保存。"), error));
+        vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
     // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
@@ -184,8 +208,8 @@ void TSQLRunner::ExecSQL()
     if (!db.commit()) {
         const QSqlError commitError = db.lastError();
         db.rollback();
-        throw vesk::Exception(
-            vesk::DatabaseErrorText(QStringLiteral("保存到数据库时出错，这次修改没有保存。"), commitError));
+        vesk::RaiseDatabaseError(m_connection, commitError,
+                                 QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
     }
 }
 
@@ -234,6 +258,8 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
         QSqlDatabase::removeDatabase(m_connectionName);
         throw vesk::Exception(connectionMessage(fault, driverText));
     }
+    // It looks only at server connections, by name, so one for every module serves.
+    vesk::SetDatabaseErrorRaiser(raiseDatabaseError);
     主数据模块 = this;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Installsettings.h"
+#include "vesk/Veskbase.h"
 
 #include <QIcon>
 #include <QObject>
@@ -10,6 +11,14 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+
+// The server the books are on cannot be reached (stopped, or the network is down).
+// Nothing half-done stays behind; the next action connects again.
+class TConnectionLost : public vesk::Exception
+{
+public:
+    TConnectionLost();
+};
 
 // Runs one statement text verbatim (no placeholders: a colon in a literal is text).
 class TSQLRunner

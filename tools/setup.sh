@@ -6,6 +6,9 @@
 #   tools/setup.sh test     build and run every test
 #   tools/setup.sh package  build the Debian package (vuzur_<version>_amd64.deb in the build folder)
 #   tools/setup.sh deps     only install the packages
+#   tools/setup.sh share [BOOKS]
+#                           move the embedded books onto this machine's Firebird
+#                           server (tools/share.sh; the README's "Sharing the books")
 set -eu
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +17,7 @@ build=${VUZUR_BUILD_DIR:-$root/build}
 packages="g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase
   qt6-translations-l10n qt6-l10n-tools
-  firebird3.0-server-core firebird3.0-utils firebird-dev
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   libxlsxwriter-dev fonts-arphic-uming fonts-wqy-zenhei
   python3-openpyxl xvfb xauth
   dpkg-dev lintian appstream desktop-file-utils"
@@ -30,6 +33,10 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
 fi
 [ "$mode" = deps ] && exit 0
+if [ "$mode" = share ]; then
+  shift
+  exec sh "$root/tools/share.sh" "$@"
+fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
@@ -54,7 +61,7 @@ case "$mode" in
     (cd "$build" && cpack -G DEB)
     ;;
   *)
-    echo "usage: $0 run|test|package|deps" >&2
+    echo "usage: $0 run|test|package|deps|share" >&2
     exit 2
     ;;
 esac

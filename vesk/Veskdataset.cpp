@@ -12,8 +12,30 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <limits>
+#include <utility>
 
 namespace vesk {
+
+namespace {
+DatabaseErrorRaiser& databaseErrorRaiser()
+{
+    static DatabaseErrorRaiser raiser;
+    return raiser;
+}
+} // namespace
+
+DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser)
+{
+    return std::exchange(databaseErrorRaiser(), std::move(raiser));
+}
+
+void RaiseDatabaseError(const QString& connection, const QSqlError& error, const QString& sentence)
+{
+    if (const DatabaseErrorRaiser& raiser = databaseErrorRaiser())
+        raiser(connection, error);
+    throw Exception(DatabaseErrorText(sentence, error));
+}
+
 namespace {
 
 const QString readFailed = QStringLiteral("从数据库读取数据时出错。");
@@ -209,7 +231,7 @@ void TVeskDataSet::Open()
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(m_sql))
-            throw Exception(DatabaseErrorText(readFailed, query.lastError()));
+            RaiseDatabaseError(m_connection, query.lastError(), readFailed);
         const bool firebird = db.driverName() == QLatin1String("QIBASE");
         const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
         const QSqlRecord record = query.record();
@@ -231,7 +253,7 @@ void TVeskDataSet::Open()
             ++rows;
         }
         if (query.lastError().isValid())
-            throw Exception(DatabaseErrorText(readFailed, query.lastError()));
+            RaiseDatabaseError(m_connection, query.lastError(), readFailed);
     }
     emit aboutToChange();
     m_fieldNames = std::move(names);

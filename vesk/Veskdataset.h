@@ -7,9 +7,21 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
+class QSqlError;
+
 namespace vesk {
+
+// Raises a failed statement's error for the connection it ran on. The default raises
+// vesk::Exception with the database's message; the main data module installs one that
+// tells a lost server connection apart. Answers the one it replaces.
+using DatabaseErrorRaiser = std::function<void(const QString& connection, const QSqlError& error)>;
+DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser);
+// Otherwise the driver's text follows sentence.
+[[noreturn]] void RaiseDatabaseError(const QString& connection, const QSqlError& error,
+                                     const QString& sentence);
 
 enum class FieldKind { Text, Integer, Decimal, Date, DateTime };
 
