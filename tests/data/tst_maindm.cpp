@@ -265,14 +265,13 @@ void TestMaindm::serverRefusesTheLogin()
     settings.password = QStringLiteral("pw");
     QCOMPARE(openFailure(settings), QStringLiteral("opened"));
 
-    // The server goes away under a running program: the change says so, and is not
-    // confirmed.
+    // The server goes away under a running program: the change says the connection is
+    // lost, and is not confirmed.
     T主数据模块 module(nullptr, settings);
     server.Stop();
     module.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲');"));
     const QString lost = testlib::Raised([&] { module.qry主数据.ExecSQL(); });
-    QVERIFY2(lost.contains(vesk::DatabaseFaultSentence(vesk::DatabaseFault::ConnectionLost)),
-             qPrintable(lost));
+    QCOMPARE(lost, TConnectionLost().Message());
 }
 
 void TestMaindm::lockedByAnotherProcess_data()

@@ -1,6 +1,7 @@
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdberror.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -120,7 +121,9 @@ void TestPrivateServer::loginsComeFromTheServersOwnSecurityDatabase()
     const QString raised = testlib::Raised([&settings] { T主数据模块 module(nullptr, settings); });
     QCOMPARE(raised.isEmpty(), opens);
     if (!opens)
-        QCOMPARE(raised, QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+        QVERIFY2(raised.startsWith(QStringLiteral("数据库连接失败！\n") +
+                                   vesk::DatabaseFaultSentence(vesk::DatabaseFault::BadLogin)),
+                 qPrintable(raised));
 }
 
 void TestPrivateServer::stopsByItsPidAndStartsAgainOnTheSamePort_data()
