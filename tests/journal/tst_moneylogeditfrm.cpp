@@ -592,9 +592,15 @@ private slots:
         type(u"\t1234.5\t"_s);
         QCOMPARE(QApplication::focusWidget(), dialog->edt往来单位);
         int listedAtOpen = -1;
+        QString focusInLookup = u"grd1"_s;
         testlib::OnNextModal([&](QWidget* modal) {
             auto* lookup = qobject_cast<T查询往来单位*>(modal);
-            if (!lookup) {
+            // The keys go to the lookup's list once it has the focus; otherwise they
+            // would reach the entry behind it.
+            if (!lookup ||
+                !QTest::qWaitFor([lookup] { return QApplication::focusWidget() == lookup->grd1; })) {
+                focusInLookup =
+                    QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s;
                 modal->close();
                 return;
             }
@@ -603,6 +609,7 @@ private slots:
             press(Qt::Key_Return);
         });
         press(Qt::Key_F4);
+        QCOMPARE(focusInLookup, u"grd1"_s);
         QCOMPARE(listedAtOpen, 2);
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
