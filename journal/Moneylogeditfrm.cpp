@@ -295,19 +295,12 @@ void T资金流水账编辑窗口::btn保存并新增Click()
 
 void T资金流水账编辑窗口::accept()
 {
-    // Confirm closes through here exactly when the row was saved.
     if (m_startNew) {
         m_startNew = false;
-        ++SavedEntries;
         StartNewEntry();
         return;
     }
     TEditDataForm::accept();
-}
-
-void T资金流水账编辑窗口::done(int result)
-{
-    TEditDataForm::done(SavedEntries > 0 ? int(QDialog::Accepted) : result);
 }
 
 void T资金流水账编辑窗口::StartNewEntry()

@@ -48,8 +48,6 @@ public:
     T资金流水帐模块* JournalModule = nullptr; // borrowed, the same as Module
     QString PartnerIndex;
     QString PartnerName;
-    // Entries stored by 保存并新增 in this run of the dialog.
-    int SavedEntries = 0;
 
     void SetModule(T资金流水帐模块* module);
     void Prepare(int mode) override;
@@ -73,10 +71,9 @@ public:
     void cbb经手人DropDown();
     void edt往来单位RightButtonClick();
 
-    // A dialog that stored entries through 保存并新增 ends accepted however it is
-    // closed, so its opener knows the list changed.
+    // Confirm closes through accept() exactly when the row was saved; after
+    // 保存并新增 that close becomes the next entry.
     void accept() override;
-    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
