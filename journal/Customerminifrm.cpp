@@ -7,6 +7,7 @@
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
+#include "vesk/Veskdataset.h"
 
 #include <QAction>
 #include <QCursor>
@@ -71,6 +72,7 @@ T查询往来单位::T查询往来单位(QWidget* owner)
     // A double click anywhere in the grid counts, rows or empty space.
     grd1->viewport()->installEventFilter(this);
     grd1->installEventFilter(this);
+    edt查询->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,9 +128,43 @@ void T查询往来单位::edt查询LeftButtonClick()
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
     // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
     dialog->SetModule(partners);
-    dialog->exec();
+    const bool added = dialog->exec() == QDialog::Accepted;
+    const QString name = dialog ? dialog->edt单位名称->text() : QString();
     delete dialog;
     delete partners;
+    if (added)
+        ChooseAdded(name);
+}
+
+void T查询往来单位::ChooseAdded(const QString& name)
+{
+    // The newest partner of that name is the one just added (keys only grow).
+    auto findNewest = [this, &name] {
+        vesk::TVeskDataSet* rows = Partners->ds数据;
+        int newest = 0;
+        qint64 newestKey = -1;
+        for (int row = 1; row <= rows->RecordCount(); ++row) {
+            rows->SetRecNo(row);
+            const qint64 key = Partners->Get索引().toLongLong();
+            if (Partners->Get单位名称() == name && key > newestKey) {
+                newest = row;
+                newestKey = key;
+            }
+        }
+        return newest;
+    };
+    edt查询RightButtonClick();
+    int row = findNewest();
+    if (row == 0 && !edt查询->text().isEmpty()) {
+        // The search text would hide it: list everything.
+        edt查询->clear();
+        edt查询RightButtonClick();
+        row = findNewest();
+    }
+    if (row == 0)
+        return;
+    Partners->ds数据->SetRecNo(row);
+    grd1DblClick();
 }
 
 void T查询往来单位::grd1DblClick()
@@ -151,6 +187,12 @@ void T查询往来单位::grd1DblClick()
 
 bool T查询往来单位::eventFilter(QObject* watched, QEvent* event)
 {
+    // Down in the search box goes on to the list.
+    if (watched == edt查询 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && Partners->ds数据->RecordCount() > 0) {
+        grd1->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick && watched == grd1->viewport() &&
                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     // Enter on the list chooses as a double click does.

@@ -39,8 +39,10 @@ public:
     // Lists the partners whose name contains the search text ('%' and '_' act as
     // wildcards), by key; every partner for an empty text.
     void edt查询RightButtonClick();
-    // Adds a partner through the partner dialog; the list shows it after the next search.
+    // Adds a partner through the partner dialog; the list then shows it and it is
+    // chosen, as if double-clicked.
     void edt查询LeftButtonClick();
+    void ChooseAdded(const QString& name);
     // Chooses the current row when there is one, then closes in every case.
     void grd1DblClick();
 

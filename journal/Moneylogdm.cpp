@@ -116,6 +116,11 @@ QString T资金流水帐模块::Get往来单位索引()
     return get(jc往来单位索引);
 }
 
+QString T资金流水帐模块::Get金额()
+{
+    return Get收支类别() == 1 ? Get收入() : Get支出();
+}
+
 void T资金流水帐模块::Set日期(const QString& value)
 {
     const QDateTime read = ReadDateTime(value);
@@ -191,6 +196,16 @@ void T资金流水帐模块::Set经手人(const QString& value)
 void T资金流水帐模块::Set往来单位索引(const QString& value)
 {
     vesksql数据->SetFieldData(JournalColumns[jc往来单位索引], value, QStringLiteral("0"));
+}
+
+void T资金流水帐模块::Set金额(int category, const QString& amount)
+{
+    if (category != 0 && category != 1)
+        throw vesk::Exception(QStringLiteral("未知的写入收支类别！"));
+    const QString zero = QStringLiteral("0");
+    Set支出(category == 0 ? amount : zero);
+    Set收入(category == 1 ? amount : zero);
+    Set收支类别(category);
 }
 
 void T资金流水帐模块::QueryDay(const QDate& date)

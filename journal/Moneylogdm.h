@@ -56,6 +56,9 @@ public:
     QString Get收据凭证();
     QString Get经手人();
     QString Get往来单位索引();
+    // The amount in the column of the stored category (收入 for 1, 支出 for 0); the
+    // category's error as Get收支类别 raises it.
+    QString Get金额();
 
     // Setters check the value (raising vesk::Exception with the check's message and
     // leaving the column as it was), then hand it to the gateway.
@@ -71,6 +74,10 @@ public:
     void Set收据凭证(const QString& value);
     void Set经手人(const QString& value);
     void Set往来单位索引(const QString& value);
+    // The entry's amount and category together: the column of the category gets the
+    // amount, the other one "0". Raises "未知的写入收支类别！" for anything but 1 or 0,
+    // before any column is set; otherwise the checks in the order 支出, 收入, 收支类别.
+    void Set金额(int category, const QString& amount);
 
     // Each query replaces the row set's rows; the first row is then current. A date
     // without a date text (invalid, or outside years 1 to 9999) raises the date check's

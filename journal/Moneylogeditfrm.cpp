@@ -3,19 +3,23 @@
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
 #include "journal/Customerminifrm.h"
+#include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -43,6 +47,19 @@ QLineEdit* editBox(QWidget* parent, const QString& name)
     return edit;
 }
 
+// The box layout, at any depth, that holds widget itself.
+QBoxLayout* layoutHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 void TDropDownComboBox::showPopup()
@@ -57,21 +74,21 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     setWindowTitle(QStringLiteral("资金流水账编辑"));
     QWidget* client = Client();
 
-    dtp日期 = new QDateEdit(client);
+    dtp日期 = new TDateBox(client);
     dtp日期->setObjectName(QStringLiteral("dtp日期"));
-    dtp日期->setCalendarPopup(true);
-    dtp日期->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
 
     edt收据编号 = editBox(client, QStringLiteral("edt收据编号"));
 
     edt往来单位 = editBox(client, QStringLiteral("edt往来单位"));
     edt往来单位->setReadOnly(true);
+    edt往来单位->setToolTip(QStringLiteral("F4 或 Enter 选择往来单位"));
     QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);
     act往来单位->setObjectName(QStringLiteral("act往来单位"));
     act往来单位->setToolTip(QStringLiteral("选择往来单位"));
+    edt往来单位->installEventFilter(this);
 
     cbb经手人 = new TDropDownComboBox(client);
     cbb经手人->setObjectName(QStringLiteral("cbb经手人"));
@@ -107,50 +124,49 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
         QWidget* control;
         const char* label;
     };
-    // Left column, then right column; each control under its label.
-    const Entry left[] = {{dtp日期, "日期"},
-                          {edt收据编号, "收据编号"},
-                          {edt往来单位, "往来单位"},
-                          {cbb经手人, "经手人"},
-                          {edt备注, "备注"}};
-    const Entry right[] = {{cbb收支类别, "收支类别"},
-                           {edt金额, "金额"},
-                           {cbb款项用途, "款项用途"},
-                           {cbb款项类别, "款项类别"},
-                           {cbb收据凭证, "收据凭证"}};
+    // Two per row, read left to right and down, as Tab goes: what every entry needs
+    // first (date, category, amount, partner), the rarely changed ones last.
+    const Entry rows[][2] = {{{dtp日期, "日期"}, {cbb收支类别, "收支类别"}},
+                             {{edt金额, "金额"}, {edt往来单位, "往来单位"}},
+                             {{cbb款项用途, "款项用途"}, {cbb款项类别, "款项类别"}},
+                             {{cbb收据凭证, "收据凭证"}, {edt收据编号, "收据编号"}},
+                             {{cbb经手人, "经手人"}, {edt备注, "备注"}}};
     auto* grid = new QGridLayout(client);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(2);
-    auto place = [&](const Entry* entries, int column) {
-        for (int i = 0; i < 5; ++i) {
-            const QString caption = QString::fromUtf8(entries[i].label);
+    QList<QWidget*> order;
+    const int rowCount = int(std::size(rows));
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const Entry& entry = rows[row][column];
+            const QString caption = QString::fromUtf8(entry.label);
             auto* label = new QLabel(caption, client);
             label->setObjectName(QStringLiteral("lbl") + caption);
-            label->setBuddy(entries[i].control);
-            entries[i].control->setMinimumWidth(220);
-            grid->addWidget(label, 3 * i, column);
-            grid->addWidget(entries[i].control, 3 * i + 1, column);
-            if (i < 4)
-                grid->addItem(new QSpacerItem(0, 8), 3 * i + 2, column);
+            label->setBuddy(entry.control);
+            entry.control->setMinimumWidth(220);
+            grid->addWidget(label, 3 * row, column);
+            grid->addWidget(entry.control, 3 * row + 1, column);
+            order << entry.control;
         }
-    };
-    place(left, 0);
-    place(right, 1);
+        if (row + 1 < rowCount)
+            grid->addItem(new QSpacerItem(0, 8), 3 * row + 2, 0);
+    }
 
-    // Tab order: down the left column, then down the right one, then the buttons.
-    QWidget* previous = nullptr;
-    for (const Entry* column : {left, right})
-        for (int i = 0; i < 5; ++i) {
-            if (previous)
-                setTabOrder(previous, column[i].control);
-            previous = column[i].control;
-        }
-    setTabOrder(previous, btn确定);
-    setTabOrder(btn确定, btn取消);
+    btn保存并新增 = new QPushButton(QStringLiteral("保存并新增"), this);
+    btn保存并新增->setObjectName(QStringLiteral("btn保存并新增"));
+    btn保存并新增->setMinimumWidth(80);
+    if (QBoxLayout* buttons = layoutHolding(layout(), btn确定))
+        buttons->insertWidget(buttons->indexOf(btn确定), btn保存并新增);
+    order << btn保存并新增 << btn确定 << btn取消;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    // The first field has the cursor, not 确定.
+    dtp日期->setFocus();
 
     connect(act往来单位, &QAction::triggered, this,
             [this] { GuardUserAction(this, [this] { edt往来单位RightButtonClick(); }); });
+    connect(btn保存并新增, &QPushButton::clicked, this, [this] { btn保存并新增Click(); });
 }
 
 void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
@@ -191,12 +207,9 @@ void T资金流水账编辑窗口::ReadFields()
 
 QString T资金流水账编辑窗口::ReadAmount()
 {
-    if (JournalModule->Get收支类别() == 1) {
-        cbb收支类别->setCurrentIndex(1);
-        return JournalModule->Get收入();
-    }
-    cbb收支类别->setCurrentIndex(0);
-    return JournalModule->Get支出();
+    // The combo box's index is the category code.
+    cbb收支类别->setCurrentIndex(JournalModule->Get收支类别());
+    return JournalModule->Get金额();
 }
 
 void T资金流水账编辑窗口::CheckAmount(const QString& amount)
@@ -214,7 +227,10 @@ void T资金流水账编辑窗口::WriteFields()
 {
     CheckAmount(edt金额->text());
     edt往来单位->setText(PartnerName);
-    JournalModule->Set日期(DateText(dtp日期->date()));
+    // What was typed is checked here, not read as some other date.
+    const QDate date = dtp日期->date();
+    CheckDate(date, JournalCaptions[jc日期]);
+    JournalModule->Set日期(DateText(date));
     JournalModule->Set收据编号(edt收据编号->text());
     JournalModule->Set往来单位(edt往来单位->text());
     JournalModule->Set款项类别(cbb款项类别->currentText());
@@ -228,20 +244,10 @@ void T资金流水账编辑窗口::WriteFields()
 
 void T资金流水账编辑窗口::WriteAmount(const QString& amount)
 {
-    switch (cbb收支类别->currentIndex()) {
-    case 1:
-        JournalModule->Set支出(QStringLiteral("0"));
-        JournalModule->Set收入(amount);
-        JournalModule->Set收支类别(1);
-        break;
-    case 0:
-        JournalModule->Set支出(amount);
-        JournalModule->Set收入(QStringLiteral("0"));
-        JournalModule->Set收支类别(0);
-        break;
-    default:
+    const int category = cbb收支类别->currentIndex();
+    if (category < 0)
         throw vesk::Exception(QStringLiteral("收支类别错误!"));
-    }
+    JournalModule->Set金额(category, amount);
 }
 
 void T资金流水账编辑窗口::cbb经手人DropDown()
@@ -274,4 +280,66 @@ void T资金流水账编辑窗口::edt往来单位RightButtonClick()
     lookup->exec();
     edt往来单位->setText(PartnerName);
     delete lookup;
+    // Back to the box for the next Tab, also where the desktop does not give the
+    // dialog the focus back by itself.
+    activateWindow();
+    edt往来单位->setFocus(Qt::OtherFocusReason);
+}
+
+void T资金流水账编辑窗口::btn保存并新增Click()
+{
+    GuardUserAction(this, [this] {
+        m_startNew = true;
+        const auto reset = qScopeGuard([this] { m_startNew = false; });
+        Confirm();
+    });
+}
+
+void T资金流水账编辑窗口::accept()
+{
+    if (m_startNew) {
+        m_startNew = false;
+        StartNewEntry();
+        return;
+    }
+    TEditDataForm::accept();
+}
+
+void T资金流水账编辑窗口::StartNewEntry()
+{
+    setWindowTitle(QStringLiteral("添加资金流水账"));
+    EditMode = 0;
+    // The date, the category and the handler stay; the rest is as a new dialog has it.
+    for (QLineEdit* edit : {edt收据编号, edt往来单位, edt备注, edt金额})
+        edit->clear();
+    PartnerIndex.clear();
+    PartnerName.clear();
+    for (QComboBox* box : {cbb款项用途, cbb款项类别, cbb收据凭证})
+        box->setCurrentIndex(0);
+    dtp日期->setFocus(Qt::OtherFocusReason);
+    dtp日期->selectAll();
+}
+
+void T资金流水账编辑窗口::showEvent(QShowEvent* event)
+{
+    TEditDataForm::showEvent(event);
+    // Typing replaces the date shown; Tab keeps it.
+    if (focusWidget() == dtp日期)
+        dtp日期->selectAll();
+}
+
+bool T资金流水账编辑窗口::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edt往来单位 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool altDown = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           !(key->modifiers() & ~Qt::KeypadModifier);
+        // Before the dialog's default button takes Enter: the box is filled from the lookup.
+        if (key->key() == Qt::Key_F4 || altDown || enter) {
+            act往来单位->trigger();
+            return true;
+        }
+    }
+    return TEditDataForm::eventFilter(watched, event);
 }

@@ -10,8 +10,9 @@
 #include <functional>
 
 class QAction;
-class QDateEdit;
 class QLineEdit;
+class QPushButton;
+class TDateBox;
 
 // An editable drop-down box that says when its list is about to open.
 class TDropDownComboBox : public QComboBox
@@ -29,10 +30,12 @@ class T资金流水账编辑窗口 : public TEditDataForm
 public:
     explicit T资金流水账编辑窗口(QWidget* owner = nullptr);
 
-    QDateEdit* dtp日期;
+    TDateBox* dtp日期; // typed yyyy-MM-dd, the calendar drops down
     QLineEdit* edt收据编号;
-    QLineEdit* edt往来单位; // read only; filled through the partner lookup alone
-    QAction* act往来单位;   // the partner box's button
+    // Read only; filled through the partner lookup alone, which its button, F4,
+    // Alt+Down and Enter open.
+    QLineEdit* edt往来单位;
+    QAction* act往来单位; // the partner box's button
     TDropDownComboBox* cbb经手人;
     QLineEdit* edt备注;
     QComboBox* cbb收支类别; // index = category code: 0 支出, 1 收入
@@ -40,6 +43,7 @@ public:
     QComboBox* cbb款项用途;
     QComboBox* cbb款项类别;
     QComboBox* cbb收据凭证;
+    QPushButton* btn保存并新增;
 
     T资金流水帐模块* JournalModule = nullptr; // borrowed, the same as Module
     QString PartnerIndex;
@@ -52,12 +56,29 @@ public:
 
     // Selects the stored category and returns its amount.
     QString ReadAmount();
-    // The amount into the selected category's column, "0" into the other one.
+    // The amount with the selected category, by the journal module's rule; raises
+    // "收支类别错误!" when no category is selected.
     void WriteAmount(const QString& amount);
     // Raises "金额格式错误\n请输入大于等于零的小数\n小数点后最多2位" unless the text is a
     // decimal of at least zero with at most two places.
     static void CheckAmount(const QString& amount);
 
+    // Saves as 确定 does; then, instead of closing, starts the next entry with the
+    // same date, category and handler.
+    void btn保存并新增Click();
+    void StartNewEntry();
+
     void cbb经手人DropDown();
     void edt往来单位RightButtonClick();
+
+    // Confirm closes through accept() exactly when the row was saved; after
+    // 保存并新增 that close becomes the next entry.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_startNew = false;
 };

@@ -80,6 +80,8 @@ T登录窗口::T登录窗口(QWidget* owner)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    ShowInitialPasswordHint();
+
     setTabOrder(cbb用户名, edt密码);
     setTabOrder(edt密码, btn登录);
     setTabOrder(btn登录, btn取消);
@@ -110,10 +112,27 @@ void T登录窗口::btn登录Click()
     }
     if (!ok) {
         InfoBox(QStringLiteral("密码错误！"), this);
+        // Ready for the next try at once.
+        edt密码->clear();
+        edt密码->setFocus(Qt::OtherFocusReason);
         return;
     }
     LoggedIn = true;
     accept();
+}
+
+void T登录窗口::ShowInitialPasswordHint()
+{
+    bool stillEmpty = false;
+    try {
+        if (Users) {
+            Users->Query用户名(cbb用户名->currentText(), false);
+            stillEmpty = Users->CheckPassword(QString());
+        }
+    } catch (...) {
+        // Unread is not empty: the hint would only mislead. The login says what failed.
+    }
+    lbl3->setVisible(stillEmpty);
 }
 
 void T登录窗口::btn取消Click()

@@ -29,6 +29,9 @@ public:
     // Not owned: the global user module.
     T用户模块* Users;
 
+    // "初始密码为空" shows only while the user's stored digest is that of the empty text.
+    void ShowInitialPasswordHint();
+
     void btn登录Click();
     void btn取消Click();
 

@@ -236,11 +236,24 @@ private slots:
     }
 
     // GIVEN the lookup WHEN a partner is added with the left button THEN the partner
-    // dialog adds it unprepared and the list shows it only after the next search.
-    void anAddedPartnerShowsAfterTheNextSearch()
+    // dialog adds it unprepared, the list shows it at once and it is chosen.
+    void anAddedPartnerIsListedAndChosen_data()
     {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("everything listed") << QString() << QStringList{u"甲公司"_s, u"新公司"_s};
+        QTest::newRow("a search that finds it") << u"新"_s << QStringList{u"新公司"_s};
+        // The text is dropped rather than leave the choice unlisted.
+        QTest::newRow("a search that would hide it") << u"甲"_s << QStringList{u"甲公司"_s, u"新公司"_s};
+    }
+
+    void anAddedPartnerIsListedAndChosen()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QStringList, listed);
         addPartner(*db, u"甲公司"_s);
         auto lookup = open();
+        search(*lookup, searched);
         QString title;
         int mode = -1;
         bool owned = false, ownModule = false;
@@ -265,13 +278,82 @@ private slots:
         QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
         QVERIFY(messages->messages.isEmpty());
         QCOMPARE(db->Count(u"往来单位"_s), 2);
-        QCOMPARE(names(*lookup), QStringList{u"甲公司"_s});
+        QCOMPARE(names(*lookup), listed);
+        const QString added = db->Scalar(u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toString();
+        QCOMPARE(lookup->grd1->currentIndex().data().toString(), added);
+        QCOMPARE(key, added);
+        QCOMPARE(name, u"新公司"_s);
+        QVERIFY(!lookup->isVisible());
+        QCOMPARE(lookup->result(), int(QDialog::Accepted));
         // The dialog and its module are gone with the modal run.
         QVERIFY(lookup->findChildren<T往来单位编辑窗口*>().isEmpty());
         QCOMPARE(lookup->findChildren<T往来单位模块*>().size(), 1);
+    }
 
-        lookup->act查询->trigger();
-        QCOMPARE(names(*lookup), (QStringList{u"甲公司"_s, u"新公司"_s}));
+    // Of two partners with the added name the new one is chosen.
+    void theNewestOfTwoNamesakesIsChosen()
+    {
+        addPartner(*db, u"同名"_s);
+        addPartner(*db, u"乙"_s);
+        auto lookup = open();
+        testlib::OnNextModal([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<T往来单位编辑窗口*>(modal)) {
+                dialog->edt单位名称->setText(u"同名"_s);
+                dialog->btn确定->click();
+            } else {
+                modal->close();
+            }
+        });
+        lookup->act新增->trigger();
+        QCOMPARE(key, db->Scalar(u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toString());
+        QCOMPARE(name, u"同名"_s);
+    }
+
+    void aCancelledAddChoosesNothing()
+    {
+        addPartner(*db, u"甲公司"_s);
+        auto lookup = open();
+        testlib::OnNextModal([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<T往来单位编辑窗口*>(modal))
+                dialog->edt单位名称->setText(u"未保存"_s);
+            modal->close();
+        });
+        lookup->act新增->trigger();
+        QCOMPARE(db->Count(u"往来单位"_s), 1);
+        QVERIFY(lookup->isVisible());
+        QCOMPARE(names(*lookup), QStringList{u"甲公司"_s});
+        QCOMPARE(key, u"old key"_s);
+        QCOMPARE(name, u"old name"_s);
+    }
+
+    // From the search box Down goes on to the list, where Enter chooses the current row.
+    void fromTheSearchBoxToTheListByKeyboard_data()
+    {
+        QTest::addColumn<int>("downs"); // in the list, after the one that enters it
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first row") << 0 << u"甲公司"_s;
+        QTest::newRow("second row") << 1 << u"乙公司"_s;
+    }
+
+    void fromTheSearchBoxToTheListByKeyboard()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
+        addPartner(*db, u"甲公司"_s);
+        addPartner(*db, u"乙公司"_s);
+        auto lookup = open();
+        lookup->edt查询->setFocus();
+        lookup->edt查询->insert(u"公司"_s);
+        QTest::keyClick(lookup->edt查询, Qt::Key_Return); // searches, does not choose
+        QVERIFY(lookup->isVisible());
+        QCOMPARE(names(*lookup).size(), 2);
+        QTest::keyClick(lookup->edt查询, Qt::Key_Down);
+        QVERIFY(lookup->grd1->hasFocus());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(lookup->grd1, Qt::Key_Down);
+        QTest::keyClick(lookup->grd1, Qt::Key_Return);
+        QCOMPARE(name, chosen);
+        QVERIFY(!lookup->isVisible());
     }
 
     void addingNeedsTheAddRight()

@@ -111,6 +111,11 @@ private slots:
     void getCategory();
     void setCategory_data();
     void setCategory();
+    void amountGoesWithItsCategory_data();
+    void amountGoesWithItsCategory();
+    void amountOfAnUnknownCategorySetsNothing();
+    void amountReadsFromTheCategoryColumn_data();
+    void amountReadsFromTheCategoryColumn();
 
     void queryDaySelectsThatDateOnly();
     void queryMonth_data();
@@ -429,6 +434,74 @@ void TestMoneylogdm::setCategory()
         QCOMPARE(message, QString());
         QVERIFY(entry->ValueSet);
         QCOMPARE(entry->Value, stored);
+    }
+}
+
+void TestMoneylogdm::amountGoesWithItsCategory_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("income");
+    QTest::addColumn<QString>("expense");
+    QTest::newRow("income") << 1 << QStringLiteral("12.5") << QStringLiteral("0");
+    QTest::newRow("expense") << 0 << QStringLiteral("0") << QStringLiteral("12.5");
+}
+
+// GIVEN an entry stored the other way round WHEN its amount is set with a category
+// THEN the category's column holds the amount and the other one "0".
+void TestMoneylogdm::amountGoesWithItsCategory()
+{
+    QFETCH(int, category);
+    QFETCH(QString, income);
+    QFETCH(QString, expense);
+    addEntry(*db, QStringLiteral("2009-03-05"), QString::number(1 - category), QStringLiteral("99"));
+    m->QueryDay(QDate(2009, 3, 5));
+    m->ReadData();
+    m->Set金额(category, QStringLiteral("12.5"));
+    m->UpdateData();
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"收入\" FROM \"资金流水账\"")).toString(), income);
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"支出\" FROM \"资金流水账\"")).toString(), expense);
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT \"收支类别\" FROM \"资金流水账\"")).toString().trimmed(),
+             QString::number(category));
+}
+
+void TestMoneylogdm::amountOfAnUnknownCategorySetsNothing()
+{
+    for (int category : {-1, 2}) {
+        QCOMPARE(testlib::Raised([&] { m->Set金额(category, QStringLiteral("5")); }),
+                 QStringLiteral("未知的写入收支类别！"));
+        for (const QString& column :
+             {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("收支类别")})
+            QVERIFY2(!m->vesksql数据->Maker()->Fields->Find(column)->ValueSet, qPrintable(column));
+    }
+    // A bad amount is the amount check's message, whichever column it was meant for.
+    QCOMPARE(testlib::Raised([&] { m->Set金额(1, QStringLiteral("abc")); }),
+             QStringLiteral("收入请输入小数"));
+    QCOMPARE(testlib::Raised([&] { m->Set金额(0, QStringLiteral("abc")); }),
+             QStringLiteral("支出请输入小数"));
+}
+
+void TestMoneylogdm::amountReadsFromTheCategoryColumn_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("amount"); // null: raises
+    QTest::newRow("income") << QStringLiteral("1") << QStringLiteral("30");
+    QTest::newRow("expense") << QStringLiteral("0") << QStringLiteral("30");
+    QTest::newRow("unknown") << QStringLiteral("2") << QString();
+}
+
+void TestMoneylogdm::amountReadsFromTheCategoryColumn()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, amount);
+    addEntry(*db, QStringLiteral("2009-03-05"), category, QStringLiteral("30"));
+    m->QueryDay(QDate(2009, 3, 5));
+    QString read;
+    const QString message = testlib::Raised([&] { read = m->Get金额(); });
+    if (amount.isNull()) {
+        QCOMPARE(message, QStringLiteral("未知的读取收支类别！"));
+    } else {
+        QCOMPARE(message, QString());
+        QCOMPARE(read.toDouble(), amount.toDouble());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "journal/Customerminifrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +70,32 @@ class TestMoneylogeditfrm : public QObject
         dialog->act往来单位->trigger();
     }
 
+    // Keys go where a user's keys go: to the widget with the focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Text typed into the focus widget; a tab character presses Tab. Characters
+    // beyond ASCII come as the key events an input method ends with.
+    static void type(const QString& keys)
+    {
+        for (const QChar c : keys) {
+            if (c == u'\t') {
+                press(Qt::Key_Tab);
+                continue;
+            }
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            if (c.unicode() < 128)
+                QTest::keyClicks(target, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
     static void doubleClickRow(T查询往来单位* lookup, int row)
     {
         const QRect cell = lookup->grd1->visualRect(lookup->grd1->model()->index(row, 1));
@@ -104,9 +132,9 @@ private slots:
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
 
         QCOMPARE(dialog->dtp日期->date(), QDate::currentDate());
-        QVERIFY(dialog->dtp日期->calendarPopup());
-        QCOMPARE(dialog->dtp日期->displayFormat(),
-                 QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
+        QCOMPARE(dialog->dtp日期->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+        QVERIFY(dialog->dtp日期->actCalendar);
+        QCOMPARE(dialog->btn保存并新增->text(), u"保存并新增"_s);
         for (QLineEdit* edit : {dialog->edt收据编号, dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
             QCOMPARE(edit->text(), QString());
         QVERIFY(dialog->edt往来单位->isReadOnly());
@@ -141,24 +169,22 @@ private slots:
         }
     }
 
-    // Each control under its label; the left column first, each from top to bottom.
+    // Each control under its label, two to a row, rows from top to bottom.
     void labelsAndLayout()
     {
         open(0);
-        const QList<QPair<QWidget*, QString>> left{{dialog->dtp日期, u"日期"_s},
-                                                   {dialog->edt收据编号, u"收据编号"_s},
-                                                   {dialog->edt往来单位, u"往来单位"_s},
-                                                   {dialog->cbb经手人, u"经手人"_s},
-                                                   {dialog->edt备注, u"备注"_s}};
-        const QList<QPair<QWidget*, QString>> right{{dialog->cbb收支类别, u"收支类别"_s},
-                                                    {dialog->edt金额, u"金额"_s},
-                                                    {dialog->cbb款项用途, u"款项用途"_s},
-                                                    {dialog->cbb款项类别, u"款项类别"_s},
-                                                    {dialog->cbb收据凭证, u"收据凭证"_s}};
+        const QList<QList<QPair<QWidget*, QString>>> rows{
+            {{dialog->dtp日期, u"日期"_s}, {dialog->cbb收支类别, u"收支类别"_s}},
+            {{dialog->edt金额, u"金额"_s}, {dialog->edt往来单位, u"往来单位"_s}},
+            {{dialog->cbb款项用途, u"款项用途"_s}, {dialog->cbb款项类别, u"款项类别"_s}},
+            {{dialog->cbb收据凭证, u"收据凭证"_s}, {dialog->edt收据编号, u"收据编号"_s}},
+            {{dialog->cbb经手人, u"经手人"_s}, {dialog->edt备注, u"备注"_s}}};
         auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-        for (const auto* column : {&left, &right}) {
-            int bottom = -1;
-            for (const auto& [control, caption] : *column) {
+        int bottom = -1;
+        for (const auto& row : rows) {
+            QCOMPARE(global(row[0].first).top(), global(row[1].first).top());
+            QVERIFY(global(row[0].first).right() < global(row[1].first).left());
+            for (const auto& [control, caption] : row) {
                 auto* label = dialog->findChild<QLabel*>(u"lbl"_s + caption);
                 QVERIFY2(label, qPrintable(caption));
                 QCOMPARE(label->text(), caption);
@@ -167,13 +193,48 @@ private slots:
                 QVERIFY(global(label).bottom() < global(control).top());
                 QCOMPARE(global(label).left(), global(control).left());
                 QVERIFY(global(label).top() > bottom);
-                bottom = global(control).bottom();
                 // Nothing is clipped: the label shows its whole caption.
                 QVERIFY(label->width() >= label->sizeHint().width());
             }
+            bottom = global(row[0].first).bottom();
         }
-        QVERIFY(global(left[0].first).right() < global(right[0].first).left());
-        QCOMPARE(global(left[0].first).top(), global(right[0].first).top());
+        QCOMPARE(global(rows[0][0].first).left(), global(rows[4][0].first).left());
+        // The buttons in a row below the fields: 保存并新增, 确定, 取消.
+        QVERIFY(global(dialog->btn保存并新增).top() > bottom);
+        QCOMPARE(global(dialog->btn保存并新增).top(), global(dialog->btn确定).top());
+        QVERIFY(global(dialog->btn保存并新增).right() < global(dialog->btn确定).left());
+        QVERIFY(global(dialog->btn确定).right() < global(dialog->btn取消).left());
+    }
+
+    // GIVEN the dialog just opened THEN the cursor is in the date, which typing
+    // replaces, and Tab goes through the fields in reading order, then the buttons.
+    void startsInTheFirstFieldAndTabsInReadingOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("add") << 0;
+        QTest::newRow("modify") << 1;
+    }
+
+    void startsInTheFirstFieldAndTabsInReadingOrder()
+    {
+        QFETCH(int, mode);
+        addEntry(*db, u"2009-05-10"_s);
+        journal->QueryDay(QDate(2009, 5, 10));
+        open(mode);
+        QCOMPARE(QApplication::focusWidget(), dialog->dtp日期);
+        QCOMPARE(dialog->dtp日期->selectedText(), dialog->dtp日期->text());
+        const QList<QWidget*> expected{dialog->dtp日期,     dialog->cbb收支类别,   dialog->edt金额,
+                                       dialog->edt往来单位, dialog->cbb款项用途,   dialog->cbb款项类别,
+                                       dialog->cbb收据凭证, dialog->edt收据编号,   dialog->cbb经手人,
+                                       dialog->edt备注,     dialog->btn保存并新增, dialog->btn确定,
+                                       dialog->btn取消};
+        QList<QWidget*> reached{QApplication::focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            press(Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached, expected);
+        QVERIFY(messages->messages.isEmpty());
     }
 
     void okAtOnceGivesTheAmountError()
@@ -546,6 +607,279 @@ private slots:
         for (QComboBox* box :
              {static_cast<QComboBox*>(dialog->cbb经手人), dialog->cbb款项用途, dialog->cbb款项类别})
             QVERIFY(box->isEditable());
+    }
+
+    // GIVEN partners and an employee WHEN a whole entry is typed with the keyboard
+    // alone, the partner chosen in the lookup with F4, Down and Enter, and the last
+    // field left with Enter THEN the entry is stored as typed.
+    void aWholeEntryByKeyboardAlone()
+    {
+        addPartner(*db, u"甲公司"_s);
+        const qint64 second = addPartner(*db, u"乙公司"_s);
+        open(0);
+        type(u"2026-12-24\t"_s);
+        QCOMPARE(QApplication::focusWidget(), dialog->cbb收支类别);
+        press(Qt::Key_Up); // 收入 to 支出
+        type(u"\t1234.5\t"_s);
+        QCOMPARE(QApplication::focusWidget(), dialog->edt往来单位);
+        int listedAtOpen = -1;
+        QString focusInLookup = u"grd1"_s;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* lookup = qobject_cast<T查询往来单位*>(modal);
+            // The keys go to the lookup's list once it has the focus; otherwise they
+            // would reach the entry behind it.
+            if (!lookup ||
+                !QTest::qWaitFor([lookup] { return QApplication::focusWidget() == lookup->grd1; })) {
+                focusInLookup =
+                    QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s;
+                modal->close();
+                return;
+            }
+            listedAtOpen = lookup->grd1->model()->rowCount();
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        QCOMPARE(focusInLookup, u"grd1"_s);
+        QCOMPARE(listedAtOpen, 2);
+        QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QCOMPARE(QApplication::focusWidget(), dialog->edt往来单位);
+        type(u"\t办公用品\t转帐\t收据\tNO-9\t张三\t键盘录入"_s);
+        QCOMPARE(QApplication::focusWidget(), dialog->edt备注);
+        press(Qt::Key_Return);
+
+        QVERIFY(messages->Texts().isEmpty());
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+        QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), QDate(2026, 12, 24));
+        const QList<QPair<QString, QString>> expected{{u"收入"_s, u"0"_s},
+                                                      {u"支出"_s, u"1234.5"_s},
+                                                      {u"收支类别"_s, u"0"_s},
+                                                      {u"往来单位"_s, u"乙公司"_s},
+                                                      {u"款项用途"_s, u"办公用品"_s},
+                                                      {u"款项类别"_s, u"转帐"_s},
+                                                      {u"收据凭证"_s, u"收据"_s},
+                                                      {u"收据编号"_s, u"NO-9"_s},
+                                                      {u"经手人"_s, u"张三"_s},
+                                                      {u"备注"_s, u"键盘录入"_s},
+                                                      {u"往来单位索引"_s, QString::number(second)}};
+        for (const auto& [column, value] : expected)
+            QCOMPARE(stored(column), value);
+    }
+
+    // The date is one field typed yyyy-MM-dd: a Tab leaves it whatever was typed, and
+    // what is not a date is reported, never stored as some other date.
+    void typingTheDate_data()
+    {
+        QTest::addColumn<QString>("keys"); // a tab character presses Tab
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kept"); // null: refused
+        QTest::newRow("whole") << u"2026-12-24"_s << u"2026-12-24"_s << u"2026-12-24"_s;
+        QTest::newRow("short month and day") << u"2026-1-5"_s << u"2026-01-05"_s << u"2026-01-05"_s;
+        QTest::newRow("digits only") << u"20261224"_s << u"2026-12-24"_s << u"2026-12-24"_s;
+        QTest::newRow("other characters are not taken")
+            << u"2026年12月24日"_s << u"2026-12-24"_s << u"2026-12-24"_s;
+        QTest::newRow("parts tabbed") << u"2026\t12\t24"_s << u"2026"_s << QString();
+        QTest::newRow("no such day") << u"2026-02-30"_s << u"2026-02-30"_s << QString();
+        QTest::newRow("emptied") << QString() << QString() << QString();
+    }
+
+    void typingTheDate()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        open(0);
+        press(Qt::Key_Delete); // the whole date is selected
+        type(keys + u"\t"_s);
+        QCOMPARE(dialog->dtp日期->text(), shown);
+        QCOMPARE(dialog->dtp日期->date().isValid(), !kept.isNull());
+        // No Tab stop inside the date: the first Tab goes on to the category.
+        if (!keys.contains(u'\t'))
+            QCOMPARE(QApplication::focusWidget(), dialog->cbb收支类别);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        if (kept.isNull()) {
+            QCOMPARE(messages->Texts(), QStringList{u"日期格式输入不正确"_s});
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        } else {
+            QVERIFY(messages->Texts().isEmpty());
+            QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+            QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(),
+                     QDate::fromString(kept, u"yyyy-MM-dd"_s));
+        }
+    }
+
+    // F4, Alt+Down and Enter in the partner box open the lookup, as its button does;
+    // Enter there does not save the entry.
+    void keysOfThePartnerBoxOpenTheLookup_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
+    void keysOfThePartnerBoxOpenTheLookup()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        addPartner(*db, u"甲公司"_s);
+        open(0);
+        dialog->edt金额->setText(u"5"_s);
+        dialog->edt往来单位->setFocus();
+        QString opened;
+        testlib::OnNextModal([&](QWidget* modal) {
+            opened = modal->metaObject()->className();
+            modal->close();
+        });
+        QTest::keyClick(dialog->edt往来单位, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(opened, QString::fromUtf8(T查询往来单位::staticMetaObject.className()));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        // Other keys leave the box alone.
+        QVERIFY(!testlib::OpensModal([&] { QTest::keyClick(dialog->edt往来单位, Qt::Key_Down); }));
+    }
+
+    // GIVEN the lookup opened from the entry WHEN a partner is added there THEN it is
+    // the entry's partner, even when the search text would not list it.
+    void aPartnerAddedInTheLookupIsChosen_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("a search that finds it") << u"新"_s;
+        QTest::newRow("a search that would hide it") << u"甲"_s;
+    }
+
+    void aPartnerAddedInTheLookupIsChosen()
+    {
+        QFETCH(QString, searched);
+        addPartner(*db, u"甲公司"_s);
+        addPartner(*db, u"新公司"_s); // an older partner of the same name
+        open(0);
+        QStringList listed;
+        throughLookup([&](T查询往来单位* lookup) {
+            lookup->edt查询->setText(searched);
+            lookup->act查询->trigger();
+            testlib::OnNextModal([](QWidget* modal) {
+                auto* partner = modal->findChild<QLineEdit*>(u"edt单位名称"_s);
+                if (partner)
+                    partner->setText(u"新公司"_s);
+                if (auto* ok = modal->findChild<QPushButton*>(u"btn确定"_s); ok && partner)
+                    ok->click();
+                else
+                    modal->close();
+            });
+            lookup->act新增->trigger();
+            listed = testlib::ColumnTexts(lookup->grd1->model(), 1);
+        });
+        const qint64 added = db->Scalar(u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toLongLong();
+        QCOMPARE(db->Count(u"往来单位"_s), 3);
+        QVERIFY2(listed.count(u"新公司"_s) >= 1, qPrintable(listed.join(u',')));
+        QCOMPARE(dialog->edt往来单位->text(), u"新公司"_s);
+        QCOMPARE(dialog->PartnerIndex, QString::number(added));
+        QVERIFY(dialog->findChildren<T查询往来单位*>().isEmpty());
+    }
+
+    // GIVEN an entry typed WHEN 保存并新增 THEN it is stored and a new entry starts
+    // with the same date, category and handler, the rest as a new dialog has it.
+    void saveAndNewKeepsDateCategoryAndHandler_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("adding") << 0;
+        QTest::newRow("changing") << 1;
+    }
+
+    void saveAndNewKeepsDateCategoryAndHandler()
+    {
+        QFETCH(int, mode);
+        const qint64 first = addEntry(*db, u"2009-05-10"_s, 1, u"1"_s, u"丙公司"_s, u"9"_s);
+        journal->QueryDay(QDate(2009, 5, 10));
+        open(mode);
+        dialog->dtp日期->setDate(QDate(2026, 3, 15));
+        dialog->cbb收支类别->setCurrentIndex(0);
+        dialog->cbb经手人->setEditText(u"张三"_s);
+        choosePartner(u"4"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"30"_s);
+        dialog->edt收据编号->setText(u"NO-1"_s);
+        dialog->edt备注->setText(u"第一笔"_s);
+        dialog->cbb款项用途->setCurrentIndex(4);
+        dialog->cbb款项类别->setCurrentIndex(2);
+        dialog->cbb收据凭证->setCurrentIndex(1);
+        QTest::mouseClick(dialog->btn保存并新增, Qt::LeftButton);
+
+        QVERIFY(messages->Texts().isEmpty());
+        QCOMPARE(messages->notices, QStringList{mode == 0 ? u"添加数据完成!"_s : u"更新数据完成!"_s});
+        QCOMPARE(db->Count(u"资金流水账"_s), mode == 0 ? 2 : 1);
+        const QString latest = u" WHERE \"索引\" = (SELECT MAX(\"索引\") FROM \"资金流水账\")"_s;
+        QCOMPARE(stored(u"支出"_s, latest), u"30"_s);
+        QCOMPARE(stored(u"经手人"_s, latest), u"张三"_s);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
+        QCOMPARE(dialog->EditMode, 0);
+        QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
+        QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
+        QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);
+        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt收据编号, dialog->edt备注})
+            QCOMPARE(edit->text(), QString());
+        QVERIFY(dialog->PartnerIndex.isEmpty() && dialog->PartnerName.isEmpty());
+        QCOMPARE(dialog->cbb款项用途->currentText(), u"产品销售"_s);
+        QCOMPARE(dialog->cbb款项类别->currentText(), u"现金"_s);
+        QCOMPARE(dialog->cbb收据凭证->currentText(), u"发票"_s);
+        QCOMPARE(QApplication::focusWidget(), dialog->dtp日期);
+
+        // The next one is added, never written over the one before.
+        messages->Clear();
+        choosePartner(u"5"_s, u"乙公司"_s);
+        dialog->edt金额->setText(u"7"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QVERIFY(messages->Texts().isEmpty());
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), mode == 0 ? 3 : 2);
+        QCOMPARE(stored(u"往来单位"_s, latest), u"乙公司"_s);
+        QCOMPARE(stored(u"支出"_s, latest), u"7"_s);
+        QCOMPARE(stored(u"经手人"_s, latest), u"张三"_s);
+        QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\"%1"_s.arg(latest)).toDate(),
+                 QDate(2026, 3, 15));
+        QCOMPARE(stored(u"往来单位"_s, u" WHERE \"索引\" = %1"_s.arg(first)),
+                 mode == 0 ? u"丙公司"_s : u"甲公司"_s);
+    }
+
+    void saveAndNewThatFailsKeepsTheInput()
+    {
+        open(0);
+        dialog->edt金额->setText(u"5"_s);
+        dialog->edt备注->setText(u"没有往来单位"_s);
+        QTest::mouseClick(dialog->btn保存并新增, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"往来单位必须填写"_s});
+        QCOMPARE(dialog->edt金额->text(), u"5"_s);
+        QCOMPARE(dialog->edt备注->text(), u"没有往来单位"_s);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+    }
+
+    // Cancelling the next entry keeps the one saved before it, and stores nothing more.
+    void cancelAfterSaveAndNewKeepsTheSavedEntry()
+    {
+        open(0);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        QTest::mouseClick(dialog->btn保存并新增, Qt::LeftButton);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"6"_s);
+        dialog->btn取消->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+        QCOMPARE(stored(u"收入"_s), u"5"_s);
     }
 };
 

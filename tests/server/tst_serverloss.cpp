@@ -5,6 +5,7 @@
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
+#include "ui/Datebox.h"
 #include "vesk/Veskdatagrid.h"
 
 #include <QComboBox>

@@ -62,6 +62,9 @@ private slots:
     void databaseErrorKeepsDialogOpen();
     void refusedTableSaysSoInChinese();
     void layoutClipsNothing();
+    void initialPasswordHint_data();
+    void initialPasswordHint();
+    void initialPasswordHintWhenTheUsersCannotBeRead();
 
 private:
     std::unique_ptr<testlib::TestDatabase> m_db;
@@ -152,7 +155,9 @@ void TestLoginfrm::wrongPasswordsThenRight()
             QTest::mouseClick(dialog.btn登录, Qt::LeftButton);
             QVERIFY(dialog.isVisible());
             QVERIFY(!dialog.LoggedIn);
-            QCOMPARE(dialog.edt密码->text(), wrong);
+            // Emptied and focused for the next try.
+            QCOMPARE(dialog.edt密码->text(), QString());
+            QCOMPARE(dialog.focusWidget(), dialog.edt密码);
         }
         QCOMPARE(messages.Texts(), QStringList(3, QStringLiteral("密码错误！")));
         for (const testlib::Message& m : messages.messages) {
@@ -160,7 +165,6 @@ void TestLoginfrm::wrongPasswordsThenRight()
             QCOMPARE(m.owner, &dialog);
         }
         QVERIFY(用户模块->CurrentUser.isEmpty());
-        dialog.edt密码->clear();
         QTest::keyClicks(dialog.edt密码, QStringLiteral("Secret9"));
         QTest::mouseClick(dialog.btn登录, Qt::LeftButton);
     });
@@ -280,6 +284,46 @@ void TestLoginfrm::layoutClipsNothing()
                  qPrintable(w->objectName()));
         QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
     }
+}
+
+void TestLoginfrm::initialPasswordHint_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no such user
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("still the empty password") << md5OfGbk(QString()) << true;
+    QTest::newRow("a password set") << md5OfGbk(QStringLiteral("Secret9")) << false;
+    QTest::newRow("a blank set") << md5OfGbk(QStringLiteral(" ")) << false;
+    QTest::newRow("no such user") << QString() << false;
+}
+
+// "初始密码为空" only while it is true: the stored digest is the empty text's.
+void TestLoginfrm::initialPasswordHint()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    if (stored.isNull())
+        m_db->Exec(QStringLiteral("DELETE FROM \"用户\" WHERE \"用户名\" = 'verev'"));
+    else
+        m_db->Exec(
+            QStringLiteral("UPDATE \"用户\" SET \"密码\" = '%1' WHERE \"用户名\" = 'verev'").arg(stored));
+    testlib::MessageRecorder messages;
+    T登录窗口 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.lbl3->isVisible(), shown);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestLoginfrm::initialPasswordHintWhenTheUsersCannotBeRead()
+{
+    testlib::MessageRecorder messages;
+    m_db->Close();
+    T登录窗口 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.lbl3->isVisible());
+    // Nothing said yet: the login itself reports what fails.
+    QVERIFY(messages.messages.isEmpty());
 }
 
 VUZUR_TEST_MAIN(TestLoginfrm)
