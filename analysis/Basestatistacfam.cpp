@@ -373,7 +373,7 @@ void T基本统计框架::btn导出Click()
     try {
         ExportList(fileName);
     } catch (const vesk::Exception& e) {
-        InfoBox(e.Message(), this);
+        ErrorBox(e.Message(), this);
         return;
     }
     StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));

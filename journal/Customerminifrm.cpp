@@ -116,7 +116,7 @@ void T查询往来单位::edt查询RightButtonClick()
     try {
         Partners->Query单位名称(text);
     } catch (...) {
-        InfoBox(QStringLiteral("查询数据出错"), this);
+        ErrorBox(QStringLiteral("查询数据出错"), this);
     }
 }
 

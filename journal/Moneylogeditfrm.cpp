@@ -266,7 +266,7 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
     if (read)
         cbb经手人->addItems(names);
     else
-        InfoBox(QStringLiteral("读取员工列表出错!"), this);
+        ErrorBox(QStringLiteral("读取员工列表出错!"), this);
     // Filling the list must not replace what the user typed.
     cbb经手人->setCurrentIndex(cbb经手人->findText(typed));
     cbb经手人->setEditText(typed);

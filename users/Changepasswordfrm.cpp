@@ -94,7 +94,7 @@ T修改用户密码窗口::T修改用户密码窗口(QWidget* owner)
         LoadUser(用户模块 ? 用户模块->CurrentUser : QString());
         m_loaded = true;
     } catch (const std::exception&) {
-        InfoBox(QStringLiteral("查询用户名出错！"), owner);
+        ErrorBox(QStringLiteral("查询用户名出错！"), owner);
     }
 }
 
@@ -137,7 +137,7 @@ void T修改用户密码窗口::ChangePassword()
         Users->Set密码(edt新密码->text());
         Users->UpdateData();
     } catch (const std::exception&) {
-        InfoBox(QStringLiteral("更新数据出现错误，密码修改失败！"), this);
+        ErrorBox(QStringLiteral("更新数据出现错误，密码修改失败！"), this);
         return;
     }
     InfoBox(QStringLiteral("新密码修改完毕"), this);

@@ -481,7 +481,7 @@ void TestBasestatistacfam::failedExportShowsTheMessage()
     SaveNameAnswer answer(path);
     QTest::mouseClick(frame->btn导出, Qt::LeftButton);
     QCOMPARE(messages->Texts(), QStringList{vesk::TVeskExportExcel::SaveMessage()});
-    QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Info);
+    QCOMPARE(messages->messages.first().kind, vesk::MessageKind::Error);
     QVERIFY(!QFile::exists(path));
     QVERIFY(launches->launches.isEmpty());
     QCOMPARE(frame->lvModel->LineCount(), 1);
