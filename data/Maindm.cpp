@@ -1,5 +1,6 @@
 #include "data/Maindm.h"
 
+#include "data/Schemaupgrade.h"
 #include "vesk/Veskbase.h"
 
 #include <QFileInfo>
@@ -179,6 +180,15 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
     if (!opened) {
         QSqlDatabase::removeDatabase(m_connectionName);
         throw vesk::Exception(connectionMessage);
+    }
+    // An older file is brought up to date before anything reads it; a newer one is
+    // refused with its own message.
+    try {
+        TSchemaUpgrade(m_connectionName).Run();
+    } catch (const vesk::Exception&) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
     }
     主数据模块 = this;
 }
