@@ -36,6 +36,9 @@ const QVector<TSchemaStep>& SchemaSteps()
                          "\"结账日期\" DATE)")}},
         // The journal's listing order, so a balance over the book reads it in order.
         {3, {QStringLiteral("CREATE INDEX \"资金流水账_日期索引\" ON \"资金流水账\" (\"日期\", \"索引\")")}},
+        // The partner list sums the journal by partner; without it every partner
+        // reads the whole journal.
+        {4, {QStringLiteral("CREATE INDEX \"资金流水账_单位\" ON \"资金流水账\" (\"往来单位索引\")")}},
     };
     return steps;
 }
