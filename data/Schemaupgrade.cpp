@@ -39,6 +39,17 @@ const QVector<TSchemaStep>& SchemaSteps()
         // The partner list sums the journal by partner; without it every partner
         // reads the whole journal.
         {4, {QStringLiteral("CREATE INDEX \"资金流水账_单位\" ON \"资金流水账\" (\"往来单位索引\")")}},
+        // The month close is the database's own rule, so no client gets past it.
+        {5, {QStringLiteral("CREATE EXCEPTION \"已结账\" '该日期所在月份已结账，不能添加、修改或删除。'")}},
+        {6,
+         {QStringLiteral(
+             "CREATE TRIGGER \"资金流水账_结账\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+             "POSITION 0 AS DECLARE \"至\" DATE; BEGIN "
+             "SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"至\"; "
+             "IF (\"至\" IS NOT NULL) THEN BEGIN "
+             "IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+             "IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+             "END END")}},
     };
     return steps;
 }

@@ -64,7 +64,14 @@ CREATE TABLE "帐套设置" (
   "期初余额" NUMERIC(18,2) DEFAULT 0 NOT NULL,
   "结账日期" DATE
 );
-INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 4);
+INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 6);
+
+-- No entry on or before the closed-through day is added, changed or deleted.
+CREATE EXCEPTION "已结账" '该日期所在月份已结账，不能添加、修改或删除。';
+SET TERM ^ ;
+CREATE TRIGGER "资金流水账_结账" FOR "资金流水账" ACTIVE BEFORE INSERT OR UPDATE OR DELETE
+POSITION 0 AS DECLARE "至" DATE; BEGIN SELECT "结账日期" FROM "帐套设置" WHERE "编号" = 1 INTO :"至"; IF ("至" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW."日期" <= "至") THEN EXCEPTION "已结账"; IF ((UPDATING OR DELETING) AND OLD."日期" <= "至") THEN EXCEPTION "已结账"; END END^
+SET TERM ; ^
 
 -- The first user; its password is empty (the digest of no bytes).
 INSERT INTO "用户" ("用户名", "密码", "允许浏览", "允许添加", "允许编辑", "允许删除", "创建日期")

@@ -1,5 +1,6 @@
 #include "journal/Moneylogdm.h"
 
+#include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
@@ -356,4 +357,13 @@ TJournalTotals T资金流水帐模块::BookTotals()
     totals.opening = opening + CentsOf(q.value(1).toString());
     totals.closing = opening + CentsOf(q.value(2).toString());
     return totals;
+}
+
+void T资金流水帐模块::CheckOpenDate(const QDate& date)
+{
+    if (!date.isValid() || !主数据模块)
+        return;
+    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    if (closed.isValid() && date <= closed)
+        throw vesk::Exception(ClosedMonthMessage);
 }

@@ -122,6 +122,11 @@ public:
     // The totals of the last QueryBook; raises vesk::Exception when none ran.
     TJournalTotals BookTotals();
     QDate BookFrom() const { return m_bookFrom; }
+    // The month close's check, before anything is sent: raises ClosedMonthMessage
+    // for a day on or before the closed-through day; no date passes.
+    void CheckOpenDate(const QDate& date);
+    // The current row's stored date, "" when it has none.
+    QString StoredDate() { return get(jc日期); }
     QDate BookTo() const { return m_bookTo; }
 
 private:

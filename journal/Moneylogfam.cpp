@@ -4,6 +4,7 @@
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
+#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
@@ -216,6 +217,14 @@ void T资金流水账框架::OpenEditor(int mode)
 
 void T资金流水账框架::DeleteCurrent()
 {
+    if (Journal->ds数据->Active() && !Journal->ds数据->IsEmpty()) {
+        try {
+            Journal->CheckOpenDate(ReadDate(Journal->StoredDate()));
+        } catch (const vesk::Exception& e) {
+            InfoBox(e.Message(), this);
+            return;
+        }
+    }
     Journal->DeleteData();
 }
 

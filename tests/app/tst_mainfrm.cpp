@@ -188,7 +188,13 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("修改密码") << 0 << 3 << "act修改用户密码"
                               << "修改密码(&C)"
                               << "";
-    QTest::newRow("退出") << 0 << 4 << "act退出程序"
+    QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
+                              << "期初设置"
+                              << "建账日期与期初余额";
+    QTest::newRow("结账") << 0 << 6 << "act结账"
+                          << "结账"
+                          << "结账与反结账";
+    QTest::newRow("退出") << 0 << 8 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -212,9 +218,11 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 5 : 2);
-    if (menu == 0)
-        QVERIFY(entries[2]->isSeparator());
+    QCOMPARE(entries.size(), menu == 0 ? 9 : 2);
+    if (menu == 0) {
+        for (int separator : {2, 4, 7})
+            QVERIFY(entries[separator]->isSeparator());
+    }
     QAction* entry = entries[position];
     QCOMPARE(entry->objectName(), action);
     QCOMPARE(entry->text(), caption);
