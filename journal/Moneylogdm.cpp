@@ -367,3 +367,35 @@ void T资金流水帐模块::CheckOpenDate(const QDate& date)
     if (closed.isValid() && date <= closed)
         throw vesk::Exception(ClosedMonthMessage);
 }
+
+QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QDate& to)
+{
+    QList<qint64> balances;
+    if (!主数据模块 || from > to)
+        return balances;
+    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    QSqlQuery q(主数据模块->db数据库());
+    const QString sql =
+        QStringLiteral("SELECT NULL, CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
+                       "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %2) AS VARCHAR(32)) "
+                       "FROM RDB$DATABASE UNION ALL "
+                       "SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
+                       "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
+            .arg(kNet, beforeCondition(first), first, last);
+    if (!q.exec(sql))
+        throw vesk::Exception(q.lastError().text());
+    qint64 opening = 0;
+    QMap<QDate, qint64> nets;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            opening = CentsOf(q.value(1).toString());
+        else
+            nets.insert(q.value(0).toDate(), CentsOf(q.value(1).toString()));
+    }
+    qint64 balance = opening;
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        balance += nets.value(day);
+        balances << balance;
+    }
+    return balances;
+}

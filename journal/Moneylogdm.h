@@ -122,6 +122,8 @@ public:
     // The totals of the last QueryBook; raises vesk::Exception when none ran.
     TJournalTotals BookTotals();
     QDate BookFrom() const { return m_bookFrom; }
+    // The book's balance at the end of each day from from to to, in cents.
+    static QList<qint64> DayEndBalances(const QDate& from, const QDate& to);
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
