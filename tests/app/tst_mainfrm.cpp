@@ -1,3 +1,4 @@
+#include "data/Booksettings.h"
 // The main window driven offscreen: login on activation, the toolbar, one frame per
 // view, log-off, the modal windows, the home page and the clock.
 #include "app/Aboutfrm.h"
@@ -78,6 +79,8 @@ private slots:
     void cleanup();
 
     void startsLoggedOff();
+    void statusBarShowsTheClosedThroughDay();
+    void bookSettingsNeedEveryRight();
     void menuEntries_data();
     void menuEntries();
     void toolbarButtons();
@@ -147,6 +150,26 @@ void TestMainfrm::showLoggedIn()
     m_window->show();
     QTRY_VERIFY(!m_window->NeedLogin);
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainfrm::statusBarShowsTheClosedThroughDay()
+{
+    SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 3, 31));
+    showLoggedIn();
+    QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("已结账至 2009-03-31"));
+    QVERIFY(m_window->stb状态栏->isAncestorOf(m_window->lbl结账状态));
+    SaveClosedThrough(m_db->Module()->ConnectionName(), QDate());
+    m_window->UpdateClosedThrough();
+    QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("未结账"));
+}
+
+void TestMainfrm::bookSettingsNeedEveryRight()
+{
+    makeWindow();
+    const TRightsOverride rights([](TRight right) { return right != TRight::Edit; });
+    for (QAction* action : {m_window->act期初设置, m_window->act结账})
+        QVERIFY(!testlib::OpensModal([action] { action->trigger(); }));
+    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有拥有全部权限的用户才能进行此操作!")));
 }
 
 void TestMainfrm::startsLoggedOff()
