@@ -68,6 +68,8 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     chk支出 = checkBox(pnl1, QStringLiteral("chk支出"), QStringLiteral("支出"));
     // Shown, so that the balance line can be hidden like the other two.
     chk收支合计 = checkBox(pnl1, QStringLiteral("chk收支合计"), QStringLiteral("收支合计"));
+    chk余额 = checkBox(pnl1, QStringLiteral("chk余额"), QStringLiteral("余额"));
+    chk余额->setChecked(false);
     btn收支保存图片 = new QPushButton(QStringLiteral("保存图片"), pnl1);
     btn收支保存图片->setObjectName(QStringLiteral("btn收支保存图片"));
 
@@ -81,6 +83,7 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     top->addWidget(chk收入);
     top->addWidget(chk支出);
     top->addWidget(chk收支合计);
+    top->addWidget(chk余额);
     top->addSpacing(12);
     top->addWidget(btn收支保存图片);
     top->addStretch();
@@ -126,6 +129,8 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             [this] { GuardUserAction(this, [this] { chk支出Click(); }); });
     connect(chk收支合计, &QCheckBox::toggled, this,
             [this] { GuardUserAction(this, [this] { chk收支合计Click(); }); });
+    connect(chk余额, &QCheckBox::toggled, this,
+            [this] { GuardUserAction(this, [this] { chk余额Click(); }); });
     connect(btn收支保存图片, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支保存图片Click(); }); });
     connect(btn上月, &QToolButton::clicked, this,
@@ -183,6 +188,7 @@ void T图表窗口::btn收支Click()
     pnl收支->layout()->activate();
     Chart = frame;
     try {
+        Chart->RunningBalanceVisible = chk余额->isChecked();
         Chart->ShowMonth(dtp收支->date());
         for (QCheckBox* box : {chk收入, chk支出, chk收支合计})
             box->setChecked(true);
@@ -209,6 +215,12 @@ void T图表窗口::chk收支合计Click()
 {
     if (Chart)
         Chart->SetBalanceVisible(chk收支合计->isChecked());
+}
+
+void T图表窗口::chk余额Click()
+{
+    if (Chart)
+        Chart->SetRunningBalanceVisible(chk余额->isChecked());
 }
 
 void T图表窗口::btn收支保存图片Click()

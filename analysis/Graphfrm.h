@@ -31,6 +31,7 @@ public:
     QCheckBox* chk收入;
     QCheckBox* chk支出;
     QCheckBox* chk收支合计;
+    QCheckBox* chk余额; // off by default
     QPushButton* btn收支保存图片;
     QWidget* pnl收支;
     QFileDialog* dlgSave收支;
@@ -42,6 +43,7 @@ public:
     void chk收入Click();
     void chk支出Click();
     void chk收支合计Click();
+    void chk余额Click();
     void btn收支保存图片Click();
     // Moves the picker by months and charts that month.
     void StepMonth(int months);

@@ -67,6 +67,8 @@ T收支图表框架::T收支图表框架(QWidget* owner) : QWidget(owner), Journ
     flsrs收入 = lineSeries(QStringLiteral("flsrs收入"), QColor(0, 128, 0));
     flsrs支出 = lineSeries(QStringLiteral("flsrs支出"), QColor(255, 0, 0));
     flsrs收支合计 = lineSeries(QStringLiteral("flsrs收支合计"), QColor(0, 0, 255));
+    flsrs余额 = lineSeries(QStringLiteral("flsrs余额"), QColor(200, 110, 0));
+    flsrs余额->setVisible(false);
 
     axis日期 = new QValueAxis;
     axis日期->setObjectName(QStringLiteral("axis日期"));
@@ -83,7 +85,7 @@ T收支图表框架::T收支图表框架(QWidget* owner) : QWidget(owner), Journ
     axis金额->setLabelsFont(font());
     chart->addAxis(axis日期, Qt::AlignBottom);
     chart->addAxis(axis金额, Qt::AlignLeft);
-    for (QLineSeries* series : {flsrs收入, flsrs支出, flsrs收支合计}) {
+    for (QLineSeries* series : {flsrs收入, flsrs支出, flsrs收支合计, flsrs余额}) {
         chart->addSeries(series);
         series->attachAxis(axis日期);
         series->attachAxis(axis金额);
@@ -158,6 +160,7 @@ void T收支图表框架::ShowChart()
     cht图表->show();
     for (QLineSeries* series : {flsrs收入, flsrs支出, flsrs收支合计})
         series->setVisible(true);
+    flsrs余额->setVisible(RunningBalanceVisible);
     fitAmountAxis();
 }
 
@@ -177,6 +180,12 @@ bool T收支图表框架::BuildSeries()
     flsrs收入->replace(income);
     flsrs支出->replace(expense);
     flsrs收支合计->replace(balance);
+    QList<QPointF> running;
+    const QDate first(Year, Month, 1);
+    const QList<qint64> ends = T资金流水帐模块::DayEndBalances(first, first.addDays(DayCount - 1));
+    for (int d = 1; d <= ends.size(); ++d)
+        running.append(QPointF(d, ends[d - 1] / 100.0));
+    flsrs余额->replace(running);
     return true;
 }
 
@@ -234,11 +243,17 @@ void T收支图表框架::SetBalanceVisible(bool flag)
     setSeriesVisible(flsrs收支合计, flag);
 }
 
+void T收支图表框架::SetRunningBalanceVisible(bool flag)
+{
+    RunningBalanceVisible = flag;
+    setSeriesVisible(flsrs余额, flag);
+}
+
 // The left axis spans the lines that are drawn, and always 0.
 void T收支图表框架::fitAmountAxis()
 {
     double low = 0, high = 0;
-    for (const QLineSeries* series : {flsrs收入, flsrs支出, flsrs收支合计}) {
+    for (const QLineSeries* series : {flsrs收入, flsrs支出, flsrs收支合计, flsrs余额}) {
         if (!series->isVisible())
             continue;
         for (const QPointF& p : series->points()) {

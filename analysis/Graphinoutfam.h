@@ -27,6 +27,9 @@ public:
     QLineSeries* flsrs收入 = nullptr;
     QLineSeries* flsrs支出 = nullptr;
     QLineSeries* flsrs收支合计 = nullptr;
+    // The book's running balance at each day's end; off until asked for.
+    QLineSeries* flsrs余额 = nullptr;
+    bool RunningBalanceVisible = false;
     QValueAxis* axis日期 = nullptr; // bottom: the days
     QValueAxis* axis金额 = nullptr; // left: the amounts
 
@@ -48,6 +51,7 @@ public:
     void SetIncomeVisible(bool flag);
     void SetExpenseVisible(bool flag);
     void SetBalanceVisible(bool flag);
+    void SetRunningBalanceVisible(bool flag);
     // The bottom axis runs from 1 to count, whatever the data.
     void SetDayRange(int count);
 

@@ -3,6 +3,10 @@
 #include "app/Aboutfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "journal/Moneylogfam.h"
+#include "journal/Monthclosefrm.h"
+#include "journal/Openingbalancefrm.h"
+#include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
@@ -124,6 +128,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
+                             QStringLiteral("建账日期与期初余额"));
+    act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
 
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
@@ -133,6 +140,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addAction(act注销);
     books->addSeparator();
     books->addAction(act修改用户密码);
+    books->addSeparator();
+    books->addAction(act期初设置);
+    books->addAction(act结账);
+    books->addSeparator();
     books->addAction(act退出程序);
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
@@ -170,6 +181,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     // Confirmations that need no click.
     m_previousNotice = vesk::SetNoticePresenter(
         [this](const QString& text, QWidget*) { stb状态栏->showMessage(text, NoticeMilliseconds); });
+    lbl结账状态 = new QLabel(stb状态栏);
+    lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
+    lbl结账状态->setContentsMargins(4, 0, 4, 0);
+    stb状态栏->addPermanentWidget(lbl结账状态);
 
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
@@ -180,6 +195,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
+    connect(act期初设置, &QAction::triggered, this, [this] { act期初设置Execute(); });
+    connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
     connect(brwsrl官方主页, &QAction::triggered, this, [this] {
         brwsrl官方主页BeforeBrowse();
@@ -272,6 +289,8 @@ void T主窗口::FormActivate()
         btn资金流水账管理Click();
     }
     NeedLogin = !loggedIn;
+    if (loggedIn)
+        UpdateClosedThrough();
     activateWindow();
     setFocus();
     m_swallowActivation = isVisible() && !isActiveWindow();
@@ -414,4 +433,28 @@ void T主窗口::tmrShowDateTimer()
 {
     const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
     lbl时钟->setText(DateTimeText(now, 1) + DateTimeText(now, 2));
+}
+
+void T主窗口::act期初设置Execute()
+{
+    if (!CheckEveryRight(this))
+        return;
+    T期初设置窗口 dialog(this);
+    dialog.exec();
+    if (auto* journal = qobject_cast<T资金流水账框架*>(JournalFrame))
+        journal->cbb查询Change();
+}
+
+void T主窗口::act结账Execute()
+{
+    if (!CheckEveryRight(this))
+        return;
+    T结账窗口 dialog(this);
+    dialog.exec();
+    UpdateClosedThrough();
+}
+
+void T主窗口::UpdateClosedThrough()
+{
+    lbl结账状态->setText(ClosedThroughText());
 }

@@ -40,6 +40,8 @@ public:
     QAction* act退出程序;
     QAction* brwsrl官方主页;
     QAction* act关于;
+    QAction* act期初设置;
+    QAction* act结账;
 
     QToolBar* tlb工具栏;
     QToolButton* btn资金流水账管理;
@@ -51,6 +53,7 @@ public:
     QStackedWidget* pnl框架;
     QStatusBar* stb状态栏;
     QLabel* lbl时钟;
+    QLabel* lbl结账状态; // the closed-through day
     QTimer* tmrShowDate;
 
     TShowDataFrame* PartnerFrame = nullptr;
@@ -77,6 +80,10 @@ public:
     void btn图表中心Click();
     void btn统计中心Click();
     void tmrShowDateTimer();
+    // The book's settings, for a user with every right.
+    void act期初设置Execute();
+    void act结账Execute();
+    void UpdateClosedThrough();
 
     QString HomePageAddress() const { return m_homePage; }
 

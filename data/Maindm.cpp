@@ -1,6 +1,7 @@
 #include "data/Maindm.h"
 
 #include "data/Lockfolder.h"
+#include "data/Schemaupgrade.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdataset.h"
 #include "vesk/Veskdberror.h"
@@ -260,6 +261,15 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
     }
     // It looks only at server connections, by name, so one for every module serves.
     vesk::SetDatabaseErrorRaiser(raiseDatabaseError);
+    // An older file is brought up to date before anything reads it; a newer one is
+    // refused with its own message.
+    try {
+        TSchemaUpgrade(m_connectionName).Run();
+    } catch (const vesk::Exception&) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
     主数据模块 = this;
 }
 

@@ -1,7 +1,12 @@
 #include "journal/Moneylogdm.h"
 
+#include "data/Booksettings.h"
+#include "data/Maindm.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -255,4 +260,162 @@ QString T资金流水帐模块::RangeCategoryCondition(const QDate& from, const 
         condition += QStringLiteral(" AND ") + quotedName(jc收支类别) + QStringLiteral("=") +
                      literal(QString::number(category));
     return condition;
+}
+
+QString CentsText(qint64 cents)
+{
+    const qint64 whole = (cents < 0 ? -cents : cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 CentsOf(const QString& text)
+{
+    QString t = text.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? t : t.left(point);
+    const QString fraction =
+        (point < 0 ? QString() : t.mid(point + 1)).leftJustified(2, QLatin1Char('0'), true);
+    bool wholeOk = true, fractionOk = true;
+    const qint64 w = whole.isEmpty() ? 0 : whole.toLongLong(&wholeOk);
+    const qint64 f = fraction.toLongLong(&fractionOk);
+    if (!wholeOk || !fractionOk)
+        return 0;
+    const qint64 cents = w * 100 + f;
+    return negative ? -cents : cents;
+}
+
+namespace {
+
+// A row's effect on the balance; NULL amounts count 0.
+const QString kNet = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
+// Entries without a date come first in the book's order, as ORDER BY puts them.
+QString beforeCondition(const QString& from)
+{
+    return QStringLiteral("(\"日期\" < %1 OR \"日期\" IS NULL)").arg(from);
+}
+
+} // namespace
+
+QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
+{
+    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    QStringList columns{quotedName(jc索引)};
+    for (const QString& field : journalFields())
+        columns << Enquote(field, QStringLiteral("\""));
+    const QString list = columns.join(QStringLiteral(", "));
+    // The window runs over the range only: everything before it is in its first
+    // row's balance already, so a long book is not sorted to list one day. It sorts
+    // keys alone, and the rows join it by key: sorting whole rows, with their wide
+    // text columns, took five times the plain listing.
+    QString sql = QStringLiteral("SELECT %1, \"帐\".\"余额\" FROM (SELECT \"索引\" AS \"键\", "
+                                 "CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
+                                 "(SELECT COALESCE(SUM(%2), 0) FROM \"资金流水账\" WHERE %3) + "
+                                 "SUM(%2) OVER (ORDER BY \"日期\", \"索引\") AS NUMERIC(18,2)) AS \"余额\" "
+                                 "FROM \"资金流水账\" WHERE \"日期\" >= %4 AND \"日期\" <= %5) AS \"帐\" "
+                                 "JOIN \"资金流水账\" AS \"行\" ON \"行\".\"索引\" = \"帐\".\"键\"")
+                      .arg(list, kNet, beforeCondition(first), first, last);
+    QStringList conditions;
+    const QString text = filter.text.trimmed();
+    if (!text.isEmpty()) {
+        // CONTAINING has no wildcards, so the typed text is only ever a quoted literal.
+        QStringList any;
+        for (TJournalColumn c : {jc往来单位, jc款项用途, jc备注, jc收据编号, jc经手人})
+            any << quotedName(c) + QStringLiteral(" CONTAINING ") + literal(text);
+        conditions << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    if (filter.category == 0 || filter.category == 1)
+        conditions << quotedName(jc收支类别) + QStringLiteral("=") +
+                          literal(QString::number(filter.category));
+    if (!filter.kind.isEmpty())
+        conditions << quotedName(jc款项类别) + QStringLiteral("=") + literal(filter.kind);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    // No ORDER BY: the rows come in the window's order (日期, 索引), the keys leading
+    // the join; sorting the joined rows again would cost what the narrow sort saved.
+    return sql + QLatin1Char(';');
+}
+
+void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
+{
+    vesksql数据->SQL = BookSelect(from, to, filter);
+    m_bookFrom = from;
+    m_bookTo = to;
+    vesksql数据->ActiveSQL();
+}
+
+TJournalTotals T资金流水帐模块::BookTotals()
+{
+    if (!m_bookFrom.isValid() || !主数据模块)
+        throw vesk::Exception(QStringLiteral("没有查询数据"));
+    TJournalTotals totals;
+    vesk::TVeskDataSet* rows = ds数据;
+    const int income = rows->FieldIndex(JournalColumns[jc收入]),
+              expense = rows->FieldIndex(JournalColumns[jc支出]);
+    if (rows->Active() && income >= 0 && expense >= 0) {
+        totals.count = rows->RecordCount();
+        for (int row = 0; row < totals.count; ++row) {
+            totals.income += CentsOf(rows->Text(row, income));
+            totals.expense += CentsOf(rows->Text(row, expense));
+        }
+    }
+    const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
+    QSqlQuery q(主数据模块->db数据库());
+    const QString sql =
+        QStringLiteral(
+            "SELECT CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") AS VARCHAR(32)), "
+            "CAST(COALESCE(SUM(CASE WHEN %2 THEN %1 ELSE 0 END), 0) AS VARCHAR(32)), "
+            "CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
+            "WHERE \"日期\" <= %3 OR \"日期\" IS NULL")
+            .arg(kNet, beforeCondition(first), last);
+    if (!q.exec(sql) || !q.next())
+        throw vesk::Exception(q.lastError().text());
+    const qint64 opening = CentsOf(q.value(0).toString());
+    totals.opening = opening + CentsOf(q.value(1).toString());
+    totals.closing = opening + CentsOf(q.value(2).toString());
+    return totals;
+}
+
+void T资金流水帐模块::CheckOpenDate(const QDate& date)
+{
+    if (!date.isValid() || !主数据模块)
+        return;
+    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    if (closed.isValid() && date <= closed)
+        throw vesk::Exception(ClosedMonthMessage);
+}
+
+QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QDate& to)
+{
+    QList<qint64> balances;
+    if (!主数据模块 || from > to)
+        return balances;
+    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    QSqlQuery q(主数据模块->db数据库());
+    const QString sql =
+        QStringLiteral("SELECT NULL, CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
+                       "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %2) AS VARCHAR(32)) "
+                       "FROM RDB$DATABASE UNION ALL "
+                       "SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
+                       "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
+            .arg(kNet, beforeCondition(first), first, last);
+    if (!q.exec(sql))
+        throw vesk::Exception(q.lastError().text());
+    qint64 opening = 0;
+    QMap<QDate, qint64> nets;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            opening = CentsOf(q.value(1).toString());
+        else
+            nets.insert(q.value(0).toDate(), CentsOf(q.value(1).toString()));
+    }
+    qint64 balance = opening;
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        balance += nets.value(day);
+        balances << balance;
+    }
+    return balances;
 }

@@ -36,6 +36,32 @@ inline const QStringList JournalColumns{
     QStringLiteral("往来单位索引")};
 inline const QStringList JournalCaptions = JournalColumns;
 
+// What a listing of the book keeps besides its dates: a text looked for in 往来单位,
+// 款项用途, 备注, 收据编号 and 经手人; a 收支类别 (1, 0, anything else both); a 款项类别
+// ("" for every one).
+struct TJournalFilter
+{
+    QString text;
+    int category = -1;
+    QString kind;
+};
+
+// Amounts in cents. opening and closing are the book's balance before and at the
+// end of the date range; income, expense and count those of the listed entries.
+struct TJournalTotals
+{
+    qint64 opening = 0;
+    qint64 income = 0;
+    qint64 expense = 0;
+    qint64 closing = 0;
+    int count = 0;
+};
+
+// "1234.50" for 123450; "-0.05" for -5.
+QString CentsText(qint64 cents);
+// The cents of a decimal text ("12.5", "-3", ""); 0 for what does not read.
+qint64 CentsOf(const QString& text);
+
 class T资金流水帐模块 : public T基本数据模块
 {
     Q_OBJECT
@@ -95,6 +121,24 @@ public:
     // RangeCondition, then AND "收支类别"='1' or ='0' for category 1 or 0.
     static QString RangeCategoryCondition(const QDate& from, const QDate& to, int category);
 
+    // The book's listing: the entries of a date range that pass the filter, in the
+    // book's order (日期, then 索引), each with 余额, the book's balance after it
+    // (opening balance plus every earlier entry, listed or not).
+    void QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter = {});
+    static QString BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter);
+    // The totals of the last QueryBook; raises vesk::Exception when none ran.
+    TJournalTotals BookTotals();
+    QDate BookFrom() const { return m_bookFrom; }
+    // The book's balance at the end of each day from from to to, in cents.
+    static QList<qint64> DayEndBalances(const QDate& from, const QDate& to);
+    // The month close's check, before anything is sent: raises ClosedMonthMessage
+    // for a day on or before the closed-through day; no date passes.
+    void CheckOpenDate(const QDate& date);
+    // The current row's stored date, "" when it has none.
+    QString StoredDate() { return get(jc日期); }
+    QDate BookTo() const { return m_bookTo; }
+
 private:
     QString get(TJournalColumn column);
+    QDate m_bookFrom, m_bookTo;
 };

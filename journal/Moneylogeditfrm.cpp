@@ -226,6 +226,10 @@ void T资金流水账编辑窗口::CheckAmount(const QString& amount)
 void T资金流水账编辑窗口::WriteFields()
 {
     CheckAmount(edt金额->text());
+    // A closed month takes no entry, and gives none up to another date.
+    if (EditMode == 1)
+        JournalModule->CheckOpenDate(ReadDate(JournalModule->StoredDate()));
+    JournalModule->CheckOpenDate(dtp日期->date());
     edt往来单位->setText(PartnerName);
     // What was typed is checked here, not read as some other date.
     const QDate date = dtp日期->date();

@@ -3,6 +3,8 @@
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
+#include "journal/Totalsbar.h"
+#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
@@ -12,9 +14,12 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +50,7 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
         {JournalColumns[jc日期], QString(), centre, 100},
         {JournalColumns[jc收入], QString(), right, 100},
         {JournalColumns[jc支出], QString(), right, 100},
+        {QStringLiteral("余额"), QString(), right, 100},
         {JournalColumns[jc往来单位], QString(), centre, 100},
         {JournalColumns[jc款项用途], QString(), centre, 100},
         {JournalColumns[jc款项类别], QString(), centre, 100},
@@ -83,7 +89,8 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
 
     cbb查询 = new QComboBox(pnl3);
     cbb查询->setObjectName(QStringLiteral("cbb查询"));
-    cbb查询->addItems({QStringLiteral("当天"), QStringLiteral("本月"), QStringLiteral("本年")});
+    cbb查询->addItems(
+        {QStringLiteral("当天"), QStringLiteral("本月"), QStringLiteral("本年"), QStringLiteral("日期范围")});
     cbb查询->setCurrentIndex(0);
     cbb查询->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -111,9 +118,66 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     row->addWidget(btn刷新);
     row->addStretch(1);
 
-    // Below the toolbar, above the grid.
+    pnl搜索 = new QFrame(this);
+    pnl搜索->setObjectName(QStringLiteral("pnl搜索"));
+    const QString longDate = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
+    const auto rangePicker = [&](const QString& name, const QDate& date) {
+        auto* picker = new QDateEdit(pnl搜索);
+        picker->setObjectName(name);
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(longDate);
+        picker->setKeyboardTracking(false);
+        picker->setMinimumWidth(170);
+        picker->setDate(date);
+        return picker;
+    };
+    const QDate today = QDate::currentDate();
+    dtp从 = rangePicker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1));
+    dtp至 = rangePicker(QStringLiteral("dtp至"), today);
+    edt搜索 = new QLineEdit(pnl搜索);
+    edt搜索->setObjectName(QStringLiteral("edt搜索"));
+    edt搜索->setPlaceholderText(QStringLiteral("往来单位、款项用途、备注、收据编号、经手人"));
+    edt搜索->setClearButtonEnabled(true);
+    edt搜索->setMinimumWidth(220);
+    cbb收支类别 = new QComboBox(pnl搜索);
+    cbb收支类别->setObjectName(QStringLiteral("cbb收支类别"));
+    cbb收支类别->addItems({QStringLiteral("全部"), QStringLiteral("收入"), QStringLiteral("支出")});
+    cbb款项类别 = new QComboBox(pnl搜索);
+    cbb款项类别->setObjectName(QStringLiteral("cbb款项类别"));
+    cbb款项类别->setEditable(true);
+    cbb款项类别->setInsertPolicy(QComboBox::NoInsert);
+    cbb款项类别->addItem(QStringLiteral("全部"));
+    if (主数据模块) {
+        QSqlQuery kinds(主数据模块->db数据库());
+        if (kinds.exec(
+                QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
+                               "ORDER BY 1")))
+            while (kinds.next())
+                cbb款项类别->addItem(kinds.value(0).toString());
+    }
+    cbb款项类别->setMinimumWidth(100);
+    auto* searchRow = new QHBoxLayout(pnl搜索);
+    searchRow->setContentsMargins(6, 0, 6, 3);
+    searchRow->setSpacing(6);
+    searchRow->addWidget(new QLabel(QStringLiteral("从"), pnl搜索));
+    searchRow->addWidget(dtp从);
+    searchRow->addWidget(new QLabel(QStringLiteral("至"), pnl搜索));
+    searchRow->addWidget(dtp至);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(new QLabel(QStringLiteral("查找"), pnl搜索));
+    searchRow->addWidget(edt搜索, 1);
+    searchRow->addWidget(new QLabel(QStringLiteral("收支类别"), pnl搜索));
+    searchRow->addWidget(cbb收支类别);
+    searchRow->addWidget(new QLabel(QStringLiteral("款项类别"), pnl搜索));
+    searchRow->addWidget(cbb款项类别);
+
+    pnl合计 = new T合计栏(this);
+
+    // Below the toolbar, above the grid; the totals below it.
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(column->indexOf(grd数据), pnl3);
+    column->insertWidget(column->indexOf(grd数据), pnl搜索);
+    column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
 
     Journal = new T资金流水帐模块(this);
     Journal->setObjectName(QStringLiteral("Journal"));
@@ -127,6 +191,13 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connect(btn上一天, &QToolButton::clicked, this, [this] { btn上一天Click(); });
     connect(btn下一天, &QToolButton::clicked, this, [this] { btn下一天Click(); });
     connect(btn刷新, &QToolButton::clicked, this, [this] { cbb查询Change(); });
+    connect(dtp从, &QDateEdit::dateChanged, this, [this] { dtp范围Change(); });
+    connect(dtp至, &QDateEdit::dateChanged, this, [this] { dtp范围Change(); });
+    connect(edt搜索, &QLineEdit::returnPressed, this, [this] { cbb查询Change(); });
+    connect(cbb收支类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
+    connect(cbb款项类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
+    connect(cbb款项类别->lineEdit(), &QLineEdit::returnPressed, this, [this] { cbb查询Change(); });
+    connect(Journal->ds数据, &vesk::TVeskDataSet::changed, this, [this] { UpdateTotals(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
 
@@ -160,30 +231,82 @@ void T资金流水账框架::OpenEditor(int mode)
 
 void T资金流水账框架::DeleteCurrent()
 {
+    if (Journal->ds数据->Active() && !Journal->ds数据->IsEmpty()) {
+        try {
+            Journal->CheckOpenDate(ReadDate(Journal->StoredDate()));
+        } catch (const vesk::Exception& e) {
+            InfoBox(e.Message(), this);
+            return;
+        }
+    }
     Journal->DeleteData();
 }
 
 void T资金流水账框架::cbb查询Change()
 {
     vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
-    const QDate date = dtp日期->date();
     try {
-        switch (cbb查询->currentIndex()) {
-        case 0:
-            Journal->QueryDay(date);
-            break;
-        case 1:
-            Journal->QueryMonth(date);
-            break;
-        case 2:
-            Journal->QueryYear(date);
-            break;
-        default:
-            break;
-        }
+        QDate from, to;
+        PeriodBounds(from, to);
+        Journal->QueryBook(from, to, CurrentFilter());
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
+}
+
+void T资金流水账框架::PeriodBounds(QDate& from, QDate& to) const
+{
+    const QDate date = dtp日期->date();
+    switch (cbb查询->currentIndex()) {
+    case 1:
+        from = QDate(date.year(), date.month(), 1);
+        to = from.addMonths(1).addDays(-1);
+        break;
+    case 2:
+        from = QDate(date.year(), 1, 1);
+        to = QDate(date.year(), 12, 31);
+        break;
+    case 3:
+        from = dtp从->date();
+        to = dtp至->date();
+        break;
+    default:
+        from = to = date;
+        break;
+    }
+}
+
+TJournalFilter T资金流水账框架::CurrentFilter() const
+{
+    TJournalFilter filter;
+    filter.text = edt搜索->text();
+    filter.category = cbb收支类别->currentIndex() == 1 ? 1 : cbb收支类别->currentIndex() == 2 ? 0 : -1;
+    const QString kind = cbb款项类别->currentText().trimmed();
+    if (kind != QStringLiteral("全部"))
+        filter.kind = kind;
+    return filter;
+}
+
+void T资金流水账框架::UpdateTotals()
+{
+    if (!Journal->ds数据->Active() || !Journal->BookFrom().isValid()) {
+        pnl合计->Clear();
+        return;
+    }
+    try {
+        pnl合计->SetTotals(Journal->BookTotals());
+    } catch (const vesk::Exception&) {
+        pnl合计->Clear();
+    }
+}
+
+void T资金流水账框架::dtp范围Change()
+{
+    {
+        const QSignalBlocker comboBlocker(cbb查询);
+        cbb查询->setCurrentIndex(3);
+    }
+    cbb查询Change();
 }
 
 void T资金流水账框架::dtp日期Change()
@@ -234,6 +357,27 @@ void T资金流水账框架::btn导出Click()
     dialog->SetExportData(DataSet(), GridColumns());
     dialog->SetTitleRow(true);
     dialog->SetSuggestedName(Title(), PeriodText());
+    // A totals row under the rows: 合计 with the period's income, expense and closing
+    // balance in their columns, then the opening balance and the count.
+    const QString opening = pnl合计->lbl期初->text(), count = pnl合计->lbl笔数->text();
+    const QString income = pnl合计->lbl本期收入->text(), expense = pnl合计->lbl本期支出->text();
+    const QString closing = pnl合计->lbl期末->text();
+    dialog->veskeeMS->OnExportAfter = [=](vesk::TVeskExportExcel* sender) {
+        const QStringList& fields = sender->FieldList();
+        // The export leaves the position on the row after the last one it wrote.
+        const int row = sender->RowPos(), col = sender->ColPos();
+        const auto put = [&](const QString& field, const QString& text) {
+            const int at = fields.indexOf(field);
+            if (at >= 0)
+                sender->SetCells(col + at, row, text);
+        };
+        sender->SetCells(col, row, QStringLiteral("合计"));
+        put(JournalColumns[jc收入], income);
+        put(JournalColumns[jc支出], expense);
+        put(QStringLiteral("余额"), closing);
+        put(JournalColumns[jc往来单位], QStringLiteral("期初：") + opening);
+        put(JournalColumns[jc款项用途], QStringLiteral("笔数：") + count);
+    };
     dialog->exec();
     delete dialog;
 }

@@ -11,7 +11,9 @@
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QLineEdit;
 class QToolButton;
+class T合计栏;
 
 namespace vesk {
 class TVeskExportExcel;
@@ -34,6 +36,22 @@ public:
     QToolButton* btn刷新;
 
     T资金流水帐模块* Journal; // owned; the grid shows its row set
+
+    // The search row: a free date range (cbb查询's 日期范围), a text and the two
+    // category filters, applied to every period.
+    QFrame* pnl搜索;
+    QDateEdit* dtp从;
+    QDateEdit* dtp至;
+    QLineEdit* edt搜索;
+    QComboBox* cbb收支类别; // 全部, 收入, 支出
+    QComboBox* cbb款项类别; // 全部, then the kinds in use; editable
+    T合计栏* pnl合计;
+
+    TJournalFilter CurrentFilter() const;
+    // The listed period's first and last day.
+    void PeriodBounds(QDate& from, QDate& to) const;
+    void UpdateTotals();
+    void dtp范围Change();
 
     void OpenEditor(int mode) override;
     void DeleteCurrent() override;

@@ -116,6 +116,27 @@ void T往来单位模块::Set备注(const QString& value)
 void T往来单位模块::Query单位名称(const QString& text)
 {
     // Not the gateway's Query: its LIKE '%%' for the empty text would leave out NULL names.
-    vesksql数据->Select(ContainsCondition(CustomerColumns[cc单位名称], text),
-                        Enquote(CustomerColumns[cc索引], QStringLiteral("\"")));
+    vesksql数据->SQL = ListSelect(ContainsCondition(CustomerColumns[cc单位名称], text));
+    vesksql数据->ActiveSQL();
+}
+
+QString T往来单位模块::ListSelect(const QString& where)
+{
+    // The totals are the journal's, by the entry's partner key; the stored columns
+    // keep whatever old files hold and are read by no list. Grouping the journal
+    // once and merging beats a subquery per partner.
+    QString sql = QStringLiteral(
+        "SELECT p.\"索引\", p.\"单位名称\", "
+        "CAST(COALESCE(t.\"收入\", 0) AS NUMERIC(18,2)) AS \"收入累计\", "
+        "CAST(COALESCE(t.\"支出\", 0) AS NUMERIC(18,2)) AS \"支出累计\", "
+        "CAST(COALESCE(t.\"收入\", 0) - COALESCE(t.\"支出\", 0) AS NUMERIC(18,2)) AS \"收支累计\", "
+        "CAST(COALESCE(t.\"笔数\", 0) AS BIGINT) AS \"帐目累计\", "
+        "p.\"联系电话\", p.\"地址\", p.\"备注\" "
+        "FROM \"往来单位\" p LEFT JOIN ("
+        "SELECT \"往来单位索引\" AS \"单位\", SUM(COALESCE(\"收入\", 0)) AS \"收入\", "
+        "SUM(COALESCE(\"支出\", 0)) AS \"支出\", COUNT(*) AS \"笔数\" "
+        "FROM \"资金流水账\" GROUP BY \"往来单位索引\") t ON t.\"单位\" = p.\"索引\"");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql + QStringLiteral(" ORDER BY p.\"索引\";");
 }

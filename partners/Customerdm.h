@@ -59,7 +59,11 @@ public:
     void Set备注(const QString& value);     // at most 64 bytes
 
     // Every partner whose name is LIKE %text%, by key; all for "".
+    // The four totals are computed from the journal; the row set names them as the
+    // stored columns.
     void Query单位名称(const QString& text);
+    // The list's SELECT over the condition (on unqualified partner columns).
+    static QString ListSelect(const QString& where);
 
 private:
     QString get(TCustomerColumn column);

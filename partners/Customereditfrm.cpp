@@ -149,16 +149,7 @@ void T往来单位编辑窗口::WriteFields()
         PartnerModule->Set支出累计(zero);
         PartnerModule->Set收支累计(zero);
         PartnerModule->Set帐目累计(zero);
-    } else if (EditMode == 1) {
-        // A total the row lacks (NULL) is left alone: its empty label would fail the
-        // number check and lock the partner against every change.
-        if (!lbl收入累计->text().isEmpty())
-            PartnerModule->Set收入累计(lbl收入累计->text());
-        if (!lbl支出累计->text().isEmpty())
-            PartnerModule->Set支出累计(lbl支出累计->text());
-        if (!lbl收支累计->text().isEmpty())
-            PartnerModule->Set收支累计(lbl收支累计->text());
-        if (!lbl帐目累计->text().isEmpty())
-            PartnerModule->Set帐目累计(lbl帐目累计->text());
     }
+    // A change leaves the stored totals alone: the labels show the journal's figures,
+    // which no partner row holds.
 }

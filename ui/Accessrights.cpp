@@ -47,3 +47,19 @@ bool CheckRight(TRight right, QWidget* owner)
     InfoBox(RefusalMessage(right), owner);
     return false;
 }
+
+bool HasEveryRight()
+{
+    for (TRight right : {TRight::Browse, TRight::Add, TRight::Edit, TRight::Delete})
+        if (!HasRight(right))
+            return false;
+    return true;
+}
+
+bool CheckEveryRight(QWidget* owner)
+{
+    if (HasEveryRight())
+        return true;
+    InfoBox(QStringLiteral("只有拥有全部权限的用户才能进行此操作!"), owner);
+    return false;
+}

@@ -37,3 +37,9 @@ public:
 private:
     TRightsProvider m_previous;
 };
+
+// The book's own settings (opening balance, month close) are for a user holding all
+// four rights; the one place to change when an administrator right takes over.
+bool HasEveryRight();
+// Shows "只有拥有全部权限的用户才能进行此操作!" when the rights are missing.
+bool CheckEveryRight(QWidget* owner);

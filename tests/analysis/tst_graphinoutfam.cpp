@@ -1,4 +1,5 @@
 #include "analysis/Graphinoutfam.h"
+#include "data/Booksettings.h"
 #include "journal/Moneylogdm.h"
 #include "tests/analysis/Analysistestdata.h"
 #include "tests/testlib/Testlib.h"
@@ -67,6 +68,7 @@ private slots:
     void hidingALineFitsTheAmountAxisToTheOthers();
     void secondMonthOnTheSameFrameStartsAfresh();
     void chartIsDrawnInTheThreeColours();
+    void runningBalanceAtEachDaysEnd();
     void pointTipShowsTheNearestDay();
     void amountText_data();
     void amountText();
@@ -277,13 +279,40 @@ void TestGraphinoutfam::chartIsDrawnInTheThreeColours()
     QVERIFY(hasColour(picture, QColor(0, 0, 255)));
     // Every line has its legend entry.
     const QList<QLegendMarker*> markers = frame->cht图表->chart()->legend()->markers();
-    QCOMPARE(markers.size(), 3);
-    for (const QLegendMarker* m : markers)
-        QVERIFY(m->isVisible());
+    // The running balance's line is there, off until asked for.
+    QCOMPARE(markers.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(markers[i]->isVisible());
+    QVERIFY(!frame->flsrs余额->isVisible());
+    QVERIFY(!hasColour(picture, QColor(200, 110, 0)));
 
     frame->SetExpenseVisible(false);
     QCoreApplication::processEvents();
     QVERIFY(!hasColour(frame->ChartPicture(), QColor(255, 0, 0)));
+}
+
+void TestGraphinoutfam::runningBalanceAtEachDaysEnd()
+{
+    SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2009, 1, 1), QStringLiteral("50"));
+    addEntry(*db, QStringLiteral("2009-04-30"), 1, QStringLiteral("10"));
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
+    addEntry(*db, QStringLiteral("2009-05-15"), 0, QStringLiteral("300"));
+    addEntry(*db, QStringLiteral("2009-05-15"), 1, QStringLiteral("0.5"));
+    addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("1000"));
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+    frame->ShowMonth(QDate(2009, 5, 5));
+    const QList<QPointF> points = frame->flsrs余额->points();
+    QCOMPARE(points.size(), 31);
+    QCOMPARE(points[0], QPointF(1, 60));
+    QCOMPARE(points[4], QPointF(5, 160));
+    QCOMPARE(points[14], QPointF(15, -139.5));
+    QCOMPARE(points[30], QPointF(31, -139.5));
+    frame->SetRunningBalanceVisible(true);
+    QCoreApplication::processEvents();
+    QVERIFY(hasColour(frame->ChartPicture(), QColor(200, 110, 0)));
+    // 收支合计 stays the day's own net.
+    QCOMPARE(frame->flsrs收支合计->points()[14], QPointF(15, -299.5));
 }
 
 void TestGraphinoutfam::pointTipShowsTheNearestDay()

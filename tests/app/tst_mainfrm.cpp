@@ -1,3 +1,4 @@
+#include "data/Booksettings.h"
 // The main window driven offscreen: login on activation, the toolbar, one frame per
 // view, log-off, the modal windows, the home page and the clock.
 #include "app/Aboutfrm.h"
@@ -82,6 +83,8 @@ private slots:
     void cleanup();
 
     void startsLoggedOff();
+    void statusBarShowsTheClosedThroughDay();
+    void bookSettingsNeedEveryRight();
     void menuEntries_data();
     void menuEntries();
     void toolbarButtons();
@@ -156,6 +159,26 @@ void TestMainfrm::showLoggedIn()
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+void TestMainfrm::statusBarShowsTheClosedThroughDay()
+{
+    SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 3, 31));
+    showLoggedIn();
+    QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("已结账至 2009-03-31"));
+    QVERIFY(m_window->stb状态栏->isAncestorOf(m_window->lbl结账状态));
+    SaveClosedThrough(m_db->Module()->ConnectionName(), QDate());
+    m_window->UpdateClosedThrough();
+    QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("未结账"));
+}
+
+void TestMainfrm::bookSettingsNeedEveryRight()
+{
+    makeWindow();
+    const TRightsOverride rights([](TRight right) { return right != TRight::Edit; });
+    for (QAction* action : {m_window->act期初设置, m_window->act结账})
+        QVERIFY(!testlib::OpensModal([action] { action->trigger(); }));
+    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有拥有全部权限的用户才能进行此操作!")));
+}
+
 void TestMainfrm::startsLoggedOff()
 {
     makeWindow();
@@ -195,7 +218,13 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("修改密码") << 0 << 3 << "act修改用户密码"
                               << "修改密码(&C)"
                               << "";
-    QTest::newRow("退出") << 0 << 4 << "act退出程序"
+    QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
+                              << "期初设置"
+                              << "建账日期与期初余额";
+    QTest::newRow("结账") << 0 << 6 << "act结账"
+                          << "结账"
+                          << "结账与反结账";
+    QTest::newRow("退出") << 0 << 8 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -219,9 +248,11 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 5 : 2);
-    if (menu == 0)
-        QVERIFY(entries[2]->isSeparator());
+    QCOMPARE(entries.size(), menu == 0 ? 9 : 2);
+    if (menu == 0) {
+        for (int separator : {2, 4, 7})
+            QVERIFY(entries[separator]->isSeparator());
+    }
     QAction* entry = entries[position];
     QCOMPARE(entry->objectName(), action);
     QCOMPARE(entry->text(), caption);

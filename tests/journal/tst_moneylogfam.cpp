@@ -1,6 +1,7 @@
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Moneylogfam.h"
+#include "journal/Totalsbar.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/journal/Journaltestdata.h"
 #include "ui/Tamobase.h"
@@ -103,12 +104,16 @@ private slots:
         // Below the toolbar, above the grid.
         auto* layout = static_cast<QVBoxLayout*>(frame->layout());
         QCOMPARE(layout->indexOf(frame->pnl3), layout->indexOf(frame->tlb1) + 1);
-        QCOMPARE(layout->indexOf(frame->grd数据), layout->indexOf(frame->pnl3) + 1);
+        // The search row between the period and the grid, the totals below the grid.
+        QCOMPARE(layout->indexOf(frame->pnl搜索), layout->indexOf(frame->pnl3) + 1);
+        QCOMPARE(layout->indexOf(frame->grd数据), layout->indexOf(frame->pnl搜索) + 1);
+        QCOMPARE(layout->indexOf(frame->pnl合计), layout->indexOf(frame->grd数据) + 1);
 
-        QCOMPARE(frame->cbb查询->count(), 3);
+        QCOMPARE(frame->cbb查询->count(), 4);
         QCOMPARE(frame->cbb查询->itemText(0), u"当天"_s);
         QCOMPARE(frame->cbb查询->itemText(1), u"本月"_s);
         QCOMPARE(frame->cbb查询->itemText(2), u"本年"_s);
+        QCOMPARE(frame->cbb查询->itemText(3), u"日期范围"_s);
         QVERIFY(!frame->cbb查询->isEditable());
 
         QVERIFY(frame->dtp日期->calendarPopup());
@@ -143,9 +148,9 @@ private slots:
         };
         const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
         const QList<Column> expected{
-            {u"编号"_s, right},      {u"日期"_s, centre},     {u"收入"_s, right},      {u"支出"_s, right},
-            {u"往来单位"_s, centre}, {u"款项用途"_s, centre}, {u"款项类别"_s, centre}, {u"收据编号"_s, left},
-            {u"收据凭证"_s, centre}, {u"经手人"_s, centre},   {u"备注"_s, left}};
+            {u"编号"_s, right},    {u"日期"_s, centre},     {u"收入"_s, right},      {u"支出"_s, right},
+            {u"余额"_s, right},    {u"往来单位"_s, centre}, {u"款项用途"_s, centre}, {u"款项类别"_s, centre},
+            {u"收据编号"_s, left}, {u"收据凭证"_s, centre}, {u"经手人"_s, centre},   {u"备注"_s, left}};
         const QAbstractItemModel* model = frame->grd数据->model();
         QCOMPARE(model->columnCount(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -159,7 +164,9 @@ private slots:
         // Amounts with two decimals; the kind shows as the non-zero amount.
         QCOMPARE(column(2), (QStringList{u"12.50"_s, u"0.00"_s}));
         QCOMPARE(column(3), (QStringList{u"0.00"_s, u"1,234,567.80"_s}));
-        QCOMPARE(column(4), (QStringList{u"甲公司"_s, u"乙公司"_s}));
+        // The book's balance after each entry, in the book's order.
+        QCOMPARE(column(4), (QStringList{u"12.50"_s, u"-1,234,555.30"_s}));
+        QCOMPARE(column(5), (QStringList{u"甲公司"_s, u"乙公司"_s}));
         QVERIFY(column(0)[0].toLongLong() > 0);
     }
 
@@ -336,29 +343,35 @@ private slots:
 
         QVERIFY(ownedByFrame);
         QVERIFY(sameRows);
-        QCOMPARE(fields,
-                 (QStringList{u"索引"_s, u"日期"_s, u"收入"_s, u"支出"_s, u"往来单位"_s, u"款项用途"_s,
-                              u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s, u"经手人"_s, u"备注"_s}));
+        QCOMPARE(fields, (QStringList{u"索引"_s, u"日期"_s, u"收入"_s, u"支出"_s, u"余额"_s, u"往来单位"_s,
+                                      u"款项用途"_s, u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s, u"经手人"_s,
+                                      u"备注"_s}));
         QCOMPARE(suggestedName, u"资金流水账-2009年5月.xlsx"_s);
         QCOMPARE(suggestedFolder, QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).absolutePath());
         QCOMPARE(launches.launches.size(), 1);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 3);
-        QCOMPARE(sheet.maxColumn, 11);
+        QCOMPARE(sheet.maxRow, 4);
+        QCOMPARE(sheet.maxColumn, 12);
         const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,
-                                 u"往来单位"_s, u"款项用途"_s, u"款项类别"_s, u"收据编号"_s,
-                                 u"收据凭证"_s, u"经手人"_s,   u"备注"_s};
-        for (int col = 1; col <= 11; ++col)
+                                 u"余额"_s,     u"往来单位"_s, u"款项用途"_s, u"款项类别"_s,
+                                 u"收据编号"_s, u"收据凭证"_s, u"经手人"_s,   u"备注"_s};
+        for (int col = 1; col <= 12; ++col)
             QCOMPARE(sheet.Shown(col, 1), titles[col - 1]);
         QCOMPARE(sheet.Shown(1, 2), QString::number(first));
         QCOMPARE(sheet.Shown(2, 2), u"2009-05-01"_s);
         QCOMPARE(sheet.Shown(3, 2), u"12.50"_s);
         QCOMPARE(sheet.Shown(4, 2), u"0.00"_s);
-        const QStringList second{u"2009-05-20"_s, u"0.00"_s, u"30.00"_s, u"乙公司"_s, u"办公用品"_s,
-                                 u"现金"_s,       u"NO-7"_s, u"发票"_s,  u"张三"_s,   u"纸张"_s};
-        for (int col = 2; col <= 11; ++col)
+        QCOMPARE(sheet.Shown(5, 2), u"12.50"_s);
+        const QStringList second{u"2009-05-20"_s, u"0.00"_s,     u"30.00"_s, u"-17.50"_s,
+                                 u"乙公司"_s,     u"办公用品"_s, u"现金"_s,  u"NO-7"_s,
+                                 u"发票"_s,       u"张三"_s,     u"纸张"_s};
+        for (int col = 2; col <= 12; ++col)
             QCOMPARE(sheet.Shown(col, 3), second[col - 2]);
+        const QStringList totals{u"合计"_s,   QString(),       u"12.50"_s,  u"30.00"_s,
+                                 u"-17.50"_s, u"期初：0.00"_s, u"笔数：2"_s};
+        for (int col = 1; col <= totals.size(); ++col)
+            QCOMPARE(sheet.Shown(col, 4), totals[col - 1]);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
     }

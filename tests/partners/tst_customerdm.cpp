@@ -72,6 +72,8 @@ private slots:
     void emptyTextClearsAStoredValue();
     void queryByName_data();
     void queryByName();
+    void totalsComeFromTheJournal();
+    void changeKeepsTheStoredTotals();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -117,6 +119,16 @@ void TestCustomerdm::addedPartnerReadsBackThroughTheGetters()
     m->AddData();
     QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
     m->AddData();
+    // The totals read back are the journal's: three entries of the second partner.
+    const QString added = db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"往来单位\"")).toString();
+    db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\", \"支出\", \"往来单位索引\") VALUES "
+                            "(NULL, 12.5, %1)")
+                 .arg(added));
+    db->Exec(
+        QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\", \"往来单位索引\") VALUES (0, %1)").arg(added));
+    db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\", \"支出\", \"往来单位索引\") VALUES "
+                            "(0, 0, %1)")
+                 .arg(added));
 
     m->Query单位名称(QString());
     QCOMPARE(m->ds数据->RecordCount(), 2);
@@ -236,7 +248,59 @@ void TestCustomerdm::queryByName()
     m->Query单位名称(text);
     QCOMPARE(m->ds数据->RecNo(), selected.isEmpty() ? 0 : 1);
     QCOMPARE(names(*m), selected);
-    QVERIFY(m->vesksql数据->SQL.endsWith(QStringLiteral(" ORDER BY \"索引\";")));
+    QVERIFY(m->vesksql数据->SQL.endsWith(QStringLiteral(" ORDER BY p.\"索引\";")));
+}
+
+namespace {
+
+// Partner 1 with stored totals nobody keeps up, partner 2 with NULL ones, partner 3
+// without entries; entries with NULL amounts, a missing partner and none at all.
+void knownJournal(const testlib::TestDatabase& db)
+{
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" VALUES (1, '甲', 1, 2, 3, 4, '', '', '')"));
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (2, '乙')"));
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (3, '丙')"));
+    for (const char* values : {"100.10, NULL, 1", "NULL, 30.05, 1", "NULL, NULL, 1", "0.01, 0.02, 1",
+                               "0, 5, 2", "7, 7, 99", "8, 0, NULL"})
+        db.Exec(
+            QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\", \"支出\", \"往来单位索引\") VALUES (%1)")
+                .arg(QLatin1String(values)));
+}
+
+QStringList listedTotals(T往来单位模块& m)
+{
+    QStringList rows;
+    for (m.ds数据->First(); !m.ds数据->Eof(); m.ds数据->Next())
+        rows << QStringList{m.Get索引(), m.Get收入累计(), m.Get支出累计(), m.Get收支累计(), m.Get帐目累计()}
+                    .join(QLatin1Char('/'));
+    return rows;
+}
+
+} // namespace
+
+void TestCustomerdm::totalsComeFromTheJournal()
+{
+    knownJournal(*db);
+    m->Query单位名称(QString());
+    QCOMPARE(listedTotals(*m),
+             (QStringList{QStringLiteral("1/100.11/30.07/70.04/4"), QStringLiteral("2/0.00/5.00/-5.00/1"),
+                          QStringLiteral("3/0.00/0.00/0.00/0")}));
+    m->Query单位名称(QStringLiteral("乙"));
+    QCOMPARE(listedTotals(*m), QStringList{QStringLiteral("2/0.00/5.00/-5.00/1")});
+}
+
+void TestCustomerdm::changeKeepsTheStoredTotals()
+{
+    knownJournal(*db);
+    m->Query单位名称(QString());
+    m->ReadData();
+    m->Set联系电话(QStringLiteral("123"));
+    m->UpdateData();
+    QCOMPARE(db->Scalar(QStringLiteral(
+                            "SELECT \"收入累计\" || '/' || \"支出累计\" || '/' || \"收支累计\" || '/' || "
+                            "\"帐目累计\" || '/' || \"联系电话\" FROM \"往来单位\" WHERE \"索引\" = 1"))
+                 .toString(),
+             QStringLiteral("1.00/2.00/3.00/4/123"));
 }
 
 VUZUR_TEST_MAIN(TestCustomerdm)

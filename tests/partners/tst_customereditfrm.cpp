@@ -86,7 +86,11 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, filled);
         testlib::TestDatabase db;
-        db.Exec(u"INSERT INTO \"往来单位\" VALUES (1, '甲公司', 12.5, 3, 9.5, 4, '电话', '地址', '备注')"_s);
+        // The stored totals are not what the dialog shows: the journal's four entries are.
+        db.Exec(u"INSERT INTO \"往来单位\" VALUES (1, '甲公司', 99, 99, 99, 99, '电话', '地址', '备注')"_s);
+        for (const char* amounts : {"12.5, NULL", "NULL, 3", "NULL, NULL", "0, 0"})
+            db.Exec(u"INSERT INTO \"资金流水账\" (\"收入\", \"支出\", \"往来单位索引\") VALUES (%1, 1)"_s.arg(
+                QLatin1String(amounts)));
         testlib::MessageRecorder messages;
         T往来单位模块 partners;
         partners.Query单位名称(QString());
@@ -243,9 +247,8 @@ private slots:
         T往来单位编辑窗口 dialog;
         dialog.SetModule(&partners);
         dialog.Prepare(1);
-        QCOMPARE(dialog.lbl收入累计->text(), u"8.00"_s);
-        QVERIFY(dialog.lbl支出累计->text().isEmpty());
-        QVERIFY(dialog.lbl帐目累计->text().isEmpty());
+        QCOMPARE(dialog.lbl收入累计->text(), u"0.00"_s); // no entries yet
+        QCOMPARE(dialog.lbl帐目累计->text(), u"0"_s);
         dialog.show();
         dialog.edt联系电话->setText(u"0571-1"_s);
         dialog.btn确定->click();

@@ -41,6 +41,17 @@ void addPartners(const testlib::TestDatabase& db, const QList<Partner>& partners
                 .arg(p.name, p.phone, p.totals.isEmpty() ? u"NULL, NULL, NULL, NULL"_s : p.totals));
     // Keys given by hand do not move the key generator on.
     db.Exec(u"ALTER TABLE \"往来单位\" ALTER COLUMN \"索引\" RESTART WITH 100"_s);
+    // The list shows the journal's totals: entries that add up to the same figures,
+    // one with both amounts and the rest without any.
+    for (const Partner& p : partners) {
+        const QStringList t = p.totals.split(u", "_s);
+        const int count = t.value(3).toInt();
+        for (int i = 0; i < count; ++i)
+            db.Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"往来单位索引\") "
+                    "VALUES ('2020-01-01', %1, %2, %3)"_s
+                        .arg(i == 0 ? t[0] : u"NULL"_s, i == 0 ? t[1] : u"NULL"_s)
+                        .arg(p.key));
+    }
 }
 
 const QList<Partner> kPartners = {

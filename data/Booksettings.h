@@ -1,0 +1,30 @@
+// The book's settings row in "帐套设置": the day the books start, the cash held
+// that day and the last closed day.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+struct TBookSettings
+{
+    QDate 建账日期; // invalid when never set
+    QString 期初余额 = QStringLiteral("0.00");
+    QDate 结账日期; // invalid while no month is closed
+};
+
+// Raise vesk::Exception with the database's message.
+TBookSettings ReadBookSettings(const QString& connectionName);
+// amount is a decimal text; saved in one transaction whose commit is checked.
+void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount);
+
+// The message of the month close, the database's exception's text as well.
+inline const QString ClosedMonthMessage = QStringLiteral("该日期所在月份已结账，不能添加、修改或删除。");
+
+// Sets the closed-through day (none when invalid), in one checked transaction.
+void SaveClosedThrough(const QString& connectionName, const QDate& through);
+// The month the next close takes: the one after the closed-through day; with none
+// closed yet, suggested is taken as it is.
+QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);
+// The closed-through day after reopening the last closed month: the end of the
+// month before it, or none once that lies before the books' first day.
+QDate ReopenedThrough(const TBookSettings& settings, const QDate& firstEntry);

@@ -1,0 +1,169 @@
+#include "data/Schemaupgrade.h"
+
+#include "vesk/Veskbase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString settingsTable = QStringLiteral("帐套设置");
+
+TUpgradeBackup& upgradeBackup()
+{
+    static TUpgradeBackup backup;
+    return backup;
+}
+
+QString versionStatement(int version)
+{
+    return QStringLiteral("UPDATE OR INSERT INTO \"帐套设置\" (\"编号\", \"版本\") VALUES (1, %1) "
+                          "MATCHING (\"编号\")")
+        .arg(version);
+}
+
+} // namespace
+
+const QVector<TSchemaStep>& SchemaSteps()
+{
+    static const QVector<TSchemaStep> steps{
+        {2,
+         {QStringLiteral("CREATE TABLE \"帐套设置\" ("
+                         "\"编号\" SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK (\"编号\" = 1), "
+                         "\"版本\" INTEGER NOT NULL, "
+                         "\"建账日期\" DATE, "
+                         "\"期初余额\" NUMERIC(18,2) DEFAULT 0 NOT NULL, "
+                         "\"结账日期\" DATE)")}},
+        // The journal's listing order, so a balance over the book reads it in order.
+        {3, {QStringLiteral("CREATE INDEX \"资金流水账_日期索引\" ON \"资金流水账\" (\"日期\", \"索引\")")}},
+        // The partner list sums the journal by partner; without it every partner
+        // reads the whole journal.
+        {4, {QStringLiteral("CREATE INDEX \"资金流水账_单位\" ON \"资金流水账\" (\"往来单位索引\")")}},
+        // The month close is the database's own rule, so no client gets past it.
+        {5, {QStringLiteral("CREATE EXCEPTION \"已结账\" '该日期所在月份已结账，不能添加、修改或删除。'")}},
+        {6,
+         {QStringLiteral(
+             "CREATE TRIGGER \"资金流水账_结账\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+             "POSITION 0 AS DECLARE \"至\" DATE; BEGIN "
+             "SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"至\"; "
+             "IF (\"至\" IS NOT NULL) THEN BEGIN "
+             "IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+             "IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+             "END END")}},
+    };
+    return steps;
+}
+
+int NewestSchemaVersion()
+{
+    return SchemaSteps().isEmpty() ? 1 : SchemaSteps().last().version;
+}
+
+TUpgradeBackup SetUpgradeBackup(TUpgradeBackup backup)
+{
+    TUpgradeBackup previous = upgradeBackup();
+    upgradeBackup() = std::move(backup);
+    return previous;
+}
+
+TSchemaUpgrade::TSchemaUpgrade(QString connectionName, QVector<TSchemaStep> steps)
+    : m_connection(std::move(connectionName)), m_steps(std::move(steps))
+{
+}
+
+QSqlDatabase TSchemaUpgrade::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+int TSchemaUpgrade::ProgramVersion() const
+{
+    return m_steps.isEmpty() ? 1 : m_steps.last().version;
+}
+
+int TSchemaUpgrade::DatabaseVersion() const
+{
+    const auto failed = [](const QSqlQuery& q) {
+        return vesk::Exception(QStringLiteral("无法读取数据库的版本：") + q.lastError().text());
+    };
+    {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                        .arg(settingsTable)))
+            throw failed(q);
+        if (!q.next() || q.value(0).toInt() == 0)
+            return 1;
+    }
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT \"版本\" FROM \"帐套设置\" WHERE \"编号\" = 1")))
+        throw failed(q);
+    return q.next() ? q.value(0).toInt() : 2;
+}
+
+void TSchemaUpgrade::runStep(const TSchemaStep& step) const
+{
+    QSqlDatabase database = db();
+    if (!database.transaction())
+        throw vesk::Exception(database.lastError().text());
+    QStringList statements = step.statements;
+    // The settings table's own step cannot write its row; the next step does.
+    if (step.version > 2)
+        statements << versionStatement(step.version);
+    for (const QString& sql : std::as_const(statements)) {
+        QString error;
+        {
+            QSqlQuery q(database);
+            if (!q.exec(sql))
+                error = q.lastError().text();
+        }
+        if (!error.isEmpty()) {
+            database.rollback();
+            throw vesk::Exception(error);
+        }
+    }
+    if (!database.commit()) {
+        const QString error = database.lastError().text();
+        database.rollback();
+        throw vesk::Exception(error);
+    }
+}
+
+void TSchemaUpgrade::Run()
+{
+    const int program = ProgramVersion();
+    int current = DatabaseVersion();
+    if (current > program)
+        throw vesk::Exception(
+            QStringLiteral("数据库的版本（第%1版）比本程序所能识别的（第%2版）新，本程序不能使用它。\n"
+                           "请安装新版本的程序。")
+                .arg(current)
+                .arg(program));
+    if (current == program)
+        return;
+
+    QString backupName;
+    if (upgradeBackup()) {
+        try {
+            backupName = upgradeBackup()(m_connection);
+        } catch (const vesk::Exception& e) {
+            throw vesk::Exception(QStringLiteral("升级数据库前备份失败，数据库没有升级：\n") + e.Message());
+        }
+    }
+
+    for (const TSchemaStep& step : std::as_const(m_steps)) {
+        if (step.version <= current)
+            continue;
+        try {
+            runStep(step);
+        } catch (const vesk::Exception& e) {
+            QString message = QStringLiteral("数据库升级到第%1版失败，数据库保持在第%2版：\n%3")
+                                  .arg(step.version)
+                                  .arg(current)
+                                  .arg(e.Message());
+            if (!backupName.isEmpty())
+                message += QStringLiteral("\n升级前的备份：") + backupName;
+            throw vesk::Exception(message);
+        }
+        current = step.version;
+    }
+}

@@ -1,0 +1,314 @@
+#include "data/Schemaupgrade.h"
+#include "tests/testlib/Testlib.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList tables{QStringLiteral("资金流水账"), QStringLiteral("往来单位"), QStringLiteral("员工信息"),
+                         QStringLiteral("用户")};
+
+// A database made by a creation script, at path.
+void makeDatabase(const QString& script, const QString& path)
+{
+    const QString source = QStringLiteral(VUZUR_SOURCE_DIR);
+    QProcess p;
+    p.start(QStringLiteral("sh"), {source + QStringLiteral("/tools/makedb.sh"), script, path});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+QString firstReleaseScript()
+{
+    return QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/firstrelease/schema.sql");
+}
+
+// A plain connection that upgrades nothing, for arranging and inspecting.
+class PlainConnection
+{
+public:
+    explicit PlainConnection(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        db.setDatabaseName(path);
+        db.setUserName(QStringLiteral("axlfwbxkzp"));
+        db.setPassword(QStringLiteral("plumtrees"));
+        if (!db.open())
+            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(db.lastError().text()));
+    }
+    ~PlainConnection()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    void Exec(const QString& sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (!q.exec(sql))
+            qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    // Every row of every column, each cell's bytes as the driver hands them.
+    QList<QByteArray> Rows(const QString& sql) const
+    {
+        QList<QByteArray> rows;
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.exec(sql))
+            qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QByteArray row;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                row += v.isNull() ? QByteArray("<null>") : v.toString().toUtf8();
+                row += '\x1f';
+            }
+            rows << row;
+        }
+        return rows;
+    }
+    int Version() const { return TSchemaUpgrade(name).DatabaseVersion(); }
+
+    const QString name = QStringLiteral("plain");
+};
+
+// Tables, columns with their types and defaults, indices with their columns.
+QList<QByteArray> metadata(const PlainConnection& c)
+{
+    return c.Rows(QStringLiteral(
+               "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION, "
+               "f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, "
+               "rf.RDB$NULL_FLAG, CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS "
+               "VARCHAR(200)) "
+               "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+               "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+               "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2")) +
+           c.Rows(QStringLiteral(
+               "SELECT TRIM(i.RDB$RELATION_NAME), i.RDB$UNIQUE_FLAG, TRIM(s.RDB$FIELD_NAME), "
+               "s.RDB$FIELD_POSITION, "
+               "CASE WHEN i.RDB$INDEX_NAME STARTING WITH 'RDB$' THEN '' ELSE TRIM(i.RDB$INDEX_NAME) END "
+               "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+               "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 5, 3")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+}
+
+QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
+{
+    QMap<QString, QList<QByteArray>> rows;
+    for (const QString& table : tables)
+        rows[table] = c.Rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table));
+    return rows;
+}
+
+// The rows a first-release file may hold: Chinese text, NULLs, amounts, edge dates.
+void fillFirstRelease(const PlainConnection& c)
+{
+    c.Exec(QStringLiteral(
+        "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
+        "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES "
+        "('2009-05-01', 12.5, 0, '1', '华联商厦', '货款', 'No.001', '现金', '收据', '张三', '单引号''在内', "
+        "7)"));
+    c.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"支出\", \"收支类别\") VALUES "
+                          "('9999-12-31', 99999999999.99, '0')"));
+    c.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\") VALUES (NULL)"));
+    c.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"支出累计\", \"收支累计\", "
+                          "\"帐目累计\", \"联系电话\", \"地址\", \"备注\") VALUES "
+                          "('旧单位', 100.25, 3, 97.25, 4, '010-1234', '北京', '€ 与 ©')"));
+    c.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('')"));
+    c.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\", \"性别\", \"电话\", \"住址\", \"备注\") "
+                          "VALUES ('李四', '女', '139', '上海', NULL)"));
+    c.Exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\", \"密码\", \"允许浏览\", \"允许添加\", "
+                          "\"允许编辑\", \"允许删除\", \"创建日期\") VALUES "
+                          "('出纳', '0cc175b9c0f1b6a831c399e269772661', '1', '0', '1', '0', '2001-02-03')"));
+}
+
+TInstallSettings settingsFor(const QString& path)
+{
+    TInstallSettings s;
+    s.database = path;
+    return s;
+}
+
+// Records each backup the upgrade asks for and answers with a name.
+struct BackupRecorder
+{
+    BackupRecorder(QString answer = QStringLiteral("/backups/VEDOD-升级前.fbk"))
+    {
+        previous = SetUpgradeBackup([this, answer](const QString& connection) {
+            versionsSeen << TSchemaUpgrade(connection).DatabaseVersion();
+            if (answer.isEmpty())
+                throw vesk::Exception(QStringLiteral("磁盘已满"));
+            return answer;
+        });
+    }
+    ~BackupRecorder() { SetUpgradeBackup(previous); }
+    QList<int> versionsSeen;
+    TUpgradeBackup previous;
+};
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstReleaseIsVersionOne();
+    void upgradeKeepsEveryRow();
+    void upgradeReachesTheCreationScript();
+    void secondConnectionDoesNothing();
+    void failingStepStopsAtLastCompleteStep();
+    void failedBackupUpgradesNothing();
+    void newerDatabaseIsRefusedUntouched();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestSchemaUpgrade::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(QStringLiteral("Data/VEDOD.FDB"));
+    makeDatabase(firstReleaseScript(), m_path);
+}
+
+void TestSchemaUpgrade::firstReleaseIsVersionOne()
+{
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), 1);
+    QCOMPARE(TSchemaUpgrade(c.name).ProgramVersion(), NewestSchemaVersion());
+    QVERIFY(NewestSchemaVersion() > 1);
+}
+
+void TestSchemaUpgrade::upgradeKeepsEveryRow()
+{
+    QMap<QString, QList<QByteArray>> before;
+    {
+        PlainConnection c(m_path);
+        fillFirstRelease(c);
+        before = allRows(c);
+    }
+    QCOMPARE(before[QStringLiteral("资金流水账")].size(), 3);
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), NewestSchemaVersion());
+    const QMap<QString, QList<QByteArray>> after = allRows(c);
+    for (const QString& table : tables)
+        QCOMPARE(after[table], before[table]);
+}
+
+void TestSchemaUpgrade::upgradeReachesTheCreationScript()
+{
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    const QString fresh = m_dir->filePath(QStringLiteral("fresh/VEDOD.FDB"));
+    makeDatabase(QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), fresh);
+    QList<QByteArray> upgraded, created;
+    {
+        PlainConnection c(m_path);
+        upgraded = metadata(c);
+    }
+    {
+        PlainConnection c(fresh);
+        created = metadata(c);
+        QCOMPARE(c.Version(), NewestSchemaVersion());
+    }
+    QCOMPARE(upgraded, created);
+}
+
+void TestSchemaUpgrade::secondConnectionDoesNothing()
+{
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    QList<QByteArray> first;
+    {
+        PlainConnection c(m_path);
+        first = metadata(c);
+    }
+    BackupRecorder backups;
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    QCOMPARE(backups.versionsSeen, QList<int>{});
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), NewestSchemaVersion());
+    QCOMPARE(metadata(c), first);
+}
+
+void TestSchemaUpgrade::failingStepStopsAtLastCompleteStep()
+{
+    BackupRecorder backups;
+    PlainConnection c(m_path);
+    fillFirstRelease(c);
+    const int last = NewestSchemaVersion();
+    QVector<TSchemaStep> steps = SchemaSteps();
+    // The first statement works; the step must not keep it when the second fails.
+    steps << TSchemaStep{last + 1,
+                         {QStringLiteral("CREATE TABLE \"半途\" (\"甲\" INTEGER)"),
+                          QStringLiteral("ALTER TABLE \"没有这张表\" ADD \"乙\" INTEGER")}}
+          << TSchemaStep{last + 2, {QStringLiteral("CREATE TABLE \"之后\" (\"丙\" INTEGER)")}};
+    const QString message = testlib::Raised([&] { TSchemaUpgrade(c.name, steps).Run(); });
+    QVERIFY2(message.contains(
+                 QStringLiteral("数据库升级到第%1版失败，数据库保持在第%2版").arg(last + 1).arg(last)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("升级前的备份：/backups/VEDOD-升级前.fbk")),
+             qPrintable(message));
+    QCOMPARE(backups.versionsSeen, QList<int>{1});
+    QCOMPARE(c.Version(), last);
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                                   "('半途', '之后')")),
+             QList<QByteArray>{"0\x1f"});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\"")), QList<QByteArray>{"3\x1f"});
+}
+
+void TestSchemaUpgrade::failedBackupUpgradesNothing()
+{
+    BackupRecorder backups{QString()};
+    const QString message = testlib::Raised([&] { T主数据模块 module(nullptr, settingsFor(m_path)); });
+    QVERIFY2(message.startsWith(QStringLiteral("升级数据库前备份失败，数据库没有升级")), qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("磁盘已满")));
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), 1);
+}
+
+void TestSchemaUpgrade::newerDatabaseIsRefusedUntouched()
+{
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    const int newer = NewestSchemaVersion() + 1;
+    QList<QByteArray> before;
+    {
+        PlainConnection c(m_path);
+        c.Exec(QStringLiteral("UPDATE \"帐套设置\" SET \"版本\" = %1").arg(newer));
+        before = metadata(c);
+    }
+    BackupRecorder backups;
+    const QString message = testlib::Raised([&] { T主数据模块 module(nullptr, settingsFor(m_path)); });
+    QCOMPARE(message,
+             QStringLiteral("数据库的版本（第%1版）比本程序所能识别的（第%2版）新，本程序不能使用它。\n"
+                            "请安装新版本的程序。")
+                 .arg(newer)
+                 .arg(NewestSchemaVersion()));
+    QVERIFY(!QSqlDatabase::connectionNames().contains(QStringLiteral("vuzur-1")));
+    QCOMPARE(backups.versionsSeen, QList<int>{});
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), newer);
+    QCOMPARE(metadata(c), before);
+}
+
+VUZUR_TEST_MAIN(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"

@@ -1,0 +1,177 @@
+#include "data/Booksettings.h"
+#include "journal/Moneylogdm.h"
+#include "tests/journal/Journaltestdata.h"
+
+using journaltest::addEntry;
+
+namespace {
+
+// "索引:余额" of every listed row, in the listing's order.
+QStringList balances(T资金流水帐模块& m)
+{
+    QStringList rows;
+    for (m.ds数据->First(); !m.ds数据->Eof(); m.ds数据->Next())
+        rows << m.vesksql数据->GetKeyFieldData() + QLatin1Char(':') +
+                    m.ds数据->FieldText(QStringLiteral("余额"));
+    return rows;
+}
+
+QString totalsText(const TJournalTotals& t)
+{
+    return QStringList{CentsText(t.opening), CentsText(t.income), CentsText(t.expense), CentsText(t.closing),
+                       QString::number(t.count)}
+        .join(QLatin1Char('/'));
+}
+
+} // namespace
+
+class TestJournalBalance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        m = std::make_unique<T资金流水帐模块>();
+    }
+    void cleanup()
+    {
+        m.reset();
+        db.reset();
+    }
+
+    void cents_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("whole") << "100" << qint64(10000) << "100.00";
+        QTest::newRow("one decimal") << "12.5" << qint64(1250) << "12.50";
+        QTest::newRow("negative below one") << "-0.05" << qint64(-5) << "-0.05";
+        QTest::newRow("empty") << "" << qint64(0) << "0.00";
+        QTest::newRow("large") << "99999999999.99" << qint64(9999999999999) << "99999999999.99";
+    }
+    void cents()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, cents);
+        QFETCH(QString, back);
+        QCOMPARE(CentsOf(text), cents);
+        QCOMPARE(CentsText(cents), back);
+    }
+
+    // GIVEN an opening balance and entries across a year's end, two on one day
+    // added in reverse of their dates' order
+    // WHEN a month, a day and the next year are listed
+    // THEN each row carries the book's balance after it, whatever the period
+    void balanceRunsOverTheWholeBook()
+    {
+        SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2008, 12, 1), QStringLiteral("-50.5"));
+        const qint64 a = addEntry(*db, QStringLiteral("2008-12-31"), 1, QStringLiteral("100"));
+        const qint64 c = addEntry(*db, QStringLiteral("2009-01-02"), 0, QStringLiteral("30"));
+        const qint64 b = addEntry(*db, QStringLiteral("2009-01-01"), 0, QStringLiteral("80.25"));
+        const qint64 d = addEntry(*db, QStringLiteral("2009-01-02"), 1, QStringLiteral("5"));
+        const qint64 e = addEntry(*db, QStringLiteral("2009-02-01"), 0, QStringLiteral("1"));
+        const QString k = QStringLiteral("%1:%2");
+        m->QueryBook(QDate(2008, 1, 1), QDate(2008, 12, 31));
+        QCOMPARE(balances(*m), QStringList{k.arg(a).arg(QStringLiteral("49.50"))});
+        m->QueryBook(QDate(2009, 1, 1), QDate(2009, 1, 31));
+        QCOMPARE(balances(*m),
+                 (QStringList{k.arg(b).arg(QStringLiteral("-30.75")), k.arg(c).arg(QStringLiteral("-60.75")),
+                              k.arg(d).arg(QStringLiteral("-55.75"))}));
+        m->QueryBook(QDate(2009, 2, 1), QDate(2009, 2, 1));
+        QCOMPARE(balances(*m), QStringList{k.arg(e).arg(QStringLiteral("-56.75"))});
+        QCOMPARE(totalsText(m->BookTotals()), QStringLiteral("-55.75/0.00/1.00/-56.75/1"));
+
+        // A change of an older entry moves every later balance.
+        db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"收入\" = 200 WHERE \"索引\" = %1").arg(a));
+        m->QueryBook(QDate(2009, 1, 2), QDate(2009, 12, 31));
+        QCOMPARE(balances(*m),
+                 (QStringList{k.arg(c).arg(QStringLiteral("39.25")), k.arg(d).arg(QStringLiteral("44.25")),
+                              k.arg(e).arg(QStringLiteral("43.25"))}));
+    }
+
+    void totals_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("day") << QDate(2009, 3, 5) << QDate(2009, 3, 5) << "120.00/20.00/5.50/134.50/3";
+        QTest::newRow("month") << QDate(2009, 3, 1) << QDate(2009, 3, 31) << "110.00/30.00/5.50/134.50/4";
+        QTest::newRow("year") << QDate(2009, 1, 1) << QDate(2009, 12, 31) << "10.00/140.00/5.50/144.50/6";
+        QTest::newRow("range") << QDate(2009, 3, 6) << QDate(2010, 1, 1) << "134.50/10.00/0.00/144.50/1";
+        QTest::newRow("empty range") << QDate(2008, 1, 1) << QDate(2008, 6, 30) << "10.00/0.00/0.00/10.00/0";
+    }
+    void totals()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, totals);
+        SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2009, 1, 1), QStringLiteral("10"));
+        addEntry(*db, QStringLiteral("2009-01-15"), 1, QStringLiteral("100"));
+        addEntry(*db, QStringLiteral("2009-03-01"), 1, QStringLiteral("10"));
+        addEntry(*db, QStringLiteral("2009-03-05"), 1, QStringLiteral("20"));
+        addEntry(*db, QStringLiteral("2009-03-05"), 0, QStringLiteral("5.5"));
+        db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\") VALUES ('2009-03-05')")); // no amounts
+        addEntry(*db, QStringLiteral("2009-12-31"), 1, QStringLiteral("10"));
+        m->QueryBook(from, to);
+        QCOMPARE(totalsText(m->BookTotals()), totals);
+    }
+
+    void searchAndFilters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("listed"); // 往来单位 with 余额
+        QTest::newRow("nothing") << "" << -1 << ""
+                                 << QStringList{"甲:10.00", "乙:7.00", "甲丙:8.00", "丁:5.00"};
+        QTest::newRow("text in partner") << "甲" << -1 << "" << QStringList{"甲:10.00", "甲丙:8.00"};
+        QTest::newRow("text in purpose, any case") << "RENT" << -1 << "" << QStringList{"乙:7.00"};
+        QTest::newRow("text in remark") << "备注x" << -1 << "" << QStringList{"甲丙:8.00"};
+        QTest::newRow("text in receipt number") << "NO-7" << -1 << "" << QStringList{"丁:5.00"};
+        QTest::newRow("text in handler") << "王五" << -1 << "" << QStringList{"乙:7.00"};
+        QTest::newRow("quote") << "o'k" << -1 << "" << QStringList{"丁:5.00"};
+        QTest::newRow("percent is text") << "%" << -1 << "" << QStringList{};
+        QTest::newRow("expense") << "" << 0 << "" << QStringList{"乙:7.00", "丁:5.00"};
+        QTest::newRow("kind") << "" << -1 << "现金" << QStringList{"甲:10.00", "丁:5.00"};
+        QTest::newRow("all three") << "丁" << 0 << "现金" << QStringList{"丁:5.00"};
+        QTest::newRow("all three, none") << "甲" << 0 << "现金" << QStringList{};
+    }
+    void searchAndFilters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, category);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, listed);
+        const auto add = [this](const char* values) {
+            db->Exec(
+                QStringLiteral(
+                    "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                    "\"款项用途\", \"备注\", \"收据编号\", \"经手人\", \"款项类别\") VALUES (%1)")
+                    .arg(QString::fromUtf8(values)));
+        };
+        add("'2009-03-01', 10, 0, '1', '甲', '货款', '', '', '张三', '现金'");
+        add("'2009-03-02', 0, 3, '0', '乙', 'Rent', '', '', '王五', '转帐'");
+        add("'2009-03-03', 1, 0, '1', '甲丙', '', '备注X', '', '', '支票'");
+        add("'2009-03-04', 0, 3, '0', '丁', '', 'o''k', 'no-7', '', '现金'");
+        m->QueryBook(QDate(2009, 3, 1), QDate(2009, 3, 31), TJournalFilter{text, category, kind});
+        QStringList rows;
+        for (m->ds数据->First(); !m->ds数据->Eof(); m->ds数据->Next())
+            rows << m->Get往来单位() + QLatin1Char(':') + m->ds数据->FieldText(QStringLiteral("余额"));
+        QCOMPARE(rows, listed);
+        // Totals of what is listed; 期初/期末 are the date range's.
+        const TJournalTotals t = m->BookTotals();
+        QCOMPARE(t.count, int(listed.size()));
+        QCOMPARE(CentsText(t.opening), QStringLiteral("0.00"));
+        QCOMPARE(CentsText(t.closing), QStringLiteral("5.00"));
+    }
+
+private:
+    std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<T资金流水帐模块> m;
+};
+
+VUZUR_TEST_MAIN(TestJournalBalance)
+#include "tst_journalbalance.moc"

@@ -1,0 +1,94 @@
+#include "data/Booksettings.h"
+#include "journal/Moneylogfam.h"
+#include "journal/Totalsbar.h"
+#include "tests/journal/Journaltestdata.h"
+#include "vesk/Veskdatagrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+using journaltest::addEntry;
+
+class TestJournalSearch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<T资金流水账框架> frame;
+
+    QStringList listed() const { return testlib::ColumnTexts(frame->grd数据->model(), 1); }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2009, 1, 1), u"100"_s);
+        addEntry(*db, u"2009-04-30"_s, 1, u"10"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-05-02"_s, 0, u"30"_s, u"乙公司"_s);
+        addEntry(*db, u"2009-05-10"_s, 1, u"5.5"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-06-01"_s, 0, u"1"_s, u"丙公司"_s);
+        frame = std::make_unique<T资金流水账框架>();
+        frame->show();
+    }
+    void cleanup()
+    {
+        frame.reset();
+        db.reset();
+    }
+
+    void totalsBarFollowsThePeriod_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("当天") << 0 << u"期初：80.00  本期收入：5.50  本期支出：0.00  期末：85.50  笔数：1"_s;
+        QTest::newRow("本月") << 1
+                              << u"期初：110.00  本期收入：5.50  本期支出：30.00  期末：85.50  笔数：2"_s;
+        QTest::newRow("本年") << 2
+                              << u"期初：100.00  本期收入：15.50  本期支出：31.00  期末：84.50  笔数：4"_s;
+    }
+    void totalsBarFollowsThePeriod()
+    {
+        QFETCH(int, period);
+        QFETCH(QString, bar);
+        QAbstractItemModelTester tester(frame->grd数据->model());
+        {
+            const QSignalBlocker blocker(frame->dtp日期);
+            frame->dtp日期->setDate(QDate(2009, 5, 10));
+        }
+        frame->cbb查询->setCurrentIndex(period);
+        frame->cbb查询Change();
+        QCOMPARE(frame->pnl合计->Text(), bar);
+    }
+
+    // Changing a bound of the range lists it, and the search row narrows it.
+    void rangeAndSearchThroughTheControls()
+    {
+        frame->dtp从->setDate(QDate(2009, 4, 1));
+        frame->dtp至->setDate(QDate(2009, 5, 31));
+        QCOMPARE(frame->cbb查询->currentIndex(), 3);
+        QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-02"_s, u"2009-05-10"_s}));
+        QCOMPARE(frame->pnl合计->Text(),
+                 u"期初：100.00  本期收入：15.50  本期支出：30.00  期末：85.50  笔数：3"_s);
+
+        frame->edt搜索->setText(u"甲"_s);
+        QTest::keyClick(frame->edt搜索, Qt::Key_Return);
+        QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-10"_s}));
+        // The balance stays the book's, the bar adds up what is listed.
+        QCOMPARE(testlib::ColumnTexts(frame->grd数据->model(), 4), (QStringList{u"110.00"_s, u"85.50"_s}));
+        QCOMPARE(frame->pnl合计->Text(),
+                 u"期初：100.00  本期收入：15.50  本期支出：0.00  期末：85.50  笔数：2"_s);
+
+        frame->cbb收支类别->setCurrentIndex(2);
+        emit frame->cbb收支类别->activated(2);
+        QCOMPARE(listed(), QStringList{});
+        QCOMPARE(frame->pnl合计->Text(),
+                 u"期初：100.00  本期收入：0.00  本期支出：0.00  期末：85.50  笔数：0"_s);
+    }
+};
+
+VUZUR_TEST_MAIN(TestJournalSearch)
+#include "tst_journalsearch.moc"

@@ -1,0 +1,261 @@
+#include "data/Booksettings.h"
+#include "journal/Moneylogdm.h"
+#include "journal/Moneylogeditfrm.h"
+#include "journal/Moneylogfam.h"
+#include "journal/Monthclosefrm.h"
+#include "journal/Openingbalancefrm.h"
+#include "tests/journal/Journaltestdata.h"
+#include "ui/Accessrights.h"
+#include "ui/Tamobase.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+using journaltest::addEntry;
+
+namespace {
+
+// A second connection to the same file, as another client or a hand-written
+// statement would use.
+class OtherClient
+{
+public:
+    explicit OtherClient(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+        db.setDatabaseName(path);
+        db.setUserName(u"axlfwbxkzp"_s);
+        db.setPassword(u"plumtrees"_s);
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+    }
+    ~OtherClient()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The database's error text; "" when the statement went through.
+    QString Exec(const QString& sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        return q.exec(sql) ? QString() : q.lastError().text();
+    }
+    const QString name = u"other"_s;
+};
+
+} // namespace
+
+class TestMonthClose : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testlib::TestDatabase> db;
+
+    void closeThrough(const QDate& day) { SaveClosedThrough(db->Module()->ConnectionName(), day); }
+
+private slots:
+    void init() { db = std::make_unique<testlib::TestDatabase>(); }
+    void cleanup() { db.reset(); }
+
+    void databaseRefusesClosedDays_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("add on the closed day")
+            << "INSERT INTO \"资金流水账\" (\"日期\") VALUES ('2009-03-31')" << true;
+        QTest::newRow("add before it")
+            << "INSERT INTO \"资金流水账\" (\"日期\") VALUES ('2008-01-01')" << true;
+        QTest::newRow("add the day after")
+            << "INSERT INTO \"资金流水账\" (\"日期\") VALUES ('2009-04-01')" << false;
+        QTest::newRow("change a closed entry")
+            << "UPDATE \"资金流水账\" SET \"备注\" = 'x' WHERE \"日期\" = '2009-03-15'" << true;
+        QTest::newRow("move a closed entry out")
+            << "UPDATE \"资金流水账\" SET \"日期\" = '2009-04-10' WHERE \"日期\" = '2009-03-15'" << true;
+        QTest::newRow("move an open entry in")
+            << "UPDATE \"资金流水账\" SET \"日期\" = '2009-03-31' WHERE \"日期\" = '2009-04-05'" << true;
+        QTest::newRow("change an open entry")
+            << "UPDATE \"资金流水账\" SET \"备注\" = 'x' WHERE \"日期\" = '2009-04-05'" << false;
+        QTest::newRow("delete a closed entry")
+            << "DELETE FROM \"资金流水账\" WHERE \"日期\" = '2009-03-15'" << true;
+        QTest::newRow("delete an open entry")
+            << "DELETE FROM \"资金流水账\" WHERE \"日期\" = '2009-04-05'" << false;
+    }
+    void databaseRefusesClosedDays()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, refused);
+        addEntry(*db, u"2009-03-15"_s);
+        addEntry(*db, u"2009-04-05"_s);
+        closeThrough(QDate(2009, 3, 31));
+        OtherClient other(db->Path());
+        const QString error = other.Exec(statement);
+        if (refused)
+            QVERIFY2(error.contains(ClosedMonthMessage), qPrintable(error));
+        else
+            QCOMPARE(error, QString());
+        // Reopened, the same statement goes through.
+        if (refused) {
+            closeThrough(QDate());
+            QCOMPARE(other.Exec(statement), QString());
+        }
+    }
+
+    // The entry dialog says it before sending anything: the database's own refusal
+    // would come back as the save's error instead.
+    void entryDialogRefusesFirst_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<QDate>("entered");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("add on the closed day") << 0 << QDate() << QDate(2009, 3, 31) << true;
+        QTest::newRow("add the day after") << 0 << QDate() << QDate(2009, 4, 1) << false;
+        QTest::newRow("change a closed entry") << 1 << QDate(2009, 3, 15) << QDate(2009, 3, 15) << true;
+        QTest::newRow("move a closed entry out") << 1 << QDate(2009, 3, 15) << QDate(2009, 4, 10) << true;
+        QTest::newRow("move an open entry in") << 1 << QDate(2009, 4, 5) << QDate(2009, 3, 1) << true;
+        QTest::newRow("change an open entry") << 1 << QDate(2009, 4, 5) << QDate(2009, 4, 6) << false;
+    }
+    void entryDialogRefusesFirst()
+    {
+        QFETCH(int, mode);
+        QFETCH(QDate, stored);
+        QFETCH(QDate, entered);
+        QFETCH(bool, refused);
+        if (stored.isValid())
+            addEntry(*db, DateText(stored));
+        closeThrough(QDate(2009, 3, 31));
+        testlib::MessageRecorder messages;
+        T资金流水帐模块 journal;
+        journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
+        T资金流水账编辑窗口 dialog;
+        dialog.SetModule(&journal);
+        dialog.Prepare(mode);
+        dialog.show();
+        dialog.dtp日期->setDate(entered);
+        dialog.PartnerIndex = u"1"_s;
+        dialog.PartnerName = u"甲公司"_s;
+        dialog.edt金额->setText(u"5"_s);
+        dialog.btn确定->click();
+        const int count = db->Count(u"资金流水账"_s);
+        if (refused) {
+            QCOMPARE(messages.Texts(), QStringList{ClosedMonthMessage});
+            QCOMPARE(count, stored.isValid() ? 1 : 0);
+            if (stored.isValid())
+                QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), stored);
+        } else {
+            QCOMPARE(messages.Texts().size(), 1);
+            QVERIFY(!messages.Last().contains(ClosedMonthMessage));
+            QCOMPARE(db->Scalar(u"SELECT MAX(\"日期\") FROM \"资金流水账\""_s).toDate(), entered);
+        }
+    }
+
+    void deleteOfAClosedEntryIsRefusedFirst()
+    {
+        addEntry(*db, u"2009-03-31"_s);
+        closeThrough(QDate(2009, 3, 31));
+        testlib::MessageRecorder messages;
+        messages.answers.enqueue(true);
+        T资金流水账框架 frame;
+        frame.Journal->QueryBook(QDate(2009, 3, 31), QDate(2009, 3, 31));
+        frame.DeleteCurrent();
+        QCOMPARE(messages.Texts(), QStringList{ClosedMonthMessage});
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+    }
+
+    // GIVEN no month closed WHEN the first close picks March, then the next one runs
+    // THEN it can only take April; reopening goes back a month at a time, to none.
+    void closeForwardMonthByMonthAndReopen()
+    {
+        addEntry(*db, u"2009-03-02"_s);
+        testlib::MessageRecorder messages;
+        T结账窗口 dialog;
+        QCOMPARE(dialog.lbl已结账至->text(), u"未结账"_s);
+        QVERIFY(dialog.dtp结账月份->isEnabled());
+        QVERIFY(!dialog.btn反结账->isEnabled());
+        dialog.dtp结账月份->setDate(QDate(2009, 3, 20));
+        messages.answers.enqueue(true);
+        dialog.btn结账->click();
+        QCOMPARE(ReadBookSettings(db->Module()->ConnectionName()).结账日期, QDate(2009, 3, 31));
+        QCOMPARE(dialog.lbl已结账至->text(), u"已结账至 2009-03-31"_s);
+        QVERIFY(!dialog.dtp结账月份->isEnabled());
+        QCOMPARE(dialog.dtp结账月份->date(), QDate(2009, 4, 1));
+        dialog.dtp结账月份->setDate(QDate(2009, 9, 1)); // a program's change cannot skip months
+        messages.answers.enqueue(true);
+        dialog.btn结账->click();
+        QCOMPARE(ReadBookSettings(db->Module()->ConnectionName()).结账日期, QDate(2009, 4, 30));
+        QCOMPARE(ClosedThroughText(), u"已结账至 2009-04-30"_s);
+
+        messages.answers.enqueue(true);
+        dialog.btn反结账->click();
+        QCOMPARE(ReadBookSettings(db->Module()->ConnectionName()).结账日期, QDate(2009, 3, 31));
+        messages.answers.enqueue(true);
+        dialog.btn反结账->click();
+        QCOMPARE(ReadBookSettings(db->Module()->ConnectionName()).结账日期, QDate());
+        QCOMPARE(dialog.lbl已结账至->text(), u"未结账"_s);
+    }
+
+    void closeAndOpeningNeedEveryRight()
+    {
+        const TRightsOverride rights([](TRight right) { return right != TRight::Delete; });
+        testlib::MessageRecorder messages;
+        T结账窗口 close;
+        close.btn结账->click();
+        T期初设置窗口 opening;
+        opening.edt期初余额->setText(u"100"_s);
+        opening.btn确定->click();
+        QCOMPARE(messages.Texts(), QStringList(2, u"只有拥有全部权限的用户才能进行此操作!"_s));
+        const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
+        QCOMPARE(settings.结账日期, QDate());
+        QCOMPARE(settings.期初余额, u"0.00"_s);
+    }
+
+    void openingBalanceDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("negative, two decimals") << "-1234.56"
+                                                << "保存期初设置完成!"
+                                                << "-1234.56";
+        QTest::newRow("whole") << "800"
+                               << "保存期初设置完成!"
+                               << "800.00";
+        QTest::newRow("three decimals") << "1.005"
+                                        << "期初余额请输入金额（最多两位小数）"
+                                        << "0.00";
+        QTest::newRow("not a number") << "abc"
+                                      << "期初余额请输入金额（最多两位小数）"
+                                      << "0.00";
+        QTest::newRow("empty") << ""
+                               << "期初余额请输入金额（最多两位小数）"
+                               << "0.00";
+    }
+    void openingBalanceDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        testlib::MessageRecorder messages;
+        T期初设置窗口 dialog;
+        QCOMPARE(dialog.edt期初余额->text(), u"0.00"_s);
+        dialog.dtp建账日期->setDate(QDate(2009, 1, 1));
+        dialog.edt期初余额->setText(typed);
+        dialog.btn确定->click();
+        QCOMPARE(messages.Texts(), QStringList{message});
+        const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
+        QCOMPARE(settings.期初余额, stored);
+        QCOMPARE(settings.建账日期, stored == u"0.00"_s ? QDate() : QDate(2009, 1, 1));
+        if (stored != u"0.00"_s) {
+            T期初设置窗口 again;
+            QCOMPARE(again.edt期初余额->text(), stored);
+            QCOMPARE(again.dtp建账日期->date(), QDate(2009, 1, 1));
+        }
+    }
+};
+
+VUZUR_TEST_MAIN(TestMonthClose)
+#include "tst_monthclose.moc"
