@@ -73,20 +73,25 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     btn收支保存图片 = new QPushButton(QStringLiteral("保存图片"), pnl1);
     btn收支保存图片->setObjectName(QStringLiteral("btn收支保存图片"));
 
-    auto* top = new QHBoxLayout(pnl1);
-    top->setContentsMargins(6, 6, 6, 6);
+    // The month and the picture on one row, the lines to show on the next, so the
+    // window still fits a small or scaled screen.
+    auto* rows = new QVBoxLayout(pnl1);
+    rows->setContentsMargins(6, 6, 6, 6);
+    auto* top = new QHBoxLayout;
     top->addWidget(btn上月);
     top->addWidget(dtp收支);
     top->addWidget(btn下月);
     top->addWidget(btn收支);
-    top->addSpacing(12);
-    top->addWidget(chk收入);
-    top->addWidget(chk支出);
-    top->addWidget(chk收支合计);
-    top->addWidget(chk余额);
-    top->addSpacing(12);
-    top->addWidget(btn收支保存图片);
     top->addStretch();
+    top->addWidget(btn收支保存图片);
+    auto* lines = new QHBoxLayout;
+    lines->addWidget(chk收入);
+    lines->addWidget(chk支出);
+    lines->addWidget(chk收支合计);
+    lines->addWidget(chk余额);
+    lines->addStretch();
+    rows->addLayout(top);
+    rows->addLayout(lines);
 
     pnl收支 = new QWidget(ts收支);
     pnl收支->setObjectName(QStringLiteral("pnl收支"));

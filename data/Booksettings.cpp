@@ -1,6 +1,7 @@
 #include "data/Booksettings.h"
 
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,10 +10,10 @@
 TBookSettings ReadBookSettings(const QString& connectionName)
 {
     TBookSettings settings;
-    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    QSqlQuery q(QSqlDatabase::database(connectionName));
     if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\" "
                                "FROM \"帐套设置\" WHERE \"编号\" = 1")))
-        throw vesk::Exception(q.lastError().text());
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取帐套设置。"));
     if (q.next()) {
         settings.建账日期 = q.value(0).toDate();
         settings.期初余额 = q.value(1).toString();
@@ -23,10 +24,12 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
-        throw vesk::Exception(db.lastError().text());
-    QString error;
+        vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
+    QSqlError error;
+    bool missing = false;
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
@@ -34,39 +37,45 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
         q.addBindValue(start);
         q.addBindValue(amount);
         if (!q.exec())
-            error = q.lastError().text();
-        else if (q.numRowsAffected() != 1)
-            error = QStringLiteral("帐套设置不存在");
+            error = q.lastError();
+        else
+            missing = q.numRowsAffected() != 1;
     }
-    if (error.isEmpty() && db.commit())
+    if (!error.isValid() && !missing && db.commit())
         return;
-    if (error.isEmpty())
-        error = db.lastError().text();
+    if (!error.isValid() && !missing)
+        error = db.lastError();
     db.rollback();
-    throw vesk::Exception(error);
+    if (missing)
+        throw vesk::Exception(QStringLiteral("帐套设置不存在"));
+    vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 
 void SaveClosedThrough(const QString& connectionName, const QDate& through)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
-        throw vesk::Exception(db.lastError().text());
-    QString error;
+        vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
+    QSqlError error;
+    bool missing = false;
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"));
         q.addBindValue(through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate)));
         if (!q.exec())
-            error = q.lastError().text();
-        else if (q.numRowsAffected() != 1)
-            error = QStringLiteral("帐套设置不存在");
+            error = q.lastError();
+        else
+            missing = q.numRowsAffected() != 1;
     }
-    if (error.isEmpty() && db.commit())
+    if (!error.isValid() && !missing && db.commit())
         return;
-    if (error.isEmpty())
-        error = db.lastError().text();
+    if (!error.isValid() && !missing)
+        error = db.lastError();
     db.rollback();
-    throw vesk::Exception(error);
+    if (missing)
+        throw vesk::Exception(QStringLiteral("帐套设置不存在"));
+    vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

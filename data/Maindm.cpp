@@ -301,7 +301,8 @@ void T主数据模块::Close()
 
 QSqlDatabase T主数据模块::db数据库() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    // Opens again a connection closed when the server went away.
+    return QSqlDatabase::database(m_connectionName);
 }
 
 QIcon ToolbarIcon(int index)

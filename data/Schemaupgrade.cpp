@@ -1,5 +1,7 @@
 #include "data/Schemaupgrade.h"
 
+#include "vesk/Veskdberror.h"
+
 #include "vesk/Veskbase.h"
 
 #include <QSqlError>
@@ -84,7 +86,8 @@ int TSchemaUpgrade::ProgramVersion() const
 int TSchemaUpgrade::DatabaseVersion() const
 {
     const auto failed = [](const QSqlQuery& q) {
-        return vesk::Exception(QStringLiteral("无法读取数据库的版本：") + q.lastError().text());
+        return vesk::Exception(
+            vesk::DatabaseErrorText(QStringLiteral("无法读取数据库的版本。"), q.lastError()));
     };
     {
         QSqlQuery q(db());

@@ -1,4 +1,5 @@
 #include "journal/Moneylogdm.h"
+#include "vesk/Veskdataset.h"
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
@@ -372,7 +373,8 @@ TJournalTotals T资金流水帐模块::BookTotals()
             "WHERE \"日期\" <= %3 OR \"日期\" IS NULL")
             .arg(kNet, beforeCondition(first), last);
     if (!q.exec(sql) || !q.next())
-        throw vesk::Exception(q.lastError().text());
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法计算本期合计。"));
     const qint64 opening = CentsOf(q.value(0).toString());
     totals.opening = opening + CentsOf(q.value(1).toString());
     totals.closing = opening + CentsOf(q.value(2).toString());
@@ -403,7 +405,8 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
                        "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
             .arg(kNet, beforeCondition(first), first, last);
     if (!q.exec(sql))
-        throw vesk::Exception(q.lastError().text());
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法计算每天的余额。"));
     qint64 opening = 0;
     QMap<QDate, qint64> nets;
     while (q.next()) {

@@ -2,12 +2,12 @@
 // and a first start per user rely on.
 #include "data/Databasecreate.h"
 #include "data/Installsettings.h"
-#include "data/Maindm.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -28,15 +28,25 @@ QStringList Entries(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Read on a plain connection: the scripts here make databases that are not the books,
+// which the main data module would try to upgrade.
 QVariant Scalar(const QString& database, const QString& sql)
 {
-    TInstallSettings settings;
-    settings.database = database;
-    T主数据模块 module(nullptr, settings);
-    QSqlQuery q(module.db数据库());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
+    const QString name = QStringLiteral("tst_databasecreate-read");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        db.setDatabaseName(database);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
 }
 
 } // namespace

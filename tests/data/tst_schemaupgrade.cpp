@@ -16,9 +16,8 @@ const QStringList tables{QStringLiteral("资金流水账"), QStringLiteral("往�
 // A database made by a creation script, at path.
 void makeDatabase(const QString& script, const QString& path)
 {
-    const QString source = QStringLiteral(VUZUR_SOURCE_DIR);
     QProcess p;
-    p.start(QStringLiteral("sh"), {source + QStringLiteral("/tools/makedb.sh"), script, path});
+    p.start(QStringLiteral(VUZUR_MAKEDB), {script, path});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
 }

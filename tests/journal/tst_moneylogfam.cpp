@@ -159,7 +159,8 @@ private slots:
                      int(Qt::AlignCenter));
             const int alignment = model->index(0, i).data(Qt::TextAlignmentRole).toInt();
             QCOMPARE(alignment & int(Qt::AlignHorizontal_Mask), int(expected[i].alignment));
-            QCOMPARE(frame->grd数据->columnWidth(i), i == 0 ? 80 : 100);
+            // At least the list's width; wider where the content needs it.
+            QVERIFY(frame->grd数据->columnWidth(i) >= (i == 0 ? 80 : 100));
         }
         // Amounts with two decimals; the kind shows as the non-zero amount.
         QCOMPARE(column(2), (QStringList{u"12.50"_s, u"0.00"_s}));

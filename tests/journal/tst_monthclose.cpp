@@ -6,6 +6,7 @@
 #include "journal/Openingbalancefrm.h"
 #include "tests/journal/Journaltestdata.h"
 #include "ui/Accessrights.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 
 #include <QDateEdit>
@@ -147,8 +148,8 @@ private slots:
             if (stored.isValid())
                 QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), stored);
         } else {
-            QCOMPARE(messages.Texts().size(), 1);
-            QVERIFY(!messages.Last().contains(ClosedMonthMessage));
+            QVERIFY(messages.Texts().isEmpty());
+            QCOMPARE(messages.notices.size(), 1); // the save's confirmation
             QCOMPARE(db->Scalar(u"SELECT MAX(\"日期\") FROM \"资金流水账\""_s).toDate(), entered);
         }
     }

@@ -160,7 +160,7 @@ private slots:
         server->Start();
         messages.Clear();
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
-        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u"|"_s)));
         QCOMPARE(messages.notices, QStringList{u"添加数据完成!"_s});
         QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = 'NO-7'"_s).toInt(), 1);
     }

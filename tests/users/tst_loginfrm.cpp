@@ -246,29 +246,18 @@ void TestLoginfrm::databaseErrorKeepsDialogOpen()
 
 void TestLoginfrm::refusedTableSaysSoInChinese()
 {
-    // A database user that owns nothing may read no table.
+    // A database user that owns nothing may read no table: the books refuse it as they
+    // open, before any login, in Chinese first.
     TInstallSettings settings = m_db->Settings();
     settings.user = QStringLiteral("STRANGER");
     delete 用户模块;
     用户模块 = nullptr;
     m_db->Close();
-    T主数据模块 stranger(nullptr, settings);
-    用户模块 = new T用户模块;
-    testlib::MessageRecorder messages;
-    T登录窗口 dialog;
-    runModal(dialog, [&] {
-        dialog.btn登录->click();
-        dialog.btn取消->click();
-    });
-    QCOMPARE(messages.messages.size(), 1);
-    QCOMPARE(messages.messages[0].kind, vesk::MessageKind::Error);
-    const QString text = messages.Last();
-    QVERIFY2(text.startsWith(QStringLiteral("从数据库读取数据时出错。\n") +
+    const QString text = testlib::Raised([&] { T主数据模块 stranger(nullptr, settings); });
+    QVERIFY2(text.startsWith(QStringLiteral("无法读取数据库的版本。\n") +
                              vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoRights) + QLatin1Char('\n')),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("no permission for SELECT access")), qPrintable(text));
-    delete 用户模块;
-    用户模块 = nullptr;
 }
 
 void TestLoginfrm::layoutClipsNothing()
