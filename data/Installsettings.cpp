@@ -52,6 +52,34 @@ QSettings::Format plainIniFormat()
     return format;
 }
 
+void readBackupSwitches(const QSettings& ini, TInstallSettings& s)
+{
+    const QString fileName = QFileInfo(ini.fileName()).fileName();
+    if (ini.contains(QStringLiteral("Backup/Auto"))) {
+        const QString value = ini.value(QStringLiteral("Backup/Auto")).toString().trimmed().toLower();
+        if (QStringList{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"),
+                        QStringLiteral("on")}
+                .contains(value))
+            s.backupAuto = true;
+        else if (QStringList{QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"),
+                             QStringLiteral("off")}
+                     .contains(value))
+            s.backupAuto = false;
+        else
+            s.problems << QStringLiteral("安装设置文件 %1 中 [Backup] Auto 的值 \"%2\" 无效，使用默认值 1。")
+                              .arg(fileName, value);
+    }
+    if (ini.contains(QStringLiteral("Backup/Keep"))) {
+        bool ok = false;
+        const int keep = ini.value(QStringLiteral("Backup/Keep")).toString().trimmed().toInt(&ok);
+        if (ok && keep >= 1)
+            s.backupKeep = keep;
+        else
+            s.problems << QStringLiteral("安装设置文件 %1 中 [Backup] Keep 的值 \"%2\" 无效，使用默认值 10。")
+                              .arg(fileName, ini.value(QStringLiteral("Backup/Keep")).toString());
+    }
+}
+
 } // namespace
 
 QString TInstallSettings::FileName()
@@ -79,16 +107,19 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         QString* value;
     };
     const Key keys[] = {
-        {"Database/Path", &s.database},  {"Database/User", &s.user}, {"Database/Password", &s.password},
-        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
+        {"Database/Path", &s.database},     {"Database/User", &s.user}, {"Database/Password", &s.password},
+        {"Maker/HomePage", &s.homePage},    {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
+        {"Backup/Folder", &s.backupFolder},
     };
     for (const Key& key : keys) {
         if (ini.contains(QLatin1String(key.name)))
             *key.value = ini.value(QLatin1String(key.name)).toString();
     }
+    readBackupSwitches(ini, s);
     for (const QString& present : ini.allKeys()) {
         const bool known = std::any_of(std::begin(keys), std::end(keys),
-                                       [&](const Key& k) { return present == QLatin1String(k.name); });
+                                       [&](const Key& k) { return present == QLatin1String(k.name); }) ||
+                           present == QLatin1String("Backup/Auto") || present == QLatin1String("Backup/Keep");
         if (!known)
             s.problems << QStringLiteral("安装设置文件中有未知的设置项 \"%1\"，已忽略。").arg(present);
     }
