@@ -91,13 +91,16 @@ public:
     }
 
     // Reads the output line by line until the service ends. A line callback that
-    // returns false detaches at once, which stops the service at its next output.
-    // Raises with the service's own error when it failed.
-    QStringList ReadOutput(const std::function<bool(const QString&)>& onLine)
+    // returns false cancels: once stoppable() holds (the service's file exists, so
+    // nothing creates it after we remove it), we detach, which stops the service at
+    // its next output. Raises with the service's own error when it failed.
+    QStringList ReadOutput(const std::function<bool(const QString&)>& onLine,
+                           const std::function<bool()>& stoppable = {})
     {
         QStringList lines;
         const char request[] = {char(isc_info_svc_line)};
         QByteArray buffer(16384, '\0');
+        bool cancelled = false;
         for (;;) {
             if (isc_service_query(m_status, &m_handle, nullptr, 0, nullptr, sizeof request, request,
                                   static_cast<unsigned short>(buffer.size()), buffer.data()))
@@ -112,11 +115,15 @@ public:
                 break; // the service has ended
             const QString line = QString::fromUtf8(p, length);
             lines << line;
-            if (onLine && !onLine(line)) {
+            if (!cancelled && onLine && !onLine(line))
+                cancelled = true;
+            if (cancelled && (!stoppable || stoppable())) {
                 Detach();
                 throw TBackupCancelled();
             }
         }
+        if (cancelled)
+            throw TBackupCancelled();
         return lines;
     }
 
@@ -275,7 +282,8 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
         TServiceSession session(serviceName(), m_settings.user, m_settings.password);
         session.Start(request);
         const QStringList lines = session.ReadOutput(
-            [&](const QString& line) { return !progress || progress(counter.Percent(line), line); });
+            [&](const QString& line) { return !progress || progress(counter.Percent(line), line); },
+            [&] { return OnServer() || QFileInfo::exists(working); });
         if (!finished(lines, "closing file, committing, and finishing"))
             throw vesk::Exception(lines.value(lines.size() - 1));
     } catch (const TBackupCancelled&) {
@@ -328,7 +336,8 @@ void TBackupService::Restore(const QString& backupFile, const QString& database,
         TServiceSession session(serviceName(), m_settings.user, m_settings.password);
         session.Start(request);
         const QStringList lines = session.ReadOutput(
-            [&](const QString& line) { return !progress || progress(counter.Percent(line), line); });
+            [&](const QString& line) { return !progress || progress(counter.Percent(line), line); },
+            [&] { return OnServer() || QFileInfo::exists(database); });
         if (!finished(lines, "finishing, closing, and going home"))
             throw vesk::Exception(QStringLiteral("备份文件不完整。"));
     } catch (const TBackupCancelled&) {
