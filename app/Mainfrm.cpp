@@ -1,8 +1,10 @@
 #include "app/Mainfrm.h"
 
 #include "app/Aboutfrm.h"
+#include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "data/Maindm.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
@@ -100,6 +102,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act备份数据 =
+        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
+    act恢复数据 =
+        makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
 
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
@@ -109,6 +115,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addAction(act注销);
     books->addSeparator();
     books->addAction(act修改用户密码);
+    books->addSeparator();
+    books->addAction(act备份数据);
+    books->addAction(act恢复数据);
+    books->addSeparator();
     books->addAction(act退出程序);
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
@@ -154,6 +164,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
+    connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
+    connect(act恢复数据, &QAction::triggered, this, [this] { act恢复数据Execute(); });
     connect(brwsrl官方主页, &QAction::triggered, this, [this] {
         brwsrl官方主页BeforeBrowse();
         brwsrl官方主页Execute();
@@ -273,6 +285,36 @@ void T主窗口::act修改用户密码Execute()
 void T主窗口::act退出程序Execute()
 {
     close();
+}
+
+void T主窗口::act备份数据Execute()
+{
+    if (NeedLogin)
+        return;
+    GuardUserAction(this, [this] { BackupWithDialog(this, m_settings); });
+}
+
+void T主窗口::act恢复数据Execute()
+{
+    if (NeedLogin)
+        return;
+    bool replaced = false;
+    GuardUserAction(this, [&] {
+        replaced = RestoreWithDialog(
+            this, m_settings,
+            [this] {
+                act注销Execute(); // the frames' row sets go with the old books
+                if (主数据模块)
+                    主数据模块->db数据库().close();
+            },
+            [] {
+                if (主数据模块 && !主数据模块->db数据库().open())
+                    throw vesk::Exception(
+                        QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+            });
+    });
+    if (replaced)
+        FormActivate(); // the restored books have their own users and passwords
 }
 
 void T主窗口::closeEvent(QCloseEvent* e)

@@ -3,6 +3,7 @@
 #include "app/Mainfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
+#include "data/Backup.h"
 #include "data/Maindm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
@@ -38,6 +39,9 @@ int TStartup::Run(QApplication& app)
         for (const QString& problem : Settings.problems)
             InfoBox(problem, nullptr);
         dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+        const QString backupFailure = TBackupService(Settings).TakeAutomaticFailure();
+        if (!backupFailure.isEmpty())
+            InfoBox(backupFailure, nullptr);
         userModule = std::make_unique<T用户模块>(nullptr);
         用户模块 = userModule.get();
         mainWindow = std::make_unique<T主窗口>(nullptr, Settings);
@@ -60,6 +64,9 @@ int TStartup::Run(QApplication& app)
         } catch (const vesk::Exception& e) {
             showError(AppTitle, e.Message());
         }
+        // After the last commit; a failure is said at the next start.
+        if (RunLoop)
+            TBackupService(Settings).RunAutomatic();
     }
     return result;
 }

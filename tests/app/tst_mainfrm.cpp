@@ -188,7 +188,13 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("修改密码") << 0 << 3 << "act修改用户密码"
                               << "修改密码(&C)"
                               << "";
-    QTest::newRow("退出") << 0 << 4 << "act退出程序"
+    QTest::newRow("备份数据") << 0 << 5 << "act备份数据"
+                              << "备份数据…"
+                              << "备份帐簿";
+    QTest::newRow("恢复数据") << 0 << 6 << "act恢复数据"
+                              << "恢复数据…"
+                              << "从备份恢复帐簿";
+    QTest::newRow("退出") << 0 << 8 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -212,7 +218,7 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 5 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 9 : 2);
     if (menu == 0)
         QVERIFY(entries[2]->isSeparator());
     QAction* entry = entries[position];
