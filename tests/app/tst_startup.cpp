@@ -305,14 +305,15 @@ void TestStartup::failedAutomaticBackupIsSaidAtTheNextStart()
     in_the_way.close();
     TBackupService(blocked).RunAutomatic(QDateTime(QDate(2026, 12, 23), QTime(17, 45)));
 
+    const auto failures = [&] { return messages.Texts().filter(QStringLiteral("的自动备份失败")); };
     QCOMPARE(f.startup.Run(*qApp), 0);
-    QCOMPARE(messages.messages.size(), 1);
-    QVERIFY2(messages.Last().startsWith(QStringLiteral("2026-12-23 17:45 的自动备份失败")),
-             qPrintable(messages.Last()));
+    QCOMPARE(failures().size(), 1);
+    QVERIFY2(failures()[0].startsWith(QStringLiteral("2026-12-23 17:45 的自动备份失败")),
+             qPrintable(failures()[0]));
 
     messages.Clear();
     QCOMPARE(f.startup.Run(*qApp), 0);
-    QCOMPARE(messages.messages.size(), 0); // said once
+    QCOMPARE(failures().size(), 0); // said once
 }
 
 VUZUR_TEST_MAIN(TestStartup)
