@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
         return serviceChild(args);
     const QString self = QCoreApplication::applicationFilePath();
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     bench::TBenchDatabase database;
     const TInstallSettings settings = database.Settings();
     const QString path = settings.DatabaseTarget().path;
@@ -145,8 +146,13 @@ int main(int argc, char** argv)
     const double b = bench::Median(ours), bt = bench::Median(tool);
     const double r = bench::Median(oursRestore), rt = bench::Median(toolRestore);
     std::printf("rows %d, runs %d, database %.1f MB\n", rows, runs, QFileInfo(path).size() / 1048576.0);
-    std::printf("backup:  service %.2f s, gbak %.2f s, ratio %.2f (target <= 1.2)\n", b, bt, b / bt);
-    std::printf("restore: service %.2f s, gbak -c %.2f s, ratio %.2f (target <= 1.2)\n", r, rt, r / rt);
+    const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("medians (min in brackets); the machine's load moves single runs by 30%%\n");
+    std::printf("backup:  service %.2f s (%.2f), gbak %.2f s (%.2f), ratio %.2f (min %.2f; target <= 1.2)\n",
+                b, least(ours), bt, least(tool), b / bt, least(ours) / least(tool));
+    std::printf(
+        "restore: service %.2f s (%.2f), gbak -c %.2f s (%.2f), ratio %.2f (min %.2f; target <= 1.2)\n", r,
+        least(oursRestore), rt, least(toolRestore), r / rt, least(oursRestore) / least(toolRestore));
     std::printf("restore with validation and table check (the menu's): %.2f s\n", bench::Median(checked));
     std::printf("backup size: %.1f MB (gbak's %.1f MB)\n", ourSize / 1048576.0, toolSize / 1048576.0);
     return 0;
