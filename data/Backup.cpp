@@ -293,7 +293,13 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
     } catch (const vesk::Exception& e) {
         if (!OnServer())
             removeIfThere(working);
-        throw vesk::Exception(QStringLiteral("备份失败。\n%1").arg(e.Message()));
+        const QString where =
+            OnServer()
+                ? QStringLiteral(
+                      "\n备份文件写在数据库服务器上：服务器上的文件夹 %1 必须已存在，且服务器可以写入。")
+                      .arg(QFileInfo(fileName).path())
+                : QString();
+        throw vesk::Exception(QStringLiteral("备份失败。%1\n%2").arg(where, e.Message()));
     }
     if (!OnServer()) {
         if (!QFileInfo(working).isFile() || !QFile::rename(working, fileName)) {
