@@ -298,9 +298,8 @@ void T主窗口::act恢复数据Execute()
 {
     if (NeedLogin)
         return;
-    bool replaced = false;
     GuardUserAction(this, [&] {
-        replaced = RestoreWithDialog(
+        RestoreWithDialog(
             this, m_settings,
             [this] {
                 act注销Execute(); // the frames' row sets go with the old books
@@ -313,8 +312,10 @@ void T主窗口::act恢复数据Execute()
                         QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
             });
     });
-    if (replaced)
-        FormActivate(); // the restored books have their own users and passwords
+    // Once the books were closed the user logs in again, to restored books or not: they
+    // have their own users and passwords.
+    if (NeedLogin)
+        FormActivate();
 }
 
 void T主窗口::closeEvent(QCloseEvent* e)
