@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
@@ -63,7 +64,6 @@ void RunWithProgress(QWidget* owner, const QString& caption,
     {
         QMutex mutex;
         int percent = -1;
-        QString line;
         bool cancel = false;
         bool done = false;
         std::exception_ptr failure;
@@ -83,6 +83,10 @@ void RunWithProgress(QWidget* owner, const QString& caption,
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
     dialog.setMinimumWidth(420);
+    auto* label = new QLabel(caption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setWordWrap(true);
+    dialog.setLabel(label); // the service's own lines are English: the bar says enough
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] {
         QMutexLocker lock(&shared.mutex);
         shared.cancel = true;
@@ -90,11 +94,9 @@ void RunWithProgress(QWidget* owner, const QString& caption,
 
     std::thread worker([&] {
         try {
-            work([&](int percent, const QString& line) {
+            work([&](int percent, const QString&) {
                 QMutexLocker lock(&shared.mutex);
                 shared.percent = percent;
-                if (!line.isEmpty())
-                    shared.line = line;
                 return !shared.cancel;
             });
         } catch (...) {
@@ -117,8 +119,6 @@ void RunWithProgress(QWidget* owner, const QString& caption,
             dialog.setMaximum(100);
             dialog.setValue(shared.percent);
         }
-        if (!shared.line.isEmpty())
-            dialog.setLabelText(caption + QLatin1Char('\n') + shared.line.trimmed());
     });
     poll.start();
     if (!shared.Done())
