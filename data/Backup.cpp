@@ -220,6 +220,15 @@ bool removeIfThere(const QString& fileName)
     return !QFileInfo::exists(fileName) || QFile::remove(fileName);
 }
 
+// What a run killed midway left behind; an embedded file is used by this process
+// alone, and it runs one backup or restore at a time.
+void removeLeftovers(const QString& folder, const QString& pattern)
+{
+    const QStringList names = QDir(folder).entryList({pattern}, QDir::Files);
+    for (const QString& name : names)
+        QFile::remove(QDir(folder).filePath(name));
+}
+
 } // namespace
 
 TBackupService::TBackupService(const TInstallSettings& settings)
@@ -270,7 +279,7 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
                 QStringLiteral("无法创建备份文件夹 %1。").arg(QFileInfo(fileName).absolutePath()));
         if (QFileInfo::exists(fileName))
             throw vesk::Exception(QStringLiteral("备份文件 %1 已存在。").arg(fileName));
-        removeIfThere(working);
+        removeLeftovers(QFileInfo(fileName).absolutePath(), QStringLiteral("VEDOD-*.fbk.part"));
     }
     QByteArray request;
     request.append(char(isc_action_svc_backup));
@@ -423,7 +432,7 @@ TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& b
     prepared.restoredFile =
         current.absolutePath() +
         QStringLiteral("/VEDOD-恢复中-%1.FDB").arg(QDateTime::currentDateTime().toString(stampFormat));
-    removeIfThere(prepared.restoredFile);
+    removeLeftovers(current.absolutePath(), QStringLiteral("VEDOD-恢复中-*.FDB"));
     try {
         Restore(backupFile, prepared.restoredFile, progress);
         Validate(prepared.restoredFile);

@@ -112,6 +112,7 @@ private slots:
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void progressReachesTheEnd();
+    void leftoversOfAKilledRunAreRemoved();
     void backupNowForAnUpgrade();
     void rotationKeepsOnlyAutomaticOnes();
     void automaticAtMostOnceADay();
@@ -280,6 +281,21 @@ void TestBackup::cancelLeavesNoFile()
     // The books stay usable and a later backup works.
     db.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('后来')"));
     QVERIFY(QFileInfo(service.Backup(name)).isFile());
+}
+
+void TestBackup::leftoversOfAKilledRunAreRemoved()
+{
+    testlib::TestDatabase db;
+    TBackupService service(db.Settings());
+    const QString folder = QFileInfo(db.Path()).absolutePath();
+    writeFile(service.Folder() + QStringLiteral("VEDOD-20261201-080000.fbk.part"), "half a backup");
+    writeFile(folder + QStringLiteral("/VEDOD-恢复中-20261201-080000.FDB"), "half a restore");
+    writeFile(service.Folder() + QStringLiteral("notes.part"), "not ours");
+    const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
+    QCOMPARE(filesIn(service.Folder()),
+             (QStringList{QFileInfo(backup).fileName(), QStringLiteral("notes.part")}));
+    service.DiscardRestore(service.PrepareRestore(backup));
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("VEDOD.FDB")});
 }
 
 void TestBackup::progressReachesTheEnd()
