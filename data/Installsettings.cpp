@@ -52,9 +52,12 @@ QSettings::Format plainIniFormat()
     return format;
 }
 
+const QStringList backupKeys = {QStringLiteral("Folder"), QStringLiteral("Auto"), QStringLiteral("Keep")};
+
 void readBackupSwitches(const QSettings& ini, TInstallSettings& s)
 {
     const QString fileName = QFileInfo(ini.fileName()).fileName();
+    s.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
     if (ini.contains(QStringLiteral("Backup/Auto"))) {
         const QString value = ini.value(QStringLiteral("Backup/Auto")).toString().trimmed().toLower();
         if (QStringList{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"),
@@ -107,9 +110,8 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         QString* value;
     };
     const Key keys[] = {
-        {"Database/Path", &s.database},     {"Database/User", &s.user}, {"Database/Password", &s.password},
-        {"Maker/HomePage", &s.homePage},    {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
-        {"Backup/Folder", &s.backupFolder},
+        {"Database/Path", &s.database},  {"Database/User", &s.user}, {"Database/Password", &s.password},
+        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
     };
     for (const Key& key : keys) {
         if (ini.contains(QLatin1String(key.name)))
@@ -117,9 +119,10 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
     }
     readBackupSwitches(ini, s);
     for (const QString& present : ini.allKeys()) {
-        const bool known = std::any_of(std::begin(keys), std::end(keys),
-                                       [&](const Key& k) { return present == QLatin1String(k.name); }) ||
-                           present == QLatin1String("Backup/Auto") || present == QLatin1String("Backup/Keep");
+        const bool known =
+            std::any_of(std::begin(keys), std::end(keys),
+                        [&](const Key& k) { return present == QLatin1String(k.name); }) ||
+            present.startsWith(QLatin1String("Backup/")) && backupKeys.contains(present.mid(7));
         if (!known)
             s.problems << QStringLiteral("安装设置文件中有未知的设置项 \"%1\"，已忽略。").arg(present);
     }
