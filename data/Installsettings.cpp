@@ -52,7 +52,11 @@ QSettings::Format plainIniFormat()
     return format;
 }
 
-const QStringList backupKeys = {QStringLiteral("Folder"), QStringLiteral("Auto"), QStringLiteral("Keep")};
+bool isBackupKey(const QString& key)
+{
+    return key == QLatin1String("Backup/Folder") || key == QLatin1String("Backup/Auto") ||
+           key == QLatin1String("Backup/Keep");
+}
 
 void readBackupSwitches(const QSettings& ini, TInstallSettings& s)
 {
@@ -119,11 +123,9 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
     }
     readBackupSwitches(ini, s);
     for (const QString& present : ini.allKeys()) {
-        const bool known =
-            std::any_of(std::begin(keys), std::end(keys),
-                        [&](const Key& k) { return present == QLatin1String(k.name); }) ||
-            present.startsWith(QLatin1String("Backup/")) && backupKeys.contains(present.mid(7));
-        if (!known)
+        const bool known = std::any_of(std::begin(keys), std::end(keys),
+                                       [&](const Key& k) { return present == QLatin1String(k.name); });
+        if (!known && !isBackupKey(present))
             s.problems << QStringLiteral("安装设置文件中有未知的设置项 \"%1\"，已忽略。").arg(present);
     }
     return s;
