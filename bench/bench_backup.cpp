@@ -128,9 +128,21 @@ int main(int argc, char** argv)
         const QString ourRestored = folder + QStringLiteral("ours-%1.FDB").arg(run);
         const QString toolRestored = folder + QStringLiteral("tool-%1.FDB").arg(run);
 
-        ours.push_back(runProcess(self, {QStringLiteral("--backup"), ini, ourFile}));
-        tool.push_back(runTool({QStringLiteral("-b"), QStringLiteral("-user"), settings.user,
-                                QStringLiteral("-pas"), settings.password, path, toolFile}));
+        // Whoever goes second reads a file the first one brought into the cache: take turns.
+        const auto ourBackup = [&] {
+            ours.push_back(runProcess(self, {QStringLiteral("--backup"), ini, ourFile}));
+        };
+        const auto toolBackup = [&] {
+            tool.push_back(runTool({QStringLiteral("-b"), QStringLiteral("-user"), settings.user,
+                                    QStringLiteral("-pas"), settings.password, path, toolFile}));
+        };
+        if (run % 2 == 0) {
+            ourBackup();
+            toolBackup();
+        } else {
+            toolBackup();
+            ourBackup();
+        }
         ourSize = QFileInfo(ourFile).size();
         toolSize = QFileInfo(toolFile).size();
 
