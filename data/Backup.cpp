@@ -449,7 +449,7 @@ TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& b
 QString TBackupService::RestoreQuestion(const TPreparedRestore& prepared)
 {
     return QStringLiteral("要用 %1 的备份（%2 条流水帐）替换当前的帐簿吗？\n"
-                          "当前的数据库将保留为备份前的副本，恢复后需要重新登录。")
+                          "当前的数据库将另存为 VEDOD-恢复前-….FDB，恢复后需要重新登录。")
         .arg(prepared.backupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         .arg(prepared.counts.value(QStringLiteral("资金流水账")));
 }

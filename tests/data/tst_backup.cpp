@@ -214,6 +214,7 @@ void TestBackup::badBackupsAreRefused_data()
     QTest::newRow("text file") << "text";
     QTest::newRow("empty file") << "empty";
     QTest::newRow("damaged middle") << "damaged";
+    QTest::newRow("books of another program") << "foreign";
 }
 
 void TestBackup::badBackupsAreRefused()
@@ -228,7 +229,18 @@ void TestBackup::badBackupsAreRefused()
             QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"备注\") SELECT \"日期\", \"备注\" FROM "
                            "\"资金流水账\""));
     TBackupService service(db.Settings());
-    const QString good = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
+    if (kind == QLatin1String("foreign")) {
+        // A sound backup of a database without our tables.
+        testlib::TestDatabase other;
+        other.Exec(QStringLiteral("DROP TABLE \"员工信息\""));
+        TBackupService otherService(other.Settings());
+        QVERIFY(QDir().mkpath(service.Folder()));
+        QVERIFY(QFile::copy(otherService.Backup(otherService.DefaultFileName(TBackupService::TKind::Manual)),
+                            service.Folder() + QStringLiteral("foreign.fbk")));
+    }
+    const QString good = kind == QLatin1String("foreign")
+                             ? service.Folder() + QStringLiteral("foreign.fbk")
+                             : service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     QByteArray content = readFile(good);
     if (kind == QLatin1String("truncated"))
         content.truncate(content.size() / 2);
@@ -236,7 +248,7 @@ void TestBackup::badBackupsAreRefused()
         content = "这不是备份文件。\nJust some notes.\n";
     else if (kind == QLatin1String("empty"))
         content.clear();
-    else
+    else if (kind == QLatin1String("damaged"))
         for (qsizetype i = content.size() / 3; i < content.size() / 3 + 64; ++i)
             content[i] = char(0xA5);
     const QString bad = QFileInfo(good).absolutePath() + QStringLiteral("/bad.fbk");
@@ -250,6 +262,8 @@ void TestBackup::badBackupsAreRefused()
     QVERIFY2(message.startsWith(QStringLiteral("无法恢复备份文件 bad.fbk")) ||
                  message.startsWith(QStringLiteral("恢复的数据库未通过检查")),
              qPrintable(message));
+    if (kind == QLatin1String("foreign"))
+        QVERIFY2(message.contains(QStringLiteral("员工信息")), qPrintable(message));
     QCOMPARE(filesIn(folder), filesBefore);
     QCOMPARE(dump(db.Module()->db数据库()), rowsBefore);
 }
