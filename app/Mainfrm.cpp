@@ -1,12 +1,14 @@
 #include "app/Mainfrm.h"
 
 #include "app/Aboutfrm.h"
+#include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "ui/Accessrights.h"
+#include "data/Maindm.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
@@ -131,6 +133,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
+    act备份数据 =
+        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
+    act恢复数据 =
+        makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
 
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
@@ -143,6 +149,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addSeparator();
     books->addAction(act期初设置);
     books->addAction(act结账);
+    books->addSeparator();
+    books->addAction(act备份数据);
+    books->addAction(act恢复数据);
     books->addSeparator();
     books->addAction(act退出程序);
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
@@ -198,6 +207,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act期初设置, &QAction::triggered, this, [this] { act期初设置Execute(); });
     connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
+    connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
+    connect(act恢复数据, &QAction::triggered, this, [this] { act恢复数据Execute(); });
     connect(brwsrl官方主页, &QAction::triggered, this, [this] {
         brwsrl官方主页BeforeBrowse();
         brwsrl官方主页Execute();
@@ -323,6 +334,37 @@ void T主窗口::act修改用户密码Execute()
 void T主窗口::act退出程序Execute()
 {
     close();
+}
+
+void T主窗口::act备份数据Execute()
+{
+    if (NeedLogin)
+        return;
+    GuardUserAction(this, [this] { BackupWithDialog(this, m_settings); });
+}
+
+void T主窗口::act恢复数据Execute()
+{
+    if (NeedLogin)
+        return;
+    GuardUserAction(this, [&] {
+        RestoreWithDialog(
+            this, m_settings,
+            [this] {
+                act注销Execute(); // the frames' row sets go with the old books
+                if (主数据模块)
+                    主数据模块->db数据库().close();
+            },
+            [] {
+                if (主数据模块 && !主数据模块->db数据库().open())
+                    throw vesk::Exception(
+                        QStringLiteral("数据库连接失败！\n请重新启动软件或重新安装修复错误。"));
+            });
+    });
+    // Once the books were closed the user logs in again, to restored books or not: they
+    // have their own users and passwords.
+    if (NeedLogin)
+        FormActivate();
 }
 
 void T主窗口::closeEvent(QCloseEvent* e)

@@ -38,6 +38,8 @@ public:
     QAction* act注销;
     QAction* act修改用户密码;
     QAction* act退出程序;
+    QAction* act备份数据;
+    QAction* act恢复数据;
     QAction* brwsrl官方主页;
     QAction* act关于;
     QAction* act期初设置;
@@ -71,6 +73,8 @@ public:
     void act注销Execute();
     void act修改用户密码Execute();
     void act退出程序Execute();
+    void act备份数据Execute();
+    void act恢复数据Execute();
     void brwsrl官方主页BeforeBrowse();
     void brwsrl官方主页Execute();
     void act关于Execute();

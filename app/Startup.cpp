@@ -5,6 +5,7 @@
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
 #include "data/Books.h"
+#include "data/Backup.h"
 #include "data/Maindm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
@@ -52,6 +53,9 @@ int TStartup::Run(QApplication& app)
             // Every running loop ends, a modal dialog's too; the way down closes the books.
             QCoreApplication::exit(128 + signal);
         });
+        const QString backupFailure = TBackupService(Settings).TakeAutomaticFailure();
+        if (!backupFailure.isEmpty())
+            InfoBox(backupFailure, nullptr);
         userModule = std::make_unique<T用户模块>(nullptr);
         用户模块 = userModule.get();
         mainWindow = std::make_unique<T主窗口>(nullptr, Settings);
@@ -74,6 +78,9 @@ int TStartup::Run(QApplication& app)
         } catch (const vesk::Exception& e) {
             showError(AppTitle, e.Message());
         }
+        // After the last commit; a failure is said at the next start.
+        if (RunLoop)
+            TBackupService(Settings).RunAutomatic();
     }
     endOnSignals.reset();
     return endedBy ? 128 + endedBy : result;

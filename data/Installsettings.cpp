@@ -53,6 +53,41 @@ QSettings::Format plainIniFormat()
     return format;
 }
 
+bool isBackupKey(const QString& key)
+{
+    return key == QLatin1String("Backup/Folder") || key == QLatin1String("Backup/Auto") ||
+           key == QLatin1String("Backup/Keep");
+}
+
+void readBackupSwitches(const QSettings& ini, TInstallSettings& s)
+{
+    const QString fileName = QFileInfo(ini.fileName()).fileName();
+    s.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
+    if (ini.contains(QStringLiteral("Backup/Auto"))) {
+        const QString value = ini.value(QStringLiteral("Backup/Auto")).toString().trimmed().toLower();
+        if (QStringList{QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"),
+                        QStringLiteral("on")}
+                .contains(value))
+            s.backupAuto = true;
+        else if (QStringList{QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"),
+                             QStringLiteral("off")}
+                     .contains(value))
+            s.backupAuto = false;
+        else
+            s.problems << QStringLiteral("安装设置文件 %1 中 [Backup] Auto 的值 \"%2\" 无效，使用默认值 1。")
+                              .arg(fileName, value);
+    }
+    if (ini.contains(QStringLiteral("Backup/Keep"))) {
+        bool ok = false;
+        const int keep = ini.value(QStringLiteral("Backup/Keep")).toString().trimmed().toInt(&ok);
+        if (ok && keep >= 1)
+            s.backupKeep = keep;
+        else
+            s.problems << QStringLiteral("安装设置文件 %1 中 [Backup] Keep 的值 \"%2\" 无效，使用默认值 10。")
+                              .arg(fileName, ini.value(QStringLiteral("Backup/Keep")).toString());
+    }
+}
+
 } // namespace
 
 QString TInstallSettings::FileName()
@@ -88,12 +123,13 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         if (ini.contains(QLatin1String(key.name)))
             *key.value = ini.value(QLatin1String(key.name)).toString();
     }
+    readBackupSwitches(ini, s);
     // All of them in one sentence: one box at start, however many typos.
     QStringList unknown;
     for (const QString& present : ini.allKeys()) {
         const bool known = std::any_of(std::begin(keys), std::end(keys),
                                        [&](const Key& k) { return present == QLatin1String(k.name); });
-        if (!known)
+        if (!known && !isBackupKey(present))
             unknown << Enquote(present, QStringLiteral("\""));
     }
     if (!unknown.isEmpty())

@@ -14,6 +14,11 @@ struct TInstallSettings
     QString homePage = QStringLiteral("www.vuzur.example");
     QString mail = QStringLiteral("support@vuzur.example");
     QString notice = QStringLiteral("版权所有 (C) 青枫软件工作室");
+    // [Backup]: the folder (empty: "Backup" beside the database), automatic backups at
+    // exit, and how many automatic ones are kept.
+    QString backupFolder;
+    bool backupAuto = true;
+    int backupKeep = 10;
 
     // What was wrong with the file, one clear Chinese sentence each; the defaults
     // stand in for whatever could not be read.

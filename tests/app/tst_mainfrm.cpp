@@ -224,7 +224,13 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("结账") << 0 << 6 << "act结账"
                           << "结账"
                           << "结账与反结账";
-    QTest::newRow("退出") << 0 << 8 << "act退出程序"
+    QTest::newRow("备份数据") << 0 << 8 << "act备份数据"
+                              << "备份数据…"
+                              << "备份帐簿";
+    QTest::newRow("恢复数据") << 0 << 9 << "act恢复数据"
+                              << "恢复数据…"
+                              << "从备份恢复帐簿";
+    QTest::newRow("退出") << 0 << 11 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -248,9 +254,9 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 9 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 12 : 2);
     if (menu == 0) {
-        for (int separator : {2, 4, 7})
+        for (int separator : {2, 4, 7, 10})
             QVERIFY(entries[separator]->isSeparator());
     }
     QAction* entry = entries[position];

@@ -4,12 +4,14 @@
 #include "app/Startup.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
+#include "data/Backup.h"
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskdberror.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -57,6 +59,7 @@ struct StartupFixture
             errors.append({title, message, anyMainWindow()});
         };
         startup.RunLoop = false;
+        TBackupService::SetStateFile(dir.filePath(QStringLiteral("Backup.ini")));
     }
     void AddDatabase() { testlib::CopyTemplateDatabase(startup.Settings.database); }
     void AddUpdater()
@@ -85,6 +88,7 @@ private slots:
     void runsTheMainLoopUntilTheWindowCloses();
     void startsAsAnotherUser_data();
     void startsAsAnotherUser();
+    void failedAutomaticBackupIsSaidAtTheNextStart();
 };
 
 void TestStartup::badDatabaseEndsTheStart_data()
@@ -297,6 +301,33 @@ void TestStartup::runsTheMainLoopUntilTheWindowCloses()
     QCOMPARE(主窗口, nullptr);
     QCOMPARE(用户模块, nullptr);
     QVERIFY(f.errors.isEmpty());
+    // The day's automatic backup was taken on the way down.
+    const QStringList backups =
+        QDir(f.dir.filePath(QStringLiteral("Data/Backup"))).entryList({QStringLiteral("VEDOD-自动-*.fbk")});
+    QCOMPARE(backups.size(), 1);
+}
+
+void TestStartup::failedAutomaticBackupIsSaidAtTheNextStart()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    TInstallSettings blocked = f.startup.Settings;
+    blocked.backupFolder = f.dir.filePath(QStringLiteral("blocked"));
+    QFile in_the_way(blocked.backupFolder);
+    QVERIFY(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    TBackupService(blocked).RunAutomatic(QDateTime(QDate(2026, 12, 23), QTime(17, 45)));
+
+    const auto failures = [&] { return messages.Texts().filter(QStringLiteral("的自动备份失败")); };
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QCOMPARE(failures().size(), 1);
+    QVERIFY2(failures()[0].startsWith(QStringLiteral("2026-12-23 17:45 的自动备份失败")),
+             qPrintable(failures()[0]));
+
+    messages.Clear();
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QCOMPARE(failures().size(), 0); // said once
 }
 
 void TestStartup::startsAsAnotherUser_data()

@@ -1,0 +1,207 @@
+#include "app/Backupfrm.h"
+
+#include "data/Maindm.h"
+#include "ui/Accessrights.h"
+#include "vesk/Veskbase.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QSqlQuery>
+#include <QTimer>
+#include <exception>
+#include <thread>
+
+namespace {
+
+TBackupFileChooser& chooser()
+{
+    static TBackupFileChooser current = [](QWidget* owner, const QString& folder) {
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("选择要恢复的备份"), folder,
+                                            QStringLiteral("备份文件 (*.fbk);;所有文件 (*)"));
+    };
+    return current;
+}
+
+// Rows of the four tables, for the backup's percentage.
+qlonglong bookRows()
+{
+    if (!主数据模块)
+        return 0;
+    QSqlQuery query(主数据模块->db数据库());
+    if (!query.exec(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM \"资金流水账\") + (SELECT COUNT(*) FROM "
+                           "\"往来单位\") + (SELECT COUNT(*) FROM \"员工信息\") + (SELECT COUNT(*) FROM "
+                           "\"用户\") FROM RDB$DATABASE")) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+} // namespace
+
+bool MayRestore()
+{
+    return HasRight(TRight::Browse) && HasRight(TRight::Add) && HasRight(TRight::Edit) &&
+           HasRight(TRight::Delete);
+}
+
+TBackupFileChooser SetBackupFileChooser(TBackupFileChooser next)
+{
+    TBackupFileChooser previous = chooser();
+    chooser() = next ? std::move(next) : TBackupFileChooser{};
+    return previous;
+}
+
+void RunWithProgress(QWidget* owner, const QString& caption,
+                     const std::function<void(const TBackupProgress& progress)>& work)
+{
+    struct Shared
+    {
+        QMutex mutex;
+        int percent = -1;
+        bool cancel = false;
+        bool done = false;
+        std::exception_ptr failure;
+        bool Done()
+        {
+            QMutexLocker lock(&mutex);
+            return done;
+        }
+    };
+    Shared shared;
+
+    QProgressDialog dialog(caption, QStringLiteral("取消"), 0, 0, owner);
+    dialog.setObjectName(QStringLiteral("dlg备份进度"));
+    dialog.setWindowTitle(QStringLiteral("青枫财务管理"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(420);
+    auto* label = new QLabel(caption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setWordWrap(true);
+    dialog.setLabel(label); // the service's own lines are English: the bar says enough
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&] {
+        QMutexLocker lock(&shared.mutex);
+        shared.cancel = true;
+    });
+
+    std::thread worker([&] {
+        try {
+            work([&](int percent, const QString&) {
+                QMutexLocker lock(&shared.mutex);
+                shared.percent = percent;
+                return !shared.cancel;
+            });
+        } catch (...) {
+            QMutexLocker lock(&shared.mutex);
+            shared.failure = std::current_exception();
+        }
+        QMutexLocker lock(&shared.mutex);
+        shared.done = true;
+    });
+
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMutexLocker lock(&shared.mutex);
+        if (shared.done) {
+            dialog.done(0);
+            return;
+        }
+        if (shared.percent >= 0) {
+            dialog.setMaximum(100);
+            dialog.setValue(shared.percent);
+        }
+    });
+    poll.start();
+    if (!shared.Done())
+        dialog.exec();
+    // A cancelled run stops at the service's next line.
+    worker.join();
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
+}
+
+void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
+{
+    TBackupService service(settings);
+    service.SetExpectedRecords(bookRows());
+    const QString fileName = service.DefaultFileName(TBackupService::TKind::Manual);
+    const QString caption = service.OnServer()
+                                ? QStringLiteral("正在备份数据到数据库服务器上的 %1 …").arg(fileName)
+                                : QStringLiteral("正在备份数据到 %1 …").arg(fileName);
+    try {
+        RunWithProgress(owner, caption,
+                        [&](const TBackupProgress& progress) { service.Backup(fileName, progress); });
+    } catch (const TBackupCancelled&) {
+        InfoBox(QStringLiteral("备份已取消，没有留下备份文件。"), owner);
+        return;
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message(), owner);
+        return;
+    }
+    if (service.OnServer())
+        InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName), owner);
+    else
+        InfoBox(QStringLiteral("备份完成。\n文件：%1\n大小：%2")
+                    .arg(QDir::toNativeSeparators(fileName),
+                         QLocale::system().formattedDataSize(QFileInfo(fileName).size())),
+                owner);
+}
+
+bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
+                       const std::function<void()>& closeBooks, const std::function<void()>& reopenBooks)
+{
+    if (!MayRestore()) {
+        InfoBox(QStringLiteral("只有拥有全部权限的用户才能恢复数据。"), owner);
+        return false;
+    }
+    TBackupService service(settings);
+    if (service.OnServer()) {
+        InfoBox(QStringLiteral("数据库在服务器上，请在服务器上恢复备份（见说明文件）。"), owner);
+        return false;
+    }
+    const QString backupFile = chooser() ? chooser()(owner, service.Folder()) : QString();
+    if (backupFile.isEmpty())
+        return false;
+    TBackupService::TPreparedRestore prepared;
+    try {
+        RunWithProgress(owner,
+                        QStringLiteral("正在恢复并检查备份 %1 …").arg(QFileInfo(backupFile).fileName()),
+                        [&](const TBackupProgress& progress) {
+                            prepared = service.PrepareRestore(backupFile, progress);
+                        });
+    } catch (const TBackupCancelled&) {
+        InfoBox(QStringLiteral("恢复已取消，帐簿未改变。"), owner);
+        return false;
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message() + QStringLiteral("\n帐簿未改变。"), owner);
+        return false;
+    }
+    if (!AskBox(TBackupService::RestoreQuestion(prepared), owner)) {
+        service.DiscardRestore(prepared);
+        return false;
+    }
+    closeBooks();
+    QString kept;
+    try {
+        kept = service.CompleteRestore(prepared);
+    } catch (const vesk::Exception& e) {
+        service.DiscardRestore(prepared);
+        reopenBooks();
+        InfoBox(e.Message(), owner);
+        return false;
+    }
+    reopenBooks();
+    InfoBox(QStringLiteral("数据已恢复。\n原来的数据库保留为 %1。\n请重新登录。")
+                .arg(QDir::toNativeSeparators(kept)),
+            owner);
+    return true;
+}

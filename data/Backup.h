@@ -1,0 +1,108 @@
+// Backups of the books in the database engine's own backup format, made and restored
+// through its service manager: consistent while the program writes, and restorable
+// on any installation of the engine. No external program is run.
+#pragma once
+
+#include "data/Installsettings.h"
+#include "vesk/Veskbase.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Called with each line the service reports and, when known, the percentage done
+// (-1 otherwise). Returning false cancels the run.
+using TBackupProgress = std::function<bool(int percent, const QString& line)>;
+
+// Raised when the progress callback cancelled a run.
+class TBackupCancelled : public vesk::Exception
+{
+public:
+    TBackupCancelled() : vesk::Exception(QStringLiteral("操作已取消。")) {}
+};
+
+// The four tables and their row counts, as read from a database.
+using TTableCounts = QMap<QString, qlonglong>;
+
+class TBackupService
+{
+public:
+    enum class TKind { Manual, Automatic, BeforeUpgrade };
+
+    explicit TBackupService(const TInstallSettings& settings);
+
+    // The database is on a server: backup files are paths on the server's side.
+    bool OnServer() const { return !m_target.host.isEmpty(); }
+    // The backup folder ([Backup] Folder; default "Backup" beside the database).
+    QString Folder() const;
+    // Folder() + "VEDOD-yyyyMMdd-HHmmss.fbk" (automatic: "VEDOD-自动-…").
+    QString DefaultFileName(TKind kind, const QDateTime& when = QDateTime::currentDateTime()) const;
+
+    // Number of rows the backup will write (for the percentage); 0 when unknown.
+    void SetExpectedRecords(qlonglong records) { m_expectedRecords = records; }
+
+    // Writes a backup of the open database to fileName. A failed or cancelled run
+    // leaves nothing under that name. Returns the name written.
+    QString Backup(const QString& fileName, const TBackupProgress& progress = {});
+
+    // An automatic backup into the backup folder now (before a schema upgrade, say):
+    // returns the file written; raises vesk::Exception with the reason.
+    static QString BackupNow(const TInstallSettings& settings, TKind kind = TKind::BeforeUpgrade,
+                             const TBackupProgress& progress = {});
+
+    // Restores backupFile into a new database file (which must not exist).
+    void Restore(const QString& backupFile, const QString& database, const TBackupProgress& progress = {});
+    // The service's validation of a database; raises with the errors it found.
+    void Validate(const QString& database);
+    // Opens database on a connection of its own and counts the rows of the four tables;
+    // raises when one is missing or unreadable.
+    TTableCounts CheckTables(const QString& database) const;
+
+    // A restore checked and ready to take the database's place.
+    struct TPreparedRestore
+    {
+        QString backupFile;
+        QString restoredFile; // the restored, validated database beside the current one
+        QDateTime backupTime;
+        TTableCounts counts;
+    };
+    // Restores into a new file beside the database and checks it. Nothing of the
+    // current database changes; on failure the new file is removed.
+    TPreparedRestore PrepareRestore(const QString& backupFile, const TBackupProgress& progress = {});
+    // The question asked once before the restored file replaces the books.
+    static QString RestoreQuestion(const TPreparedRestore& prepared);
+    // The current database becomes "VEDOD-恢复前-yyyyMMdd-HHmmss.FDB" beside it and the
+    // restored file takes its name. The caller has closed every connection to it.
+    // Returns the name the old database was kept under.
+    QString CompleteRestore(const TPreparedRestore& prepared,
+                            const QDateTime& when = QDateTime::currentDateTime());
+    // Removes the restored file of a restore that will not be completed.
+    void DiscardRestore(const TPreparedRestore& prepared);
+
+    // Automatic backups: at most one a day, the newest Keep of them kept.
+    bool AutomaticDue(const QDate& today = QDate::currentDate()) const;
+    // Runs the automatic backup when due; a failure is remembered for the next start.
+    void RunAutomatic(const QDateTime& now = QDateTime::currentDateTime());
+    // Removes the oldest automatic backups beyond Keep; never one made by hand.
+    void Rotate();
+    // The message of a failed automatic backup, once; empty when there is none.
+    QString TakeAutomaticFailure();
+
+    // Where the automatic backups' state is kept (per user); tests point it elsewhere.
+    static void SetStateFile(const QString& fileName);
+
+    // The backup time a backup file's name carries, else the file's modification time.
+    static QDateTime BackupTime(const QString& backupFile);
+
+private:
+    QString serviceName() const;
+    QString stateGroup() const;
+    QStringList automaticFiles() const;
+
+    TInstallSettings m_settings;
+    TInstallSettings::Target m_target;
+    qlonglong m_expectedRecords = 0;
+};
