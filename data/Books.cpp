@@ -64,7 +64,6 @@ QString TBooks::SettingsFile() const
     const QString file = directory + SettingsName;
     if (perUser) {
         QDir().mkpath(directory + QStringLiteral("Data"));
-        QDir().mkpath(directory + QStringLiteral("Backup"));
         QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!QFileInfo::exists(file))
             CopyPrivately(program + SettingsName, file);

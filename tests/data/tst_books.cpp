@@ -110,7 +110,6 @@ void TestBooks::firstStartCopiesTheSettingsPrivately()
     QCOMPARE(ReadFile(file), DefaultSettings);
     QCOMPARE(OwnerBits(file), QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(QFileInfo(f.user + QStringLiteral("Data")).isDir());
-    QVERIFY(QFileInfo(f.user + QStringLiteral("Backup")).isDir());
     QCOMPARE(QDir(f.user).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vuzur.ini")});
     // A relative database path now means the user's folder.
     QCOMPARE(TInstallSettings::Read(file).DatabaseTarget().path, f.user + QStringLiteral("Data/VEDOD.FDB"));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <pwd.h>
@@ -241,8 +242,12 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
-    QCOMPARE(FilesUnder(books), (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini")}));
-    QVERIFY(QFileInfo(books + QStringLiteral("Backup")).isDir());
+    QStringList files = FilesUnder(books);
+    // The day's automatic backup, taken on the way down, sits beside the books.
+    const QStringList backups = files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
+    QCOMPARE(backups.size(), 1);
+    files.removeAll(backups.first());
+    QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini")}));
     QCOMPARE(OwnerBits(books + QStringLiteral("Vuzur.ini")), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(OwnerBits(books + QStringLiteral("Data/VEDOD.FDB")), QFile::ReadOwner | QFile::WriteOwner);
     // and the program folder is as it was.
