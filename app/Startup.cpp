@@ -4,9 +4,10 @@
 #include "app/Signals.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
-#include "data/Books.h"
 #include "data/Backup.h"
+#include "data/Books.h"
 #include "data/Maindm.h"
+#include "data/Schemaupgrade.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 
@@ -47,7 +48,16 @@ int TStartup::Run(QApplication& app)
         const QString made = books.MakeMissingDatabase(Settings);
         if (!made.isEmpty())
             throw vesk::Exception(QStringLiteral("无法建立账本数据库。\n") + made);
-        dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+        // An older file is backed up before it is upgraded, so a failed step loses nothing.
+        const TUpgradeBackup previousBackup = SetUpgradeBackup(
+            [settings = Settings](const QString&) { return TBackupService::BackupNow(settings); });
+        try {
+            dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+        } catch (...) {
+            SetUpgradeBackup(previousBackup);
+            throw;
+        }
+        SetUpgradeBackup(previousBackup);
         endOnSignals = std::make_unique<TEndOnSignals>([&endedBy](int signal) {
             endedBy = signal;
             // Every running loop ends, a modal dialog's too; the way down closes the books.

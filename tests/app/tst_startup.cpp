@@ -77,6 +77,7 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void olderBooksAreBackedUpBeforeTheUpgrade();
     void badDatabaseEndsTheStart_data();
     void badDatabaseEndsTheStart();
     void modulesAndMainWindowInOrder();
@@ -429,6 +430,26 @@ int startIn(int argc, char** argv)
             std::printf("error box\t%s\n", m.text.toUtf8().constData());
     std::fflush(stdout);
     return result;
+}
+
+void TestStartup::olderBooksAreBackedUpBeforeTheUpgrade()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    QDir().mkpath(f.dir.filePath(QStringLiteral("Data")));
+    QProcess makedb;
+    makedb.start(QStringLiteral(VUZUR_MAKEDB),
+                 {QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/firstrelease/schema.sql"),
+                  f.startup.Settings.database});
+    QVERIFY(makedb.waitForFinished(60000));
+    QCOMPARE(makedb.exitCode(), 0);
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.isEmpty() ? QString() : f.errors.first().message));
+    // The file as it was before the upgrade, kept where the backups go.
+    const QStringList kept = QDir(f.dir.filePath(QStringLiteral("Data/Backup")))
+                                 .entryList({QStringLiteral("VEDOD-升级前-*.fbk")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
 }
 
 int main(int argc, char** argv)
