@@ -76,8 +76,9 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     btn收支导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
     btn收支导出PDF->setObjectName(QStringLiteral("btn收支导出PDF"));
 
-    auto* top = new QHBoxLayout(pnl1);
-    top->setContentsMargins(6, 6, 6, 6);
+    // The month and the lines above, what can be made of the chart below, so that the
+    // window fits a small screen.
+    auto* top = new QHBoxLayout;
     top->addWidget(btn上月);
     top->addWidget(dtp收支);
     top->addWidget(btn下月);
@@ -86,11 +87,16 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     top->addWidget(chk收入);
     top->addWidget(chk支出);
     top->addWidget(chk收支合计);
-    top->addSpacing(12);
-    top->addWidget(btn收支保存图片);
-    top->addWidget(btn收支打印);
-    top->addWidget(btn收支导出PDF);
     top->addStretch();
+    auto* outputs = new QHBoxLayout;
+    outputs->addWidget(btn收支保存图片);
+    outputs->addWidget(btn收支打印);
+    outputs->addWidget(btn收支导出PDF);
+    outputs->addStretch();
+    auto* rows = new QVBoxLayout(pnl1);
+    rows->setContentsMargins(6, 6, 6, 6);
+    rows->addLayout(top);
+    rows->addLayout(outputs);
 
     pnl收支 = new QWidget(ts收支);
     pnl收支->setObjectName(QStringLiteral("pnl收支"));
