@@ -350,6 +350,8 @@ void TVeskPicturePrint::PaintPages(QPainter& painter, QPrinter* printer) const
 {
     const QRectF area(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A chart's thin lines and small figures blur in a lossy picture.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setPen(Qt::black);
     const QFont title = PrintFont(kTitlePoints, true);
     const QFont small = PrintFont(kSmallPoints);
