@@ -150,8 +150,9 @@ TVeskListPrint::TVeskListPrint(const QString& title, const QString& period, cons
     m_rows.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         Row row;
+        // A cell is one line high on paper: a break inside a text would run into the next row.
         for (int section : logical)
-            row.cells << model->index(r, section).data(Qt::DisplayRole).toString();
+            row.cells << model->index(r, section).data(Qt::DisplayRole).toString().simplified();
         if (!logical.empty()) {
             const QVariant font = model->index(r, logical.front()).data(Qt::FontRole);
             row.bold = font.isValid() && font.value<QFont>().bold();

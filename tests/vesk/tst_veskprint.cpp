@@ -133,6 +133,40 @@ private slots:
         }
     }
 
+    // Rows that fill their last page exactly leave the totals a page of their own,
+    // under the running head and the page number, instead of losing them.
+    void totalsOfAFullLastPageGoOnANewPage()
+    {
+        QList<int> perPage;
+        {
+            Grid sample(200);
+            const QString path = write(vesk::TVeskListPrint(u"清单"_s, QString(), &sample.view));
+            for (int page = 1; page <= 2; ++page)
+                perPage << int(rowNamesOf(testlib::PdfText(path, page)).size());
+        }
+        Grid grid(perPage[0] + perPage[1]);
+        QCOMPARE(testlib::PdfPageCount(write(vesk::TVeskListPrint(u"清单"_s, QString(), &grid.view))), 2);
+        const QString path = write(
+            vesk::TVeskListPrint(u"清单"_s, u"2026年12月"_s, &grid.view, {u"合计：一"_s, u"合计：二"_s}));
+        QCOMPARE(testlib::PdfPageCount(path), 3);
+        QCOMPARE(rowNamesOf(testlib::PdfText(path, 2)).size(), perPage[1]);
+        const QString last = testlib::PdfText(path, 3);
+        QVERIFY(rowNamesOf(last).isEmpty());
+        QVERIFY(last.contains(u"合计：一"_s) && last.contains(u"合计：二"_s));
+        QVERIFY2(QRegularExpression(u"清单\\s+2026年12月"_s).match(last).hasMatch(), qPrintable(last));
+        QVERIFY(last.contains(u"第 3 页 共 3 页"_s));
+    }
+
+    // A text with a line break prints on its one row.
+    void aBreakInATextStaysOnItsRow()
+    {
+        Grid grid(2);
+        grid.model.item(0, 1)->setText(u"上行\n下行"_s);
+        const QString text = testlib::PdfText(write(vesk::TVeskListPrint(u"清单"_s, QString(), &grid.view)));
+        static const QRegularExpression oneLine(u"行0001\\s+上行 下行\\s+10\\.00"_s);
+        QVERIFY2(oneLine.match(text).hasMatch(), qPrintable(text));
+    }
+
     void wideListsTurnThePage_data()
     {
         QTest::addColumn<int>("extraColumns");
