@@ -5,6 +5,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdataset.h"
 #include "vesk/Veskexportexcel.h"
+#include "vesk/Veskprint.h"
 
 #include <QDateEdit>
 #include <QFileDialog>
@@ -196,6 +197,10 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     btn统计->setObjectName(QStringLiteral("btn统计"));
     btn导出 = new QPushButton(QStringLiteral("导出"), pnl1);
     btn导出->setObjectName(QStringLiteral("btn导出"));
+    btn打印 = new QPushButton(QStringLiteral("打印"), pnl1);
+    btn打印->setObjectName(QStringLiteral("btn打印"));
+    btn导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
+    btn导出PDF->setObjectName(QStringLiteral("btn导出PDF"));
     btn本月 = presetButton(pnl1, QStringLiteral("btn本月"), QStringLiteral("本月"));
     btn上月 = presetButton(pnl1, QStringLiteral("btn上月"), QStringLiteral("上月"));
     btn本年 = presetButton(pnl1, QStringLiteral("btn本年"), QStringLiteral("本年"));
@@ -214,6 +219,8 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     actions->addSpacing(12);
     actions->addWidget(btn统计);
     actions->addWidget(btn导出);
+    actions->addWidget(btn打印);
+    actions->addWidget(btn导出PDF);
     actions->addStretch();
     auto* top = new QVBoxLayout(pnl1);
     top->setContentsMargins(6, 6, 6, 6);
@@ -261,6 +268,10 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
             [this] { GuardUserAction(this, [this] { btn统计Click(); }); });
     connect(btn导出, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    connect(btn打印, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn打印Click(); }); });
+    connect(btn导出PDF, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn导出PDFClick(); }); });
     const QList<QPair<QToolButton*, TPreset>> presets{
         {btn本月, ThisMonth}, {btn上月, LastMonth}, {btn本年, ThisYear}};
     for (const auto& [button, preset] : presets)
@@ -377,6 +388,27 @@ void T基本统计框架::btn导出Click()
         return;
     }
     StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void T基本统计框架::btn打印Click()
+{
+    if (lvModel->rowCount() == 0) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    // The figures are those of the counted range, whatever the pickers say since.
+    vesk::PrintWithPreview(
+        vesk::TVeskListPrint(ViewName, vesk::PeriodText(m_countedFrom, m_countedTo), lv数据显示), this);
+}
+
+void T基本统计框架::btn导出PDFClick()
+{
+    if (lvModel->rowCount() == 0) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    vesk::SavePdf(vesk::TVeskListPrint(ViewName, vesk::PeriodText(m_countedFrom, m_countedTo), lv数据显示),
+                  this);
 }
 
 void T基本统计框架::ClearEntries()

@@ -84,6 +84,8 @@ public:
     QDateEdit* dtp结束日期;
     QPushButton* btn统计;
     QPushButton* btn导出;
+    QPushButton* btn打印;
+    QPushButton* btn导出PDF;
     QToolButton* btn本月;
     QToolButton* btn上月;
     QToolButton* btn本年;
@@ -119,6 +121,9 @@ public:
     // Raise what goes wrong; the buttons show it in a box.
     void btn统计Click();
     void btn导出Click();
+    // The list with its total row, headed by the view and the counted range.
+    void btn打印Click();
+    void btn导出PDFClick();
 
     void ClearEntries();
     void GroupRows();

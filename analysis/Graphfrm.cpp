@@ -3,6 +3,7 @@
 #include "analysis/Graphinoutfam.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskprint.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -72,9 +73,13 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     chk余额->setChecked(false);
     btn收支保存图片 = new QPushButton(QStringLiteral("保存图片"), pnl1);
     btn收支保存图片->setObjectName(QStringLiteral("btn收支保存图片"));
+    btn收支打印 = new QPushButton(QStringLiteral("打印"), pnl1);
+    btn收支打印->setObjectName(QStringLiteral("btn收支打印"));
+    btn收支导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
+    btn收支导出PDF->setObjectName(QStringLiteral("btn收支导出PDF"));
 
-    // The month and the picture on one row, the lines to show on the next, so the
-    // window still fits a small or scaled screen.
+    // The month and the picture's outputs on one row, the lines to show on the next, so
+    // the window still fits a small or scaled screen.
     auto* rows = new QVBoxLayout(pnl1);
     rows->setContentsMargins(6, 6, 6, 6);
     auto* top = new QHBoxLayout;
@@ -84,6 +89,8 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     top->addWidget(btn收支);
     top->addStretch();
     top->addWidget(btn收支保存图片);
+    top->addWidget(btn收支打印);
+    top->addWidget(btn收支导出PDF);
     auto* lines = new QHBoxLayout;
     lines->addWidget(chk收入);
     lines->addWidget(chk支出);
@@ -138,6 +145,10 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             [this] { GuardUserAction(this, [this] { chk余额Click(); }); });
     connect(btn收支保存图片, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支保存图片Click(); }); });
+    connect(btn收支打印, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn收支打印Click(); }); });
+    connect(btn收支导出PDF, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn收支导出PDFClick(); }); });
     connect(btn上月, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { StepMonth(-1); }); });
     connect(btn下月, &QToolButton::clicked, this,
@@ -252,4 +263,34 @@ void T图表窗口::btn收支保存图片Click()
     InfoBox(QStringLiteral("图片已保存到\n") +
                 QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
             this);
+}
+
+namespace {
+
+// Drawn at three times the shown size, so that the printed lines stay sharp.
+vesk::TVeskPicturePrint chartDocument(const T收支图表框架* chart)
+{
+    return vesk::TVeskPicturePrint(QStringLiteral("收支图表"),
+                                   QStringLiteral("%1年%2月").arg(chart->Year).arg(chart->Month),
+                                   chart->ChartPicture(3));
+}
+
+} // namespace
+
+void T图表窗口::btn收支打印Click()
+{
+    if (!Chart || !Chart->ChartShown()) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    vesk::PrintWithPreview(chartDocument(Chart), this);
+}
+
+void T图表窗口::btn收支导出PDFClick()
+{
+    if (!Chart || !Chart->ChartShown()) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    vesk::SavePdf(chartDocument(Chart), this);
 }

@@ -33,6 +33,8 @@ public:
     QCheckBox* chk收支合计;
     QCheckBox* chk余额; // off by default
     QPushButton* btn收支保存图片;
+    QPushButton* btn收支打印;
+    QPushButton* btn收支导出PDF;
     QWidget* pnl收支;
     QFileDialog* dlgSave收支;
     // The frame now shown; none before the first 查看.
@@ -45,6 +47,9 @@ public:
     void chk收支合计Click();
     void chk余额Click();
     void btn收支保存图片Click();
+    // The chart shown, as a picture on one page: through the preview, or into a PDF.
+    void btn收支打印Click();
+    void btn收支导出PDFClick();
     // Moves the picker by months and charts that month.
     void StepMonth(int months);
     // The picture's suggested file: the chart and its month, in the pictures folder,

@@ -270,12 +270,12 @@ void T收支图表框架::fitAmountAxis()
                              QLatin1Char('f'));
 }
 
-QImage T收支图表框架::ChartPicture() const
+QImage T收支图表框架::ChartPicture(int scale) const
 {
-    QImage picture(cht图表->size(), QImage::Format_RGB32);
+    QImage picture(cht图表->size() * scale, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    cht图表->render(&painter);
+    cht图表->render(&painter, QRectF(picture.rect()));
     return picture;
 }
 

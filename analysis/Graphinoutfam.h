@@ -61,8 +61,8 @@ public:
     void PrepareDays();
 
     bool ChartShown() const;
-    // The chart area drawn into a picture of its own size.
-    QImage ChartPicture() const;
+    // The chart area drawn into a picture of its own size, or scale times that.
+    QImage ChartPicture(int scale = 1) const;
     // The tooltip of the point nearest to where the line is hovered.
     QString PointTip(const QLineSeries* series, const QPointF& point) const;
 

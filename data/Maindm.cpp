@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 
 T主数据模块* 主数据模块 = nullptr;
 
@@ -62,15 +63,15 @@ QPixmap drawPicture(int index, int size, bool hot)
         int symbol;
     };
     // 0 add, 1 delete, 2 modify, 3 close, 4 search, 5 journal, 6 partners, 7 employees,
-    // 8 chart, 9 export, 10 save, 11 previous, 12 next, 13 statistics
+    // 8 chart, 9 export, 10 save, 11 previous, 12 next, 13 statistics, 14 print
     static const Style styles[] = {
         {QColor(0x2e, 0x9d, 0x4f), 0},  {QColor(0xd0, 0x3b, 0x30), 1},  {QColor(0x2f, 0x74, 0xc0), 2},
         {QColor(0x7a, 0x7f, 0x87), 3},  {QColor(0x1c, 0x8a, 0x9a), 4},  {QColor(0x3b, 0x6e, 0xc8), 5},
         {QColor(0xc4, 0x7a, 0x1a), 6},  {QColor(0x8a, 0x4f, 0xb8), 7},  {QColor(0x1f, 0x93, 0x73), 8},
         {QColor(0x20, 0x7a, 0x3c), 9},  {QColor(0x35, 0x5f, 0x9e), 10}, {QColor(0x5a, 0x6b, 0x7c), 11},
-        {QColor(0x5a, 0x6b, 0x7c), 12}, {QColor(0xb8, 0x4a, 0x6e), 13},
+        {QColor(0x5a, 0x6b, 0x7c), 12}, {QColor(0xb8, 0x4a, 0x6e), 13}, {QColor(0x4a, 0x5a, 0x8c), 14},
     };
-    const Style& style = styles[index % 14];
+    const Style& style = styles[index % std::size(styles)];
     const qreal dpr = 2.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -151,6 +152,11 @@ QPixmap drawPicture(int index, int size, bool hot)
         p.drawLine(QPointF(s * 0.4, a), QPointF(s * 0.62, m));
         p.drawLine(QPointF(s * 0.62, m), QPointF(s * 0.4, b));
         break;
+    case 14: // printer: the paper above, the body below
+        p.drawRect(QRectF(s * 0.36, a, s * 0.28, s * 0.16));
+        p.drawRoundedRect(QRectF(a, s * 0.44, b - a, s * 0.2), s / 20, s / 20);
+        p.drawRect(QRectF(s * 0.36, s * 0.6, s * 0.28, b - s * 0.6));
+        break;
     case 13: // bars
         p.drawLine(QPointF(s * 0.34, b), QPointF(s * 0.34, s * 0.5));
         p.drawLine(QPointF(m, b), QPointF(m, a));
@@ -220,8 +226,8 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
     // 16×16 in normal/hot pairs: search, search hot, add, add hot (the entry dialog's
     // partner button and the partner lookup)
     il16 = TImageList(16, 4, [](int i) { return QIcon(drawPicture(i < 2 ? 4 : 0, 16, i % 2 == 1)); });
-    il24n = makeList(24, 14, false);
-    il24h = makeList(24, 14, true);
+    il24n = makeList(24, 15, false);
+    il24h = makeList(24, 15, true);
 
     qry主数据 = TSQLRunner(m_connectionName);
     UseOwnLockFolder();

@@ -15,7 +15,7 @@
 T员工信息框架::T员工信息框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("员工信息"));
-    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
+    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn打印, btn导出PDF, btn关闭}});
 
     const TSearchPanel search = AddSearchPanel(QStringLiteral("姓名"));
     pnl3 = search.panel;

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -380,4 +381,28 @@ void T资金流水账框架::btn导出Click()
     };
     dialog->exec();
     delete dialog;
+}
+
+QStringList T资金流水账框架::PrintTotals() const
+{
+    const vesk::TVeskDataSet* rows = Journal->ds数据;
+    if (!rows->Active())
+        return {};
+    const int income = rows->FieldIndex(JournalColumns[jc收入]);
+    const int expense = rows->FieldIndex(JournalColumns[jc支出]);
+    // Summed in cents, so that two hundred amounts add up to the cent.
+    qint64 incomeCents = 0, expenseCents = 0;
+    const int count = rows->RecordCount();
+    for (int r = 0; r < count; ++r) {
+        if (income >= 0)
+            incomeCents += std::llround(rows->Text(r, income).toDouble() * 100);
+        if (expense >= 0)
+            expenseCents += std::llround(rows->Text(r, expense).toDouble() * 100);
+    }
+    const auto amount = [](qint64 cents) {
+        return vesk::GroupedAmountText(QString::number(double(cents) / 100, 'f', 2));
+    };
+    return {QStringLiteral("合计　收入：%1　支出：%2　共 %3 笔")
+                .arg(amount(incomeCents), amount(expenseCents))
+                .arg(count)};
 }

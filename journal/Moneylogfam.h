@@ -70,6 +70,11 @@ public:
     // The listed period as export names say it: "2026年12月24日", "2026年12月", "2026年".
     QString PeriodText() const;
 
+    // The printed list is headed by the listed period and closed by the totals of the
+    // listed rows: income, expense and their count.
+    QString PrintPeriod() const override { return PeriodText(); }
+    QStringList PrintTotals() const override;
+
     // Appends the exported columns to the component's field list.
     static void AddExportFields(vesk::TVeskExportExcel* exporter);
     static const QStringList& ExportFields();

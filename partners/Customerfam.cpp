@@ -15,7 +15,7 @@
 T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("往来单位"));
-    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn关闭}});
+    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改}, {btn导出, btn打印, btn导出PDF, btn关闭}});
 
     const TSearchPanel search = AddSearchPanel(QStringLiteral("单位名称"));
     pnl3 = search.panel;

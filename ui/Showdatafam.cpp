@@ -4,6 +4,7 @@
 #include "ui/Accessrights.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
+#include "vesk/Veskprint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +90,8 @@ TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
     btn删除 = AddToolbarButton(tlb1, QStringLiteral("btn删除"), QStringLiteral("删除(&D)"), 1, 89, 30);
     btn修改 = AddToolbarButton(tlb1, QStringLiteral("btn修改"), QStringLiteral("修改(&E)"), 2, 89, 30);
     btn导出 = AddToolbarButton(tlb1, QStringLiteral("btn导出"), QStringLiteral("导出(&F)"), 9, 89, 30);
+    btn打印 = AddToolbarButton(tlb1, QStringLiteral("btn打印"), QStringLiteral("打印(&P)"), 14, 89, 30);
+    btn导出PDF = AddToolbarButton(tlb1, QStringLiteral("btn导出PDF"), QStringLiteral("导出PDF"), 9, 89, 30);
     btn关闭 = AddToolbarButton(tlb1, QStringLiteral("btn关闭"), QStringLiteral("关闭(&C)"), 3, 89, 30);
 
     grd数据 = new vesk::TVeskDataGrid(this);
@@ -120,6 +123,10 @@ TShowDataFrame::TShowDataFrame(QWidget* owner) : QWidget(owner)
     connect(btn删除, &QToolButton::clicked, this, [this] { btn删除Click(); });
     connect(btn修改, &QToolButton::clicked, this, [this] { btn修改Click(); });
     connect(btn关闭, &QToolButton::clicked, this, [this] { btn关闭Click(); });
+    connect(btn打印, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn打印Click(); }); });
+    connect(btn导出PDF, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn导出PDFClick(); }); });
 }
 
 TShowDataFrame::~TShowDataFrame()
@@ -180,6 +187,26 @@ void TShowDataFrame::btn关闭Click()
     // The button's own click processing is still on the stack: release later.
     hide();
     deleteLater();
+}
+
+void TShowDataFrame::btn打印Click()
+{
+    const vesk::TVeskDataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->RecordCount() <= 0) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    vesk::PrintWithPreview(vesk::TVeskListPrint(Title(), PrintPeriod(), grd数据, PrintTotals()), this);
+}
+
+void TShowDataFrame::btn导出PDFClick()
+{
+    const vesk::TVeskDataSet* dataSet = DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->RecordCount() <= 0) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    vesk::SavePdf(vesk::TVeskListPrint(Title(), PrintPeriod(), grd数据, PrintTotals()), this);
 }
 
 bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)

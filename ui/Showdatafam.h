@@ -60,6 +60,8 @@ public:
     QToolButton* btn删除;
     QToolButton* btn修改;
     QToolButton* btn导出; // no handler here: a frame that exports connects its own
+    QToolButton* btn打印;
+    QToolButton* btn导出PDF;
     QToolButton* btn关闭;
     vesk::TVeskDataGrid* grd数据;
 
@@ -79,6 +81,13 @@ public:
     void btn删除Click();
     void btn修改Click();
     void btn关闭Click();
+    // The list as the grid shows it, with the frame's period and totals: through the
+    // preview, or into a PDF file. Nothing to print on a closed or empty list.
+    void btn打印Click();
+    void btn导出PDFClick();
+    // What heads and closes the printed list; a frame with a period or totals says so.
+    virtual QString PrintPeriod() const { return QString(); }
+    virtual QStringList PrintTotals() const { return QStringList(); }
 
 signals:
     // Emitted first thing in the destructor, while the frame is still whole.

@@ -2,6 +2,7 @@
 #include "journal/Moneylogdm.h"
 #include "tests/analysis/Analysistestdata.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskexportexcel.h"
 
@@ -81,6 +82,9 @@ private slots:
     void exportSuggestsTheViewAndRange();
     void exportNameGetsTheWorkbookSuffix_data();
     void exportNameGetsTheWorkbookSuffix();
+    void printingWithoutLinesSaysNoData_data();
+    void printingWithoutLinesSaysNoData();
+    void pdfHoldsTheLinesAndTheTotalRow();
 
 private:
     void count(const QDate& from, const QDate& to);
@@ -675,6 +679,54 @@ void TestBasestatistacfam::exportNameGetsTheWorkbookSuffix()
     QCOMPARE(launches->launches.size(), 1);
     QCOMPARE(launches->launches.first().file, dir->filePath(written));
     QVERIFY(testlib::ReadXlsx(dir->filePath(written)).ok);
+}
+
+void TestBasestatistacfam::printingWithoutLinesSaysNoData_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("打印") << QStringLiteral("btn打印");
+    QTest::newRow("导出PDF") << QStringLiteral("btn导出PDF");
+}
+
+void TestBasestatistacfam::printingWithoutLinesSaysNoData()
+{
+    QFETCH(QString, button);
+    SaveNameAnswer answer(dir->filePath(QStringLiteral("x.pdf")));
+    QVERIFY(!testlib::OpensModal([&] { frame->findChild<QPushButton*>(button)->click(); }));
+    QCOMPARE(messages->Texts(), QStringList{QStringLiteral("没有数据")});
+    QCOMPARE(messages->messages.first().owner, frame);
+    QCOMPARE(answer.asked, 0);
+}
+
+// GIVEN a counted month, the pickers moved on since WHEN 导出PDF THEN the file is
+// headed by the view and the counted month and holds the lines, largest first, and
+// the total row.
+void TestBasestatistacfam::pdfHoldsTheLinesAndTheTotalRow()
+{
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("100"), QStringLiteral("工资"));
+    addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("1500.5"), QStringLiteral("房租"));
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+    frame->ViewName = QStringLiteral("收入用途统计");
+    frame->SetRange(QDate(2009, 7, 1), QDate(2009, 7, 31));
+
+    SaveNameAnswer answer(dir->filePath(QStringLiteral("统计")));
+    QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
+    QVERIFY(messages->messages.isEmpty());
+    QVERIFY2(answer.suggested.endsWith(QStringLiteral("/收入用途统计-2009年5月.pdf")),
+             qPrintable(answer.suggested));
+    const QString path = dir->filePath(QStringLiteral("统计.pdf"));
+    QCOMPARE(launches->launches.size(), 1);
+    QCOMPARE(launches->launches.first().file, path);
+
+    const QString text = testlib::PdfText(path);
+    QVERIFY(text.contains(QStringLiteral("收入用途统计")));
+    QVERIFY(text.contains(QStringLiteral("期间：2009年5月")));
+    for (const char* title : {"序号", "名称", "金额", "百分比 %"})
+        QVERIFY(text.contains(QString::fromUtf8(title)));
+    QVERIFY(text.indexOf(QStringLiteral("房租")) < text.indexOf(QStringLiteral("工资")));
+    static const QRegularExpression total(QStringLiteral("合计\\s+1,600\\.50\\s+100\\.00"));
+    QVERIFY2(total.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("合计")) > text.indexOf(QStringLiteral("工资")));
 }
 
 VUZUR_TEST_MAIN(TestBasestatistacfam)

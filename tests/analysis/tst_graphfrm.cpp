@@ -1,6 +1,7 @@
 #include "analysis/Graphfrm.h"
 #include "analysis/Graphinoutfam.h"
 #include "tests/analysis/Analysistestdata.h"
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QChart>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -55,6 +57,10 @@ private slots:
     void savingKeepsAGivenSuffix();
     void cancelledSaveWritesNothing();
     void unwritableFileIsReported();
+    void chartPdfIsOnePageWithThePicture();
+    void printPreviewShowsOnePage();
+    void noChartNoPrint_data();
+    void noChartNoPrint();
 
 private:
     void view(const QDate& date);
@@ -372,6 +378,72 @@ void TestGraphfrm::opensWholeOnTheScreen()
     const QSize needed = window->layout()->minimumSize();
     QVERIFY(window->width() >= needed.width());
     QVERIFY(window->height() >= needed.height());
+}
+
+void TestGraphfrm::chartPdfIsOnePageWithThePicture()
+{
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
+    view(QDate(2009, 5, 5));
+    testlib::LaunchRecorder launches;
+    SaveNameAnswer answer(dir->filePath(u"图表"_s));
+    QTest::mouseClick(window->btn收支导出PDF, Qt::LeftButton);
+    QVERIFY(messages->messages.isEmpty());
+    QCOMPARE(answer.suggested,
+             QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(u"收支图表-2009年5月.pdf"_s));
+    const QString path = dir->filePath(u"图表.pdf"_s);
+    QCOMPARE(launches.launches.size(), 1);
+    QCOMPARE(launches.launches.first().file, path);
+    QCOMPARE(testlib::PdfPageCount(path), 1);
+    const QSizeF page = testlib::PdfPageSize(path);
+    QVERIFY(page.width() > page.height());
+    const QString text = testlib::PdfText(path);
+    QVERIFY(text.contains(u"收支图表"_s) && text.contains(u"2009年5月"_s));
+    QVERIFY(text.contains(u"第 1 页 共 1 页"_s));
+    // One picture, lossless, larger than the chart on the screen.
+    const QStringList images = testlib::RunPdfTool(u"pdfimages"_s, {u"-list"_s, path})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    QCOMPARE(images.size(), 1);
+    const QStringList fields = images.first().simplified().split(QLatin1Char(' '));
+    QVERIFY(fields.value(3).toInt() > window->Chart->cht图表->width());
+    QVERIFY2(fields.value(8) != u"jpeg"_s, qPrintable(images.first()));
+}
+
+void TestGraphfrm::printPreviewShowsOnePage()
+{
+    addEntry(*db, QStringLiteral("2009-05-05"), 1, QStringLiteral("100"));
+    view(QDate(2009, 5, 5));
+    int pages = -1;
+    QWidget* owner = nullptr;
+    testlib::OnNextModal([&](QWidget* modal) {
+        if (auto* preview = modal->findChild<QPrintPreviewWidget*>()) {
+            pages = preview->pageCount();
+            owner = modal->parentWidget();
+        }
+        modal->close();
+    });
+    QTest::mouseClick(window->btn收支打印, Qt::LeftButton);
+    QCOMPARE(owner, window.get());
+    QCOMPARE(pages, 1);
+}
+
+void TestGraphfrm::noChartNoPrint_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("打印") << u"btn收支打印"_s;
+    QTest::newRow("导出PDF") << u"btn收支导出PDF"_s;
+}
+
+// A month without entries shows no chart, so there is nothing to print.
+void TestGraphfrm::noChartNoPrint()
+{
+    QFETCH(QString, button);
+    view(QDate(2009, 5, 5));
+    messages->Clear();
+    SaveNameAnswer answer(dir->filePath(u"x.pdf"_s));
+    QVERIFY(!testlib::OpensModal([&] { window->findChild<QPushButton*>(button)->click(); }));
+    QCOMPARE(messages->Texts(), QStringList{u"没有数据"_s});
+    QCOMPARE(answer.asked, 0);
 }
 
 VUZUR_TEST_MAIN(TestGraphfrm)

@@ -468,10 +468,10 @@ void TestMaindm::pictureLists()
     QVERIFY(!m->il16.Painted() && !m->il24n.Painted() && !m->il24h.Painted());
     QCOMPARE(m->il16.Count(), 4);
     QCOMPARE(m->il16.Size(), 16);
-    QCOMPARE(m->il24n.Count(), 14);
-    QCOMPARE(m->il24h.Count(), 14);
+    QCOMPARE(m->il24n.Count(), 15);
+    QCOMPARE(m->il24h.Count(), 15);
     QCOMPARE(m->il24n.Size(), 24);
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         QVERIFY(!m->il24n.Icon(i).isNull());
         QVERIFY(m->il24n.Icon(i).pixmap(24).toImage() != m->il24h.Icon(i).pixmap(24).toImage());
     }

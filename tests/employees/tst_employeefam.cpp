@@ -3,6 +3,7 @@
 #include "employees/Employeefam.h"
 #include "export/Exportexcelfrm.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
@@ -66,8 +67,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         QCOMPARE(frame.findChild<QLabel*>(u"pnlTitle"_s)->text(), u"员工信息"_s);
-        // 添加, 删除, 修改 in the first row; 导出 (shown) and 关闭 in the second.
-        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn关闭}) {
+        // 添加, 删除, 修改 in the first row; 导出 (shown), 打印, 导出PDF and 关闭 in the second.
+        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn打印,
+                               frame.btn导出PDF, frame.btn关闭}) {
             QVERIFY(frame.tlb1->isAncestorOf(b));
             QVERIFY(b->isVisibleTo(&frame));
         }
@@ -79,6 +81,11 @@ private slots:
         QCOMPARE(testlib::PosIn(frame.btn关闭, &frame).y(), secondRow);
         QCOMPARE(testlib::PosIn(frame.btn导出, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
         QVERIFY(testlib::PosIn(frame.btn关闭, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
+        for (QToolButton* b : {frame.btn打印, frame.btn导出PDF})
+            QCOMPARE(testlib::PosIn(b, &frame).y(), secondRow);
+        QVERIFY(testlib::PosIn(frame.btn打印, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn导出PDF, &frame).x() > testlib::PosIn(frame.btn打印, &frame).x());
+        QVERIFY(testlib::PosIn(frame.btn关闭, &frame).x() > testlib::PosIn(frame.btn导出PDF, &frame).x());
 
         auto* panel = frame.findChild<QWidget*>(u"pnl3"_s);
         QVERIFY(panel);
@@ -400,6 +407,31 @@ private slots:
         QVERIFY(!testlib::OpensModal([&] { frame.btn导出->click(); }));
         QVERIFY(messages.messages.isEmpty());
         QVERIFY(launches.launches.isEmpty());
+    }
+
+    // The PDF of a search: the listed employees only, under the grid's titles.
+    void pdfHoldsTheListedEmployees()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, kEmployees);
+        testlib::MessageRecorder messages;
+        testlib::LaunchRecorder launches;
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"员工"_s));
+        T员工信息框架 frame;
+        frame.edt查询->setText(u"王"_s);
+        frame.btn查询->click();
+        QTest::mouseClick(frame.btn导出PDF, Qt::LeftButton);
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(answer.suggested,
+                 QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(u"员工信息.pdf"_s));
+        QCOMPARE(launches.launches.size(), 1);
+        const QString text = testlib::PdfText(dir.filePath(u"员工.pdf"_s));
+        QVERIFY(text.contains(u"员工信息"_s));
+        for (const QString& title : {u"编号"_s, u"姓名"_s, u"性别"_s, u"住址"_s})
+            QVERIFY(text.contains(title));
+        QVERIFY(text.contains(u"王小明"_s) && text.contains(u"杭州市西湖区"_s) && text.contains(u"老王"_s));
+        QVERIFY(!text.contains(u"李四"_s) && !text.contains(u"赵六"_s));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "journal/Totalsbar.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Pdfreader.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -15,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -449,6 +451,92 @@ private slots:
         QCOMPARE(db->Count(u"资金流水账"_s), 1);
         QCOMPARE(frame->grd数据->model()->rowCount(), 1);
         QVERIFY(!column(0).contains(QString::number(second)));
+    }
+
+    // GIVEN a month of 200 entries WHEN 导出PDF THEN the file is named after the view
+    // and the month; its pages hold the title and the month, the grid's titles on
+    // every page, every entry once in the grid's order, full pages but the last,
+    // "第 n 页 共 m 页" on each, and the totals of the listed rows at the end.
+    void pdfOfAMonthOfEntries()
+    {
+        for (int i = 0; i < 200; ++i)
+            addEntry(*db, u"2009-05-%1"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')), i % 2 == 0 ? 1 : 0,
+                     i % 2 == 0 ? u"12.5"_s : u"7.25"_s);
+        addEntry(*db, u"2009-06-01"_s);
+        pick(QDate(2009, 5, 10));
+        choose(1);
+        const QAbstractItemModel* grid = frame->grd数据->model();
+        QCOMPARE(grid->rowCount(), 200);
+        const QStringList keys = column(0);
+
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"流水"_s));
+        testlib::LaunchRecorder launches;
+        testlib::MessageRecorder messages;
+        QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
+        QVERIFY(messages.messages.isEmpty());
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账-2009年5月.pdf"_s), qPrintable(answer.suggested));
+        const QString path = dir.filePath(u"流水.pdf"_s);
+        QCOMPARE(launches.launches.size(), 1);
+        QCOMPARE(launches.launches.first().file, path);
+
+        const int pages = testlib::PdfPageCount(path);
+        QVERIFY(pages > 1);
+        static const QRegularExpression entry(u"^\\s*(\\d+)\\s+2009-05-\\d\\d"_s,
+                                              QRegularExpression::MultilineOption);
+        QStringList printed;
+        QList<int> perPage;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = testlib::PdfText(path, page);
+            QVERIFY2(text.contains(u"第 %1 页 共 %2 页"_s.arg(page).arg(pages)), qPrintable(text));
+            for (int c = 0; c < grid->columnCount(); ++c)
+                QVERIFY(text.contains(grid->headerData(c, Qt::Horizontal).toString()));
+            int rows = 0;
+            for (auto it = entry.globalMatch(text); it.hasNext(); ++rows)
+                printed << it.next().captured(1);
+            perPage << rows;
+            QCOMPARE(text.contains(u"共 200 笔"_s), page == pages);
+        }
+        QCOMPARE(printed, keys);
+        for (int page = 2; page < pages; ++page)
+            QCOMPARE(perPage[page - 1], perPage[1]);
+        QVERIFY(perPage[0] < perPage[1]);
+        QCOMPARE(pages, 1 + (200 - perPage[0] + perPage[1] - 1) / perPage[1]);
+
+        const QString first = testlib::PdfText(path, 1);
+        QVERIFY(first.contains(u"资金流水账"_s));
+        QVERIFY(first.contains(u"期间：2009年5月"_s));
+        const QString last = testlib::PdfText(path, pages);
+        QVERIFY2(last.contains(u"收入：1,250.00"_s) && last.contains(u"支出：725.00"_s), qPrintable(last));
+    }
+
+    // The preview lays out as many pages as the file, and closes.
+    void printPreviewOfTheListedEntries()
+    {
+        for (int i = 0; i < 120; ++i)
+            addEntry(*db, u"2009-05-%1"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')));
+        pick(QDate(2009, 5, 10));
+        choose(1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"流水.pdf"_s);
+        {
+            testlib::SaveNameAnswer answer(path);
+            testlib::LaunchRecorder launches;
+            QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
+        }
+        int shown = -1;
+        QWidget* owner = nullptr;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (auto* preview = modal->findChild<QPrintPreviewWidget*>()) {
+                shown = preview->pageCount();
+                owner = modal->parentWidget();
+            }
+            modal->close();
+        });
+        QTest::mouseClick(frame->btn打印, Qt::LeftButton);
+        QCOMPARE(owner, frame.get());
+        QCOMPARE(shown, testlib::PdfPageCount(path));
+        QVERIFY(shown > 1);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "partners/Customereditfrm.h"
 #include "partners/Customerfam.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
@@ -78,8 +79,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         QCOMPARE(frame.findChild<QLabel*>(u"pnlTitle"_s)->text(), u"往来单位"_s);
-        // Two rows of buttons: 添加 删除 修改, then 导出 关闭.
-        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn关闭}) {
+        // Two rows of buttons: 添加 删除 修改, then 导出 打印 导出PDF 关闭.
+        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改, frame.btn导出, frame.btn打印,
+                               frame.btn导出PDF, frame.btn关闭}) {
             QVERIFY(frame.tlb1->isAncestorOf(b));
             QVERIFY(b->isVisibleTo(&frame));
         }
@@ -92,6 +94,11 @@ private slots:
         QVERIFY(testlib::PosIn(frame.btn关闭, &frame).y() >= firstRow + frame.btn添加->height());
         QCOMPARE(testlib::PosIn(frame.btn导出, &frame).x(), testlib::PosIn(frame.btn添加, &frame).x());
         QVERIFY(testlib::PosIn(frame.btn关闭, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
+        for (QToolButton* b : {frame.btn打印, frame.btn导出PDF}) {
+            QCOMPARE(testlib::PosIn(b, &frame).y(), testlib::PosIn(frame.btn导出, &frame).y());
+            QVERIFY(testlib::PosIn(b, &frame).x() > testlib::PosIn(frame.btn导出, &frame).x());
+            QVERIFY(testlib::PosIn(b, &frame).x() < testlib::PosIn(frame.btn关闭, &frame).x());
+        }
 
         // The search panel lies between the toolbar and the grid.
         auto* panel = frame.findChild<QWidget*>(u"pnl3"_s);
@@ -463,6 +470,33 @@ private slots:
         const bool opened = testlib::OpensModal([&] { frame.findChild<QToolButton*>(button)->click(); });
         QCOMPARE(opened, right != int(TRight::Delete));
         QCOMPARE(db.Count(u"往来单位"_s), right == int(TRight::Delete) ? 3 : 4);
+    }
+
+    // The PDF of the listed partners: the view's name, the grid's titles, the names.
+    void pdfHoldsTheListedPartners()
+    {
+        testlib::TestDatabase db;
+        addPartners(db, kPartners);
+        testlib::MessageRecorder messages;
+        testlib::LaunchRecorder launches;
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"单位.pdf"_s));
+        T往来单位框架 frame;
+        frame.btn查询->click();
+        QTest::mouseClick(frame.btn导出PDF, Qt::LeftButton);
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(answer.suggested,
+                 QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).filePath(u"往来单位.pdf"_s));
+        QCOMPARE(launches.launches.size(), 1);
+        const QString text = testlib::PdfText(dir.filePath(u"单位.pdf"_s));
+        QVERIFY(text.contains(u"往来单位"_s));
+        const QAbstractItemModel* grid = frame.grd数据->model();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            QVERIFY(text.contains(grid->headerData(c, Qt::Horizontal).toString()));
+        for (const Partner& partner : kPartners)
+            QVERIFY2(text.contains(partner.name), qPrintable(partner.name));
+        QVERIFY(text.contains(u"1,234.50"_s));
+        QVERIFY(text.contains(u"第 1 页 共 1 页"_s));
     }
 };
 

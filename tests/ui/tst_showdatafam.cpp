@@ -1,3 +1,4 @@
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"
@@ -10,7 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -65,7 +69,7 @@ private slots:
         QCOMPARE(messages.messages[0].kind, vesk::MessageKind::Error);
     }
 
-    void toolbarHasFiveButtonsInOrder()
+    void toolbarButtonsInOrder()
     {
         testlib::TestDatabase db;
         TTestEmployeeFrame frame;
@@ -77,10 +81,9 @@ private slots:
         {
             QString name, caption;
         };
-        const QList<Expected> expected = {{u"btn添加"_s, u"添加(&A)"_s},
-                                          {u"btn删除"_s, u"删除(&D)"_s},
-                                          {u"btn修改"_s, u"修改(&E)"_s},
-                                          {u"btn导出"_s, u"导出(&F)"_s},
+        const QList<Expected> expected = {{u"btn添加"_s, u"添加(&A)"_s}, {u"btn删除"_s, u"删除(&D)"_s},
+                                          {u"btn修改"_s, u"修改(&E)"_s}, {u"btn导出"_s, u"导出(&F)"_s},
+                                          {u"btn打印"_s, u"打印(&P)"_s}, {u"btn导出PDF"_s, u"导出PDF"_s},
                                           {u"btn关闭"_s, u"关闭(&C)"_s}};
         auto* bar = frame.findChild<QToolBar*>(u"tlb1"_s);
         QVERIFY(bar);
@@ -98,9 +101,9 @@ private slots:
             // The hot picture is a different one.
             QVERIFY(picture(button->icon(), QIcon::Normal) != picture(button->icon(), QIcon::Active));
         }
-        // Pictures 0, 1, 2, 9, 3 of the toolbar lists.
-        const int pictures[] = {0, 1, 2, 9, 3};
-        for (int i = 0; i < 5; ++i) {
+        // Pictures 0, 1, 2, 9, 14, 9, 3 of the toolbar lists.
+        const int pictures[] = {0, 1, 2, 9, 14, 9, 3};
+        for (int i = 0; i < 7; ++i) {
             auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actions[i]));
             QCOMPARE(picture(button->icon(), QIcon::Normal),
                      picture(ToolbarIcon(pictures[i]), QIcon::Normal));
@@ -525,6 +528,101 @@ private slots:
         frame.btn添加->click();
         QCOMPARE(messages.Texts(), QStringList{u"打不开"_s});
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
+    }
+
+    void printingAnEmptyListSaysSo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("打印") << u"btn打印"_s;
+        QTest::newRow("导出PDF") << u"btn导出PDF"_s;
+    }
+
+    void printingAnEmptyListSaysSo()
+    {
+        QFETCH(QString, button);
+        testlib::TestDatabase db;
+        TTestEmployeeFrame frame;
+        testlib::MessageRecorder messages;
+        testlib::SaveNameAnswer answer{QString()};
+        frame.Employees->QueryAll();
+        QVERIFY(!testlib::OpensModal([&] { frame.findChild<QToolButton*>(button)->click(); }));
+        QCOMPARE(messages.Texts(), QStringList{u"没有数据"_s});
+        QCOMPARE(messages.messages.first().owner, &frame);
+        QCOMPARE(answer.asked, 0);
+    }
+
+    // GIVEN a sorted list WHEN 导出PDF THEN the documents folder is suggested under the
+    // view's name, and the file holds the title, the shown columns and the rows in the
+    // grid's order, and is opened.
+    void pdfHoldsTheListAsShownAndOpens()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 3);
+        TTestEmployeeFrame frame;
+        frame.Employees->QueryAll();
+        frame.grd数据->sortByColumn(0, Qt::DescendingOrder);
+        frame.grd数据->horizontalHeader()->setSectionHidden(2, true);
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"名单"_s));
+        testlib::LaunchRecorder launches;
+        testlib::MessageRecorder messages;
+        frame.btn导出PDF->click();
+
+        QCOMPARE(answer.asked, 1);
+        QCOMPARE(QFileInfo(answer.suggested).fileName(), u"员工信息.pdf"_s);
+        QCOMPARE(QFileInfo(answer.suggested).absolutePath(),
+                 QFileInfo(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).absoluteFilePath());
+        const QString path = dir.filePath(u"名单.pdf"_s);
+        QCOMPARE(launches.launches.size(), 1);
+        QCOMPARE(launches.launches.first().file, path);
+        QVERIFY(messages.messages.isEmpty());
+        const QString text = testlib::PdfText(path);
+        QVERIFY(text.contains(u"员工信息"_s));
+        QVERIFY(text.contains(u"姓名"_s) && text.contains(u"性别"_s));
+        QVERIFY(!text.contains(u"电话"_s));
+        QVERIFY(!text.contains(u"期间"_s));
+        QVERIFY(text.indexOf(u"员工3"_s) < text.indexOf(u"员工2"_s));
+        QVERIFY(text.indexOf(u"员工2"_s) < text.indexOf(u"员工1"_s));
+        QVERIFY(text.contains(u"第 1 页 共 1 页"_s));
+    }
+
+    void pdfThatCannotBeWrittenSaysSo()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 1);
+        TTestEmployeeFrame frame;
+        frame.Employees->QueryAll();
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"gone/名单.pdf"_s));
+        testlib::LaunchRecorder launches;
+        testlib::MessageRecorder messages;
+        frame.btn导出PDF->click();
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
+        QVERIFY(messages.Last().startsWith(u"无法写入文件"_s));
+        QVERIFY(launches.launches.isEmpty());
+    }
+
+    // 打印 opens the preview, owned by the frame, over the listed rows.
+    void printOpensThePreview()
+    {
+        testlib::TestDatabase db;
+        addEmployees(db, 2);
+        TTestEmployeeFrame frame;
+        frame.Employees->QueryAll();
+        QWidget* owner = nullptr;
+        int pages = -1;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (qobject_cast<QPrintPreviewDialog*>(modal)) {
+                owner = modal->parentWidget();
+                if (auto* preview = modal->findChild<QPrintPreviewWidget*>())
+                    pages = preview->pageCount();
+            }
+            modal->close();
+        });
+        frame.btn打印->click();
+        QCOMPARE(owner, &frame);
+        QCOMPARE(pages, 1);
     }
 };
 

@@ -1,0 +1,417 @@
+#include "vesk/Veskprint.h"
+
+#include "vesk/Veskbase.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+constexpr qreal kBodyPoints = 10;
+constexpr qreal kTitlePoints = 16;
+constexpr qreal kSmallPoints = 9;
+constexpr qreal kMarginMm = 15;
+// The least the fonts shrink to fit a wide list across the page; past that the
+// widest texts are cut.
+constexpr qreal kLeastScale = 0.6;
+// No one column (a long remark) takes more of the page than this.
+constexpr qreal kWidestShare = 0.4;
+
+// Widths are measured once, in points, on a device of this resolution.
+constexpr int kMeasureDpi = 720;
+
+QImage measuringDevice()
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return device;
+}
+
+qreal portraitWidthPoints()
+{
+    return (QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width() - 2 * kMarginMm) / 25.4 * 72;
+}
+
+QString printedDateText()
+{
+    return QStringLiteral("打印日期：") + DateTimeText(QDateTime::currentDateTime(), 1);
+}
+
+} // namespace
+
+// ---- TVeskPrintDocument
+
+TVeskPrintDocument::TVeskPrintDocument(QString title, QString period)
+    : m_title(std::move(title)), m_period(std::move(period))
+{
+}
+
+TVeskPrintDocument::~TVeskPrintDocument() = default;
+
+QFont TVeskPrintDocument::PrintFont(qreal points, bool bold)
+{
+    QFont font = SongFont();
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void TVeskPrintDocument::PreparePrinter(QPrinter* printer) const
+{
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    printer->setPageOrientation(WantsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer->setDocName(m_period.isEmpty() ? m_title : m_title + QLatin1Char('-') + m_period);
+}
+
+void TVeskPrintDocument::WritePdf(const QString& fileName) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    PreparePrinter(&printer);
+    // A painter that cannot begin is a file that cannot be written.
+    if (!Paint(&printer))
+        throw Exception(QStringLiteral("无法写入文件\n") + QDir::toNativeSeparators(fileName));
+}
+
+bool TVeskPrintDocument::Paint(QPrinter* printer) const
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    PaintPages(painter, printer);
+    return true;
+}
+
+void TVeskPrintDocument::PaintFooter(QPainter& painter, const QRectF& page, int number, int count)
+{
+    painter.save();
+    painter.setFont(PrintFont(kSmallPoints));
+    painter.setPen(Qt::black);
+    painter.drawText(page, Qt::AlignHCenter | Qt::AlignBottom,
+                     QStringLiteral("第 %1 页 共 %2 页").arg(number).arg(count));
+    painter.restore();
+}
+
+// ---- TVeskListPrint
+
+struct TVeskListPrint::Layout
+{
+    QRectF page;
+    QFont title, small, head, body, bold;
+    qreal unit = 1; // device units per point
+    qreal rowHeight = 0, titleHeight = 0, runningHeight = 0, footerHeight = 0, padding = 0;
+    std::vector<qreal> widths;
+    struct Page
+    {
+        int first = 0;
+        int count = 0;
+        bool totals = false;
+    };
+    std::vector<Page> pages;
+};
+
+TVeskListPrint::TVeskListPrint(const QString& title, const QString& period, const QTableView* grid,
+                               const QStringList& totals)
+    : TVeskPrintDocument(title, period), m_totals(totals)
+{
+    const QAbstractItemModel* model = grid->model();
+    const QHeaderView* header = grid->horizontalHeader();
+    std::vector<int> logical;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (section < 0 || header->isSectionHidden(section))
+            continue;
+        logical.push_back(section);
+        Column column;
+        column.title = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QVariant alignment =
+            model->rowCount() > 0 ? model->index(0, section).data(Qt::TextAlignmentRole) : QVariant();
+        column.alignment =
+            alignment.isValid() ? Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+        m_columns.push_back(column);
+    }
+    const int rows = model->rowCount();
+    m_rows.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        Row row;
+        // A cell is one line high on paper: a break inside a text would run into the next row.
+        for (int section : logical)
+            row.cells << model->index(r, section).data(Qt::DisplayRole).toString().simplified();
+        if (!logical.empty()) {
+            const QVariant font = model->index(r, logical.front()).data(Qt::FontRole);
+            row.bold = font.isValid() && font.value<QFont>().bold();
+        }
+        m_rows.push_back(std::move(row));
+    }
+
+    // The widths each column needs, in points at the normal size.
+    const QImage device = measuringDevice();
+    const QFontMetricsF body(PrintFont(kBodyPoints), &device);
+    const QFontMetricsF bold(PrintFont(kBodyPoints, true), &device);
+    const qreal toPoints = 72.0 / kMeasureDpi;
+    const qreal padding = body.height() * 0.3;
+    m_naturalWidths.assign(m_columns.size(), 0);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        qreal widest = bold.horizontalAdvance(m_columns[c].title);
+        for (const Row& row : m_rows)
+            widest = std::max(widest, (row.bold ? bold : body).horizontalAdvance(row.cells[int(c)]));
+        m_naturalWidths[c] = (widest + 2 * padding) * toPoints;
+    }
+}
+
+qreal TVeskListPrint::naturalWidth(qreal pageWidthPoints) const
+{
+    qreal total = 0;
+    for (qreal width : m_naturalWidths)
+        total += std::min(width, pageWidthPoints * kWidestShare);
+    return total;
+}
+
+bool TVeskListPrint::WantsLandscape() const
+{
+    return naturalWidth(portraitWidthPoints()) > portraitWidthPoints();
+}
+
+TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
+{
+    Layout layout;
+    layout.page = QRectF(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
+    layout.unit = printer->resolution() / 72.0;
+    const qreal pageWidthPoints = layout.page.width() / layout.unit;
+
+    qreal scale = 1;
+    const qreal natural = naturalWidth(pageWidthPoints);
+    if (natural > pageWidthPoints)
+        scale = std::max(kLeastScale, pageWidthPoints / natural);
+    layout.title = PrintFont(kTitlePoints, true);
+    layout.small = PrintFont(kSmallPoints);
+    layout.head = PrintFont(kBodyPoints * scale, true);
+    layout.body = PrintFont(kBodyPoints * scale);
+    layout.bold = PrintFont(kBodyPoints * scale, true);
+
+    const QFontMetricsF body(layout.body, printer);
+    layout.rowHeight = body.height() * 1.6;
+    layout.padding = body.height() * 0.3;
+    layout.titleHeight = QFontMetricsF(layout.title, printer).height() * 1.6 +
+                         QFontMetricsF(layout.small, printer).height() * 1.8;
+    layout.runningHeight = QFontMetricsF(layout.small, printer).height() * 1.8;
+    layout.footerHeight = QFontMetricsF(layout.small, printer).height() * 1.8;
+
+    // Columns sized to their texts, then stretched or squeezed to the page's width.
+    qreal total = 0;
+    for (qreal width : m_naturalWidths) {
+        layout.widths.push_back(std::min(width, pageWidthPoints * kWidestShare) * scale * layout.unit);
+        total += layout.widths.back();
+    }
+    if (total > 0) {
+        for (qreal& width : layout.widths)
+            width *= layout.page.width() / total;
+    }
+
+    // Rows per page: the first page carries the title, the others a running head;
+    // the column titles head every page.
+    const qreal rowSpace = layout.page.height() - layout.footerHeight - layout.rowHeight;
+    const int firstRows = std::max(1, int((rowSpace - layout.titleHeight) / layout.rowHeight));
+    const int otherRows = std::max(1, int((rowSpace - layout.runningHeight) / layout.rowHeight));
+    const int rows = RowCount();
+    int next = 0;
+    do {
+        Layout::Page page;
+        page.first = next;
+        page.count = std::min(rows - next, layout.pages.empty() ? firstRows : otherRows);
+        next += page.count;
+        layout.pages.push_back(page);
+    } while (next < rows);
+    if (!m_totals.isEmpty()) {
+        Layout::Page& last = layout.pages.back();
+        const int room = (layout.pages.size() == 1 ? firstRows : otherRows) - last.count;
+        if (room >= m_totals.size()) {
+            last.totals = true;
+        } else {
+            Layout::Page page;
+            page.first = rows;
+            page.totals = true;
+            layout.pages.push_back(page);
+        }
+    }
+    return layout;
+}
+
+int TVeskListPrint::PageCount(QPrinter* printer) const
+{
+    return static_cast<int>(layOut(printer).pages.size());
+}
+
+void TVeskListPrint::PaintPages(QPainter& painter, QPrinter* printer) const
+{
+    const Layout layout = layOut(printer);
+    const int count = static_cast<int>(layout.pages.size());
+    const int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
+    const int to = printer->toPage() > 0 ? std::min(printer->toPage(), count) : count;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer->newPage();
+        paintPage(painter, layout, page - 1);
+    }
+}
+
+void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int index) const
+{
+    const Layout::Page& page = layout.pages[static_cast<size_t>(index)];
+    const QRectF area = layout.page;
+    painter.setPen(Qt::black);
+    qreal y = 0;
+    if (index == 0) {
+        painter.setFont(layout.title);
+        const qreal titleHeight = QFontMetricsF(layout.title, painter.device()).height() * 1.6;
+        painter.drawText(QRectF(0, 0, area.width(), titleHeight), Qt::AlignCenter, Title());
+        y += titleHeight;
+        painter.setFont(layout.small);
+        const QRectF line(0, y, area.width(), layout.titleHeight - titleHeight);
+        if (!Period().isEmpty())
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("期间：") + Period());
+        painter.drawText(line, Qt::AlignRight | Qt::AlignTop, printedDateText());
+        y = layout.titleHeight;
+    } else {
+        painter.setFont(layout.small);
+        const QString head = Period().isEmpty() ? Title() : Title() + QStringLiteral("　") + Period();
+        painter.drawText(QRectF(0, 0, area.width(), layout.runningHeight), Qt::AlignLeft | Qt::AlignTop,
+                         head);
+        y = layout.runningHeight;
+    }
+
+    QPen line(Qt::black);
+    line.setWidthF(0.5 * layout.unit);
+    const auto drawRow = [&](const QStringList& cells, const QFont& font, bool heading) {
+        const QFontMetricsF metrics(font, painter.device());
+        painter.setFont(font);
+        qreal x = 0;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const QRectF cell(x, y, layout.widths[c], layout.rowHeight);
+            if (heading)
+                painter.fillRect(cell, QColor(0xe8, 0xe8, 0xe8));
+            painter.setPen(line);
+            painter.drawRect(cell);
+            const QRectF inner = cell.adjusted(layout.padding, 0, -layout.padding, 0);
+            const Qt::Alignment alignment = heading ? Qt::AlignHCenter : m_columns[c].alignment;
+            painter.setPen(Qt::black);
+            painter.drawText(inner, int(alignment | Qt::AlignVCenter),
+                             metrics.elidedText(cells.value(int(c)), Qt::ElideRight, inner.width()));
+            x += layout.widths[c];
+        }
+        y += layout.rowHeight;
+    };
+
+    if (page.count > 0 || !page.totals) {
+        QStringList titles;
+        for (const Column& column : m_columns)
+            titles << column.title;
+        drawRow(titles, layout.head, true);
+        for (int r = page.first; r < page.first + page.count; ++r) {
+            const Row& row = m_rows[static_cast<size_t>(r)];
+            drawRow(row.cells, row.bold ? layout.bold : layout.body, false);
+        }
+    }
+    if (page.totals) {
+        painter.setFont(layout.bold);
+        painter.setPen(Qt::black);
+        for (const QString& text : m_totals) {
+            painter.drawText(QRectF(layout.padding, y, area.width() - 2 * layout.padding, layout.rowHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
+            y += layout.rowHeight;
+        }
+    }
+    PaintFooter(painter, area, index + 1, static_cast<int>(layout.pages.size()));
+}
+
+// ---- TVeskPicturePrint
+
+TVeskPicturePrint::TVeskPicturePrint(const QString& title, const QString& period, QImage picture)
+    : TVeskPrintDocument(title, period), m_picture(std::move(picture))
+{
+}
+
+void TVeskPicturePrint::PaintPages(QPainter& painter, QPrinter* printer) const
+{
+    const QRectF area(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A chart's thin lines and small figures blur in a lossy picture.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.setPen(Qt::black);
+    const QFont title = PrintFont(kTitlePoints, true);
+    const QFont small = PrintFont(kSmallPoints);
+    const qreal titleHeight = QFontMetricsF(title, printer).height() * 1.6;
+    const qreal lineHeight = QFontMetricsF(small, printer).height() * 1.8;
+    painter.setFont(title);
+    const QString heading = Period().isEmpty() ? Title() : Title() + QStringLiteral("　") + Period();
+    painter.drawText(QRectF(0, 0, area.width(), titleHeight), Qt::AlignCenter, heading);
+    painter.setFont(small);
+    painter.drawText(QRectF(0, titleHeight, area.width(), lineHeight), Qt::AlignRight | Qt::AlignTop,
+                     printedDateText());
+    const QRectF room(0, titleHeight + lineHeight, area.width(),
+                      area.height() - titleHeight - 2 * lineHeight);
+    if (!m_picture.isNull() && room.isValid()) {
+        QSizeF size = m_picture.size();
+        size.scale(room.size(), Qt::KeepAspectRatio);
+        const QRectF target(room.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.drawImage(target, m_picture);
+    }
+    PaintFooter(painter, area, 1, 1);
+}
+
+// ---- the views' two actions
+
+void PrintWithPreview(const TVeskPrintDocument& document, QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    document.PreparePrinter(&printer);
+    QPrintPreviewDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("dlg打印预览"));
+    dialog.setWindowTitle(QStringLiteral("打印预览 - ") + document.Title());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter* target) { document.Paint(target); });
+    FitOnScreen(&dialog, QSize(1000, 800));
+    dialog.exec();
+}
+
+void SavePdf(const TVeskPrintDocument& document, QWidget* owner)
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("dlg导出PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PDF文件(*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(SaveFolderPath(SaveFolder::Documents));
+    const QString suggested =
+        SuggestedSaveName(document.Title(), document.Period(), QStringLiteral("pdf"), SaveFolder::Documents);
+    QString fileName = ChooseSaveName(&dialog, suggested);
+    if (fileName.isEmpty())
+        return;
+    fileName = WithSuffix(fileName, QStringLiteral("pdf"));
+    try {
+        document.WritePdf(fileName);
+    } catch (const Exception& e) {
+        ErrorBox(e.Message(), owner);
+        return;
+    }
+    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+}
+
+} // namespace vesk
