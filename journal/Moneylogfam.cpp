@@ -360,9 +360,11 @@ void T资金流水账框架::btn导出Click()
     dialog->SetSuggestedName(Title(), PeriodText());
     // A totals row under the rows: 合计 with the period's income, expense and closing
     // balance in their columns, then the opening balance and the count.
-    const QString opening = pnl合计->lbl期初->text(), count = pnl合计->lbl笔数->text();
-    const QString income = pnl合计->lbl本期收入->text(), expense = pnl合计->lbl本期支出->text();
-    const QString closing = pnl合计->lbl期末->text();
+    // The bar groups thousands for reading; the sheet gets plain numbers.
+    const auto plain = [](const QLabel* label) { return label->text().remove(QLatin1Char(',')); };
+    const QString opening = plain(pnl合计->lbl期初), count = plain(pnl合计->lbl笔数);
+    const QString income = plain(pnl合计->lbl本期收入), expense = plain(pnl合计->lbl本期支出);
+    const QString closing = plain(pnl合计->lbl期末);
     dialog->veskeeMS->OnExportAfter = [=](vesk::TVeskExportExcel* sender) {
         const QStringList& fields = sender->FieldList();
         // The export leaves the position on the row after the last one it wrote.
@@ -385,24 +387,8 @@ void T资金流水账框架::btn导出Click()
 
 QStringList T资金流水账框架::PrintTotals() const
 {
-    const vesk::TVeskDataSet* rows = Journal->ds数据;
-    if (!rows->Active())
+    // The figures of the totals bar, as the database computed them for the listing.
+    if (!Journal->ds数据->Active())
         return {};
-    const int income = rows->FieldIndex(JournalColumns[jc收入]);
-    const int expense = rows->FieldIndex(JournalColumns[jc支出]);
-    // Summed in cents, so that two hundred amounts add up to the cent.
-    qint64 incomeCents = 0, expenseCents = 0;
-    const int count = rows->RecordCount();
-    for (int r = 0; r < count; ++r) {
-        if (income >= 0)
-            incomeCents += std::llround(rows->Text(r, income).toDouble() * 100);
-        if (expense >= 0)
-            expenseCents += std::llround(rows->Text(r, expense).toDouble() * 100);
-    }
-    const auto amount = [](qint64 cents) {
-        return vesk::GroupedAmountText(QString::number(double(cents) / 100, 'f', 2));
-    };
-    return {QStringLiteral("合计　收入：%1　支出：%2　共 %3 笔")
-                .arg(amount(incomeCents), amount(expenseCents))
-                .arg(count)};
+    return {pnl合计->Text()};
 }

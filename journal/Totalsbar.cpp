@@ -1,5 +1,7 @@
 #include "journal/Totalsbar.h"
 
+#include "vesk/Veskdatagrid.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -39,10 +41,10 @@ T合计栏::T合计栏(QWidget* owner) : QWidget(owner)
 
 void T合计栏::SetTotals(const TJournalTotals& totals)
 {
-    lbl期初->setText(CentsText(totals.opening));
-    lbl本期收入->setText(CentsText(totals.income));
-    lbl本期支出->setText(CentsText(totals.expense));
-    lbl期末->setText(CentsText(totals.closing));
+    lbl期初->setText(vesk::GroupedAmountText(CentsText(totals.opening)));
+    lbl本期收入->setText(vesk::GroupedAmountText(CentsText(totals.income)));
+    lbl本期支出->setText(vesk::GroupedAmountText(CentsText(totals.expense)));
+    lbl期末->setText(vesk::GroupedAmountText(CentsText(totals.closing)));
     lbl笔数->setText(QString::number(totals.count));
 }
 

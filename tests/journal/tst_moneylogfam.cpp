@@ -495,7 +495,7 @@ private slots:
             for (auto it = entry.globalMatch(text); it.hasNext(); ++rows)
                 printed << it.next().captured(1);
             perPage << rows;
-            QCOMPARE(text.contains(u"共 200 笔"_s), page == pages);
+            QCOMPARE(text.contains(u"笔数：200"_s), page == pages);
         }
         QCOMPARE(printed, keys);
         for (int page = 2; page < pages; ++page)
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(first.contains(u"资金流水账"_s));
         QVERIFY(first.contains(u"期间：2009年5月"_s));
         const QString last = testlib::PdfText(path, pages);
-        QVERIFY2(last.contains(u"收入：1,250.00"_s) && last.contains(u"支出：725.00"_s), qPrintable(last));
+        QVERIFY2(last.contains(u"本期收入：1,250.00"_s) && last.contains(u"本期支出：725.00"_s), qPrintable(last));
     }
 
     // The preview lays out as many pages as the file, and closes.
