@@ -22,7 +22,10 @@ TBookSettings ReadBookSettings(const QString& connectionName)
     return settings;
 }
 
-void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
+namespace {
+
+// One UPDATE of the settings row in a transaction of its own, its commit checked.
+void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
@@ -32,10 +35,9 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
     bool missing = false;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
-                                 "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"));
-        q.addBindValue(start);
-        q.addBindValue(amount);
+        q.prepare(sql);
+        for (const QVariant& value : values)
+            q.addBindValue(value);
         if (!q.exec())
             error = q.lastError();
         else
@@ -51,31 +53,21 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
     vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 
+} // namespace
+
+void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
+{
+    updateSettings(connectionName,
+                   QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
+                                  "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"),
+                   {start, amount});
+}
+
 void SaveClosedThrough(const QString& connectionName, const QDate& through)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
-    const QString failed = QStringLiteral("无法保存帐套设置。");
-    if (!db.transaction())
-        vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
-    QSqlError error;
-    bool missing = false;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"));
-        q.addBindValue(through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate)));
-        if (!q.exec())
-            error = q.lastError();
-        else
-            missing = q.numRowsAffected() != 1;
-    }
-    if (!error.isValid() && !missing && db.commit())
-        return;
-    if (!error.isValid() && !missing)
-        error = db.lastError();
-    db.rollback();
-    if (missing)
-        throw vesk::Exception(QStringLiteral("帐套设置不存在"));
-    vesk::RaiseDatabaseError(connectionName, error, failed);
+    updateSettings(connectionName,
+                   QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"),
+                   {through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate))});
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

@@ -238,3 +238,16 @@ void T导出Excel窗口::ExportToExcel()
     }
     StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
 }
+
+void ExportListedRows(QWidget* owner, vesk::TVeskDataSet* rows, const QList<vesk::TVeskColumn>& columns,
+                      const QString& view, const QString& period)
+{
+    if (!rows->Active() || rows->RecordCount() <= 0)
+        return;
+    QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(owner);
+    dialog->SetExportData(rows, columns);
+    dialog->SetTitleRow(true);
+    dialog->SetSuggestedName(view, period);
+    dialog->exec();
+    delete dialog;
+}

@@ -68,3 +68,8 @@ private:
     QString m_period;
     bool m_titleRow = false;
 };
+
+// Exports the listed rows with a title row of the grid's captions, through the dialog
+// owned by owner; nothing happens on an empty or never-listed set.
+void ExportListedRows(QWidget* owner, vesk::TVeskDataSet* rows, const QList<vesk::TVeskColumn>& columns,
+                      const QString& view, const QString& period = QString());

@@ -75,13 +75,5 @@ void T往来单位框架::DeleteCurrent()
 
 void T往来单位框架::btn导出Click()
 {
-    vesk::TVeskDataSet* data = Partners->ds数据;
-    if (!data->Active() || data->RecordCount() <= 0)
-        return;
-    QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
-    dialog->SetExportData(data, grd数据->Model()->Columns());
-    dialog->SetTitleRow(true);
-    dialog->SetSuggestedName(Title());
-    dialog->exec();
-    delete dialog;
+    ExportListedRows(this, Partners->ds数据, grd数据->Model()->Columns(), Title());
 }
