@@ -181,6 +181,8 @@ void T资金流水账框架::cbb查询Change()
         default:
             break;
         }
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
