@@ -16,12 +16,15 @@
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
+#include "users/Changepasswordfrm.h"
+#include "users/Userdm.h"
 #include "vesk/Veskdatagrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <memory>
 
@@ -213,6 +216,37 @@ private slots:
             dialog.cbb经手人DropDown();
             verifyLossSaid(messages);
         }
+    }
+
+    // The password change of the user logged in: loading the user, and saving.
+    void passwordChange_data()
+    {
+        QTest::addColumn<bool>("saving"); // else loading
+        QTest::newRow("loading") << false;
+        QTest::newRow("saving") << true;
+    }
+    void passwordChange()
+    {
+        QFETCH(bool, saving);
+        const auto users = std::make_unique<T用户模块>();
+        用户模块 = users.get();
+        const auto forget = qScopeGuard([] { 用户模块 = nullptr; });
+        QVERIFY(用户模块->Login(u"verev"_s, QString()));
+        testlib::MessageRecorder messages;
+        if (!saving)
+            server->Kill();
+        T修改用户密码窗口 dialog;
+        if (saving) {
+            QVERIFY(dialog.Loaded());
+            dialog.show();
+            dialog.edt新密码->setText(u"新密码1"_s);
+            dialog.edt确认密码->setText(u"新密码1"_s);
+            server->Kill();
+            dialog.btn修改->click();
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.edt新密码->text(), u"新密码1"_s);
+        }
+        verifyLossSaid(messages);
     }
 
     // The chart of a month and a statistics page.
