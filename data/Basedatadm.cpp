@@ -3,6 +3,7 @@
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 T基本数据模块::T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField,
@@ -32,8 +33,24 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
 {
     if (!主数据模块)
         throw vesk::Exception(QStringLiteral("数据库没有连接"));
-    主数据模块->qry主数据.SetSQL(vesksql数据->SQL);
-    主数据模块->qry主数据.ExecSQL();
+    // On the connection the rows came from, so that each seat's module changes its own.
+    TSQLRunner runner(ds数据->ConnectionName());
+    runner.SetSQL(vesksql数据->SQL);
+    vesk::TSQLMake* maker = vesksql数据->Maker();
+    static const QRegularExpression changesRow(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const bool checked = changesRow.match(vesksql数据->SQL).hasMatch() && !m_readValues.isEmpty() &&
+                         m_readValues.first() == maker->KeyField->OldValue;
+    if (checked) {
+        const QString thatRow = vesk::TSQLMake::AssignText(maker->KeyField->Name, m_readValues.first());
+        runner.ExpectRow({maker->MakeSelect(thatRow, QString()), m_readNames, m_readValues});
+    }
+    runner.ExecSQL();
+    // What was read is no longer what is stored.
+    if (checked) {
+        m_readNames.clear();
+        m_readValues.clear();
+    }
 }
 
 QStringList T基本数据模块::listedKeys() const
@@ -101,11 +118,20 @@ void T基本数据模块::UpdateData()
 
 void T基本数据模块::ReadData()
 {
+    m_readNames.clear();
+    m_readValues.clear();
     // Without a current row the stored values would read as empty and the key of a
     // later UPDATE or DELETE would name no row, or a stale one.
     if (!ds数据->Active() || ds数据->RecNo() == 0)
         throw vesk::Exception(QStringLiteral("没有当前记录"));
     vesksql数据->RefreshData();
+    const vesk::TSQLMake* maker = vesksql数据->Maker();
+    m_readNames = QStringList{maker->KeyField->Name};
+    m_readValues = QStringList{maker->KeyField->OldValue};
+    for (int i = 0; i < maker->Fields->Count(); ++i) {
+        m_readNames << maker->Fields->Items(i)->Name;
+        m_readValues << maker->Fields->Items(i)->OldValue;
+    }
 }
 
 void T基本数据模块::DeleteData()
@@ -123,6 +149,15 @@ void T基本数据模块::DeleteData()
         vesksql数据->Delete();
     } catch (const vesk::TRecordGone& e) {
         Relist(neighbours);
+        ErrorBox(e.Message(), vesk::MainWindow());
+        return;
+    } catch (const TRecordChanged& e) {
+        // The user confirmed the row as listed; what another seat wrote since is shown
+        // before anything of it is thrown away.
+        Relist({key});
+        ErrorBox(e.Message(), vesk::MainWindow());
+        return;
+    } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), vesk::MainWindow());
         return;
     } catch (...) {

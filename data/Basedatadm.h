@@ -25,6 +25,8 @@ public:
     // else the one before).
     void AddData();
     void UpdateData();
+    // Reads the current row into the gateway. A later UPDATE or DELETE of it raises
+    // TRecordChanged or TRecordDeleted when another seat changed or deleted it since.
     void ReadData();
     void DeleteData();
 
@@ -38,4 +40,9 @@ public:
 
 private:
     QStringList listedKeys() const;
+
+    // The row as ReadData read it: a change or delete of it goes through only while
+    // the stored row is still the same (another seat may have changed it meanwhile).
+    QStringList m_readNames;
+    QStringList m_readValues;
 };

@@ -54,6 +54,28 @@ void raiseDatabaseError(const QString& connection, const QSqlError&)
     throw TConnectionLost();
 }
 
+// While a change of a row runs, a conflict with another seat's transaction is that
+// seat's change, not a fault of the database.
+class TConflictRaiser
+{
+public:
+    TConflictRaiser()
+    {
+        m_previous = vesk::SetDatabaseErrorRaiser([this](const QString& connection, const QSqlError& error) {
+            if (IsUpdateConflict(error))
+                throw TRecordChanged();
+            if (m_previous)
+                m_previous(connection, error);
+        });
+    }
+    ~TConflictRaiser() { vesk::SetDatabaseErrorRaiser(std::move(m_previous)); }
+    TConflictRaiser(const TConflictRaiser&) = delete;
+    TConflictRaiser& operator=(const TConflictRaiser&) = delete;
+
+private:
+    vesk::DatabaseErrorRaiser m_previous;
+};
+
 // Our own pictures: a coloured tile with a white symbol. Hot pictures are brighter.
 QPixmap drawPicture(int index, int size, bool hot)
 {
@@ -181,17 +203,75 @@ int nextConnectionNumber()
 
 TConnectionLost::TConnectionLost() : vesk::Exception(connectionLostMessage) {}
 
+TRecordChanged::TRecordChanged() : vesk::Exception(QStringLiteral("该记录已被其他用户修改，请刷新后重试。"))
+{
+}
+
+TRecordDeleted::TRecordDeleted() : vesk::TRecordGone(QStringLiteral("该记录已被其他用户删除。")) {}
+
+bool IsUpdateConflict(const QSqlError& error)
+{
+    const QString text = error.databaseText() + QLatin1Char('\n') + error.driverText();
+    for (const char* part : {"update conflicts with concurrent update", "lock conflict", "deadlock"}) {
+        if (text.contains(QLatin1String(part), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void TSQLRunner::checkRow(const TExpectedRow& row) const
+{
+    QString select = row.select.trimmed();
+    while (select.endsWith(QLatin1Char(';')))
+        select.chop(1);
+    vesk::TVeskDataSet stored;
+    stored.SetConnectionName(m_connection);
+    stored.SetFieldDefs(row.names);
+    stored.SetSelectSQL(select + QStringLiteral(" WITH LOCK"));
+    stored.Open();
+    if (stored.IsEmpty()) {
+        // On an embedded file this program is the only seat: no other user deleted it.
+        const QString name =
+            m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
+        if (QSqlDatabase::database(name, false).hostName().isEmpty())
+            throw vesk::TRecordGone();
+        throw TRecordDeleted();
+    }
+    for (qsizetype i = 0; i < row.names.size(); ++i) {
+        if (stored.FieldText(row.names[i]) != row.values.value(i))
+            throw TRecordChanged();
+    }
+}
+
 void TSQLRunner::ExecSQL()
 {
     // The driver reports an empty statement with no text at all.
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
+    const std::optional<TExpectedRow> expected = std::exchange(m_expected, std::nullopt);
+    // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
+    static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const bool changesRow = changesRows.match(m_sql).hasMatch();
+    std::optional<TConflictRaiser> conflicts;
+    if (changesRow || expected)
+        conflicts.emplace();
     QSqlDatabase db =
         m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
     if (!db.transaction())
         vesk::RaiseDatabaseError(m_connection, db.lastError(), QStringLiteral("数据库操作出错，没有保存。"));
+    if (expected) {
+        // The lock holds the row until the commit: no other seat changes it between
+        // this look and the change.
+        try {
+            checkRow(*expected);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
     int changed = -1;
     QSqlError error;
     {
@@ -205,10 +285,7 @@ void TSQLRunner::ExecSQL()
         db.rollback();
         vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
-    // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
-    static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    if (changed == 0 && changesRows.match(m_sql).hasMatch()) {
+    if (changed == 0 && changesRow) {
         db.rollback();
         throw vesk::TRecordGone();
     }

@@ -9,8 +9,12 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
+
+class QSqlError;
 
 // The server the books are on cannot be reached (stopped, or the network is down).
 // Nothing half-done stays behind; the next action connects again.
@@ -18,6 +22,32 @@ class TConnectionLost : public vesk::Exception
 {
 public:
     TConnectionLost();
+};
+
+// Another seat changed the row since this one read it; nothing was stored.
+class TRecordChanged : public vesk::Exception
+{
+public:
+    TRecordChanged();
+};
+
+// Another seat deleted the row this one read. The list runs again, like any row gone.
+class TRecordDeleted : public vesk::TRecordGone
+{
+public:
+    TRecordDeleted();
+};
+
+// The server refused a change because another transaction changed or holds the row.
+bool IsUpdateConflict(const QSqlError& error);
+
+// The row a change expects to find, as the seat read it: a SELECT of that row alone
+// and the texts of its columns as a row set reads them.
+struct TExpectedRow
+{
+    QString select;
+    QStringList names;
+    QStringList values;
 };
 
 // Runs one statement text verbatim (no placeholders: a colon in a literal is text).
@@ -31,10 +61,18 @@ public:
     // reports success; on any failure nothing is stored and vesk::Exception is raised,
     // vesk::TRecordGone when an UPDATE or DELETE met no row.
     void ExecSQL();
+    // The next ExecSQL first reads that row WITH LOCK in its own transaction and
+    // changes nothing unless it finds it as expected: TRecordDeleted when it is gone
+    // from a server (vesk::TRecordGone from an embedded file), TRecordChanged when it
+    // differs or the server reports a conflict.
+    void ExpectRow(TExpectedRow row) { m_expected = std::move(row); }
 
 private:
+    void checkRow(const TExpectedRow& row) const;
+
     QString m_connection;
     QString m_sql;
+    std::optional<TExpectedRow> m_expected;
 };
 
 // Pictures of one size, addressed by position. They are painted on first use, so a

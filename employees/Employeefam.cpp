@@ -1,5 +1,6 @@
 #include "employees/Employeefam.h"
 
+#include "data/Maindm.h"
 #include "employees/Employeedm.h"
 #include "employees/Employeeeditfrm.h"
 #include "export/Exportexcelfrm.h"
@@ -44,6 +45,8 @@ void T员工信息框架::Search()
 {
     try {
         Employees->Query姓名(edt查询->text());
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }

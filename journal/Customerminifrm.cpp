@@ -115,6 +115,8 @@ void T查询往来单位::edt查询RightButtonClick()
     const QString text = edt查询->text();
     try {
         Partners->Query单位名称(text);
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错"), this);
     }

@@ -259,16 +259,22 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
     const QString typed = cbb经手人->currentText();
     QStringList names;
     bool read = true;
+    bool lost = false;
     try {
         // Owned by the dialog, gone again before the list opens.
         const auto employees = std::make_unique<T员工模块>(this);
         employees->List姓名(names);
+    } catch (const TConnectionLost&) {
+        read = false;
+        lost = true;
     } catch (...) {
         read = false;
     }
     cbb经手人->clear();
     if (read)
         cbb经手人->addItems(names);
+    else if (lost)
+        ErrorBox(TConnectionLost().Message(), this);
     else
         ErrorBox(QStringLiteral("读取员工列表出错!"), this);
     // Filling the list must not replace what the user typed.

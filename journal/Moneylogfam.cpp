@@ -250,6 +250,8 @@ void T资金流水账框架::cbb查询Change()
         QDate from, to;
         PeriodBounds(from, to);
         Journal->QueryBook(from, to, CurrentFilter());
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }

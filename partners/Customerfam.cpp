@@ -1,5 +1,6 @@
 #include "partners/Customerfam.h"
 
+#include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
@@ -47,6 +48,8 @@ void T往来单位框架::Search()
 {
     try {
         Partners->Query单位名称(edt查询->text());
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }

@@ -1,6 +1,7 @@
 #include "ui/Editdatafrm.h"
 
 #include "data/Basedatadm.h"
+#include "data/Maindm.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
 
@@ -78,6 +79,14 @@ bool TEditDataForm::PostUpdate()
         Module->Relist();
         ErrorBox(e.Message(), this);
         return false;
+    } catch (const TRecordChanged& e) {
+        // The input stays for the user to compare with what the list now shows.
+        Module->Relist({Module->vesksql数据->Maker()->KeyField->OldValue});
+        ErrorBox(e.Message(), this);
+        return false;
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
+        return false;
     } catch (...) {
         ErrorBox(QStringLiteral("更新数据出错!"), this);
         return false;
@@ -92,6 +101,9 @@ bool TEditDataForm::PostInsert()
         if (!Module)
             throw vesk::Exception(QString());
         Module->AddData();
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
+        return false;
     } catch (...) {
         ErrorBox(QStringLiteral("添加数据出错!"), this);
         return false;

@@ -1,5 +1,6 @@
 #include "users/Changepasswordfrm.h"
 
+#include "data/Maindm.h"
 #include "users/Dialogkeys.h"
 #include "users/Passwordecho.h"
 #include "users/Userdm.h"
@@ -93,6 +94,8 @@ T修改用户密码窗口::T修改用户密码窗口(QWidget* owner)
     try {
         LoadUser(用户模块 ? 用户模块->CurrentUser : QString());
         m_loaded = true;
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), owner);
     } catch (const std::exception&) {
         ErrorBox(QStringLiteral("查询用户名出错！"), owner);
     }
@@ -136,6 +139,12 @@ void T修改用户密码窗口::ChangePassword()
     try {
         Users->Set密码(edt新密码->text());
         Users->UpdateData();
+    } catch (const TConnectionLost& e) {
+        ErrorBox(e.Message(), this);
+        return;
+    } catch (const TRecordChanged& e) {
+        InfoBox(e.Message(), this);
+        return;
     } catch (const std::exception&) {
         ErrorBox(QStringLiteral("更新数据出现错误，密码修改失败！"), this);
         return;

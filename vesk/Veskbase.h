@@ -37,6 +37,9 @@ class TRecordGone : public Exception
 {
 public:
     TRecordGone() : Exception(QStringLiteral("该记录已不存在，列表已刷新。")) {}
+
+protected:
+    explicit TRecordGone(QString message) : Exception(std::move(message)) {}
 };
 
 // What a box says of an exception that carries no message of ours: a library's own

@@ -78,6 +78,7 @@ private slots:
     void checks_data();
     void checks();
     void successfulChange();
+    void passwordChangedMeanwhileStands();
     void allEmptySendsNoStatement();
     void newPasswordNeededAtNextLogin();
     void closeAfterFailedCheckKeepsPassword();
@@ -229,6 +230,24 @@ void TestChangepasswordfrm::successfulChange()
                               "SELECT \"允许浏览\" || \"允许删除\" FROM \"用户\" WHERE \"用户名\" = 'verev'"))
                  .toString(),
              QStringLiteral("11"));
+}
+
+// Someone else set the password after the dialog read the user: theirs stands.
+void TestChangepasswordfrm::passwordChangedMeanwhileStands()
+{
+    testlib::MessageRecorder messages;
+    T修改用户密码窗口 dialog;
+    setStored(QStringLiteral("别人的"));
+    bool stillOpen = false;
+    runModal(dialog, [&] {
+        fill(dialog, QString(), QStringLiteral("新密码1"), QStringLiteral("新密码1"));
+        dialog.btn修改->click();
+        stillOpen = dialog.isVisible();
+        dialog.btn关闭->click();
+    });
+    QVERIFY(stillOpen);
+    QCOMPARE(messages.Texts(), QStringList{QStringLiteral("该记录已被其他用户修改，请刷新后重试。")});
+    QCOMPARE(stored(), md5OfGbk(QStringLiteral("别人的")));
 }
 
 void TestChangepasswordfrm::allEmptySendsNoStatement()
