@@ -129,6 +129,8 @@ void T基本数据模块::ReadData()
     m_readNames = QStringList{maker->KeyField->Name};
     m_readValues = QStringList{maker->KeyField->OldValue};
     for (int i = 0; i < maker->Fields->Count(); ++i) {
+        if (ListedNotStored.contains(maker->Fields->Items(i)->Name))
+            continue;
         m_readNames << maker->Fields->Items(i)->Name;
         m_readValues << maker->Fields->Items(i)->OldValue;
     }

@@ -29,6 +29,9 @@ public:
     // TRecordChanged or TRecordDeleted when another seat changed or deleted it since.
     void ReadData();
     void DeleteData();
+    // Columns the list computes rather than reads from the table (a partner's live
+    // totals): the stored row is not compared on them.
+    QStringList ListedNotStored;
 
     // Runs the row set's last SELECT again, when it has one. The first of keys that
     // is listed becomes the current row, otherwise the row at the old position. A

@@ -7,6 +7,8 @@ T往来单位模块::T往来单位模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引],
                     CustomerColumns.mid(cc单位名称))
 {
+    ListedNotStored = {CustomerColumns[cc收入累计], CustomerColumns[cc支出累计], CustomerColumns[cc收支累计],
+                       CustomerColumns[cc帐目累计]};
 }
 
 QString T往来单位模块::get(TCustomerColumn column)
