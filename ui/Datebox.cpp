@@ -143,7 +143,9 @@ void TDateBox::focusOutEvent(QFocusEvent* event)
 
 bool TDateBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_calendar && event->type() == QEvent::KeyPress &&
+    // The type first: while the calendar is being destroyed its events still arrive here,
+    // and m_calendar must not be read as a calendar then.
+    if (event->type() == QEvent::KeyPress && watched == m_calendar &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_calendar->close();
         return true;
