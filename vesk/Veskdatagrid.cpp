@@ -52,6 +52,10 @@ void TVeskDataModel::SetDataSet(TVeskDataSet* dataSet)
             mapColumns();
             endResetModel();
         });
+        // A fill in slices grows the list at its end.
+        connect(m_dataSet, &TVeskDataSet::rowsAboutToBeAppended, this,
+                [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        connect(m_dataSet, &TVeskDataSet::rowsAppended, this, [this] { endInsertRows(); });
         connect(m_dataSet, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_fieldOf.clear();
