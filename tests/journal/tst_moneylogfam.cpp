@@ -5,6 +5,7 @@
 #include "tests/journal/Journaltestdata.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
+#include <QSignalSpy>
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -361,6 +362,59 @@ private slots:
             QCOMPARE(sheet.Shown(col, 3), second[col - 2]);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
+    }
+
+    // n entries on 2009-03-01 and one on 2009-07-01, in one statement.
+    void addYear(int n)
+    {
+        db->Exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                 u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\") "
+                 u"VALUES ('2009-03-01', 1, 0, '1'); i = i + 1; END END"_s.arg(n));
+        addEntry(*db, u"2009-07-01"_s);
+    }
+
+    void aLongPeriodFillsInSlicesAndAnotherCancelsIt()
+    {
+        addYear(1000);
+        pick(QDate(2009, 7, 1));
+        QSignalSpy filled(frame->Journal->ds数据, &vesk::TVeskDataSet::filled);
+        choose(2);
+        // The first screenful is there before the rest is read.
+        QVERIFY(frame->Journal->ds数据->Filling());
+        QVERIFY(frame->grd数据->model()->rowCount() > 0);
+        QVERIFY(frame->grd数据->model()->rowCount() < 1001);
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(frame->grd数据->model()->rowCount(), 1001);
+
+        // 当天 chosen while 本年 is still being read.
+        frame->btn刷新->click();
+        QVERIFY(frame->Journal->ds数据->Filling());
+        choose(0);
+        QVERIFY(!frame->Journal->ds数据->Filling());
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(dates(), QStringList{u"2009-07-01"_s});
+        // The other queries of the module (after a change) still read every row at once.
+        choose(2);
+        frame->Journal->ds数据->Open();
+        QVERIFY(!frame->Journal->ds数据->Filling());
+        QCOMPARE(frame->grd数据->model()->rowCount(), 1001);
+    }
+
+    void exportOfAListStillFillingHoldsEveryRow()
+    {
+        addYear(1000);
+        pick(QDate(2009, 7, 1));
+        choose(2);
+        QVERIFY(frame->Journal->ds数据->Filling());
+        int exported = -1;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (auto* dialog = dynamic_cast<T导出Excel窗口*>(modal))
+                exported = dialog->veskeeMS->DataSource()->RecordCount();
+            modal->close();
+        });
+        QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+        QCOMPARE(exported, 1001);
     }
 
     void addOpensTheEntryDialogOnTheFramesModule()
