@@ -221,15 +221,16 @@ void TVeskDataSet::openQuery(int firstRows)
         throw Exception(QStringLiteral("数据集没有查询语句"));
     const QSqlDatabase db =
         m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    const QString sql = m_rewrite ? m_rewrite(m_sql) : m_sql;
     auto fill = std::make_unique<Fill>();
     fill->query = std::make_unique<QSqlQuery>(db);
     QSqlQuery& query = *fill->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.exec(m_sql))
+    if (!query.exec(sql))
         throw Exception(DatabaseErrorText(readFailed, query.lastError()));
     const bool firebird = db.driverName() == QLatin1String("QIBASE");
-    const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
+    const QStringList candidates = m_fieldDefs + quotedNames(sql);
     const QSqlRecord record = query.record();
     QStringList names;
     std::vector<FieldKind> kinds;

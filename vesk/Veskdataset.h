@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
 
     void SetSelectSQL(const QString& sql) { m_sql = sql; }
     QString SelectSQL() const { return m_sql; }
+    // While set, Open() runs what it makes of SelectSQL() instead: for an owner that
+    // wants the database to condense the rows a data module asks for.
+    void SetStatementRewrite(std::function<QString(const QString&)> rewrite)
+    {
+        m_rewrite = std::move(rewrite);
+    }
+    const std::function<QString(const QString&)>& StatementRewrite() const { return m_rewrite; }
 
     // The columns the owner declares for this set. They are known while the set is
     // closed (reading one then gives ""), and they are the names the driver's
@@ -108,6 +116,7 @@ private:
 
     QString m_connection;
     QString m_sql;
+    std::function<QString(const QString&)> m_rewrite;
     QStringList m_fieldDefs;
     bool m_active = false;
     bool m_eof = true;
