@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTimer>
+#include <charconv>
 #include <limits>
 
 namespace vesk {
@@ -61,36 +62,69 @@ Column describe(const QSqlField& field, bool firebird)
     return c;
 }
 
-// "-0.00" and the like read as zero.
-void dropNegativeZero(QByteArray& text)
-{
-    if (!text.startsWith('-'))
-        return;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] != '0' && text[i] != '.')
-            return;
-    }
-    text.remove(0, 1);
-}
-
 // The driver hands NUMERIC(p,s) over as a double; written at the column's scale it
 // is exact for every amount a business has (about 13 digits before the point).
 // Without a scale (DOUBLE PRECISION) six places hide the binary noise.
-QByteArray decimalText(const QVariant& value, int scale)
+void appendDecimal(QByteArray& text, const QVariant& value, int scale)
 {
     bool ok = false;
     const double d = value.toDouble(&ok);
-    if (!ok)
-        return value.toString().toUtf8();
-    QByteArray text = QByteArray::number(d, 'f', scale > 0 ? scale : 6);
-    if (scale <= 0) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
+    if (!ok) {
+        text += value.toString().toUtf8();
+        return;
     }
-    dropNegativeZero(text);
-    return text;
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed, scale > 0 ? scale : 6);
+    if (error != std::errc()) {
+        text += QByteArray::number(d, 'f', scale > 0 ? scale : 6);
+        return;
+    }
+    QByteArrayView written(buffer, end - buffer);
+    if (scale <= 0) {
+        while (written.endsWith('0'))
+            written.chop(1);
+        if (written.endsWith('.'))
+            written.chop(1);
+    }
+    // "-0.00" and the like read as zero.
+    if (written.startsWith('-')) {
+        bool zero = true;
+        for (qsizetype i = 1; i < written.size() && zero; ++i)
+            zero = written[i] == '0' || written[i] == '.';
+        if (zero)
+            written = written.sliced(1);
+    }
+    text += written;
+}
+
+void appendNumber(QByteArray& text, qlonglong value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr - buffer);
+}
+
+// yyyy-MM-dd for the years a date text has (1 to 9999).
+void appendDate(QByteArray& text, const QDate& date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1 || y > 9999) {
+        text += date.toString(Qt::ISODate).toLatin1();
+        return;
+    }
+    const char digits[10] = {char('0' + y / 1000),
+                             char('0' + y / 100 % 10),
+                             char('0' + y / 10 % 10),
+                             char('0' + y % 10),
+                             '-',
+                             char('0' + m / 10),
+                             char('0' + m % 10),
+                             '-',
+                             char('0' + d / 10),
+                             char('0' + d % 10)};
+    text.append(digits, 10);
 }
 
 // What Qt 6.4's driver makes of a column heading: the UTF-8 bytes read as Latin-1,
@@ -164,16 +198,16 @@ void appendCell(QByteArray& text, const QVariant& value, const Column& column, Q
         return;
     switch (column.kind) {
     case FieldKind::Date:
-        text += value.toDate().toString(Qt::ISODate).toLatin1();
+        appendDate(text, value.toDate());
         return;
     case FieldKind::DateTime:
         text += value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
         return;
     case FieldKind::Integer:
-        text += QByteArray::number(value.toLongLong());
+        appendNumber(text, value.toLongLong());
         return;
     case FieldKind::Decimal:
-        text += decimalText(value, column.scale);
+        appendDecimal(text, value, column.scale);
         return;
     case FieldKind::Text:
         break;
@@ -330,7 +364,7 @@ void TVeskDataSet::fetchSlice()
     if (!m_fill)
         return;
     // A slice short enough that input and painting go on between slices.
-    constexpr qint64 sliceBudgetNs = 15'000'000;
+    constexpr qint64 sliceBudgetNs = 30'000'000;
     bool more = false;
     try {
         more = fetch(-1, sliceBudgetNs);
