@@ -236,7 +236,10 @@ struct TVeskDataSet::Fill
 
 TVeskDataSet::TVeskDataSet(QObject* parent) : QObject(parent), m_offsets{0} {}
 
-TVeskDataSet::~TVeskDataSet() = default;
+TVeskDataSet::~TVeskDataSet()
+{
+    emit destroying();
+}
 
 void TVeskDataSet::Open()
 {
@@ -466,6 +469,12 @@ QByteArray TVeskDataSet::Utf8(int row, int column) const
 {
     const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
     return QByteArray(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
+}
+
+QByteArrayView TVeskDataSet::Utf8View(int row, int column) const
+{
+    const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
+    return QByteArrayView(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
 }
 
 QString TVeskDataSet::Text(int row, int column) const

@@ -89,6 +89,8 @@ public:
     // Any cell, 0-based, without checks beyond bounds.
     QString Text(int row, int column) const;
     QByteArray Utf8(int row, int column) const;
+    // The same bytes without a copy; valid until the set changes or grows.
+    QByteArrayView Utf8View(int row, int column) const;
 
     // Bytes held for the rows (text and cell index), for measuring.
     qsizetype HeldBytes() const;
@@ -103,6 +105,8 @@ signals:
     // The fill is complete: every row is held and the query is released.
     void filled();
     void fillFailed(const QString& message);
+    // The set goes: the last moment its rows can be read.
+    void destroying();
 
 private:
     struct Fill;
