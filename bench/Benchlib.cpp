@@ -4,6 +4,7 @@
 #include "data/Databasecreate.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 
@@ -17,6 +18,12 @@ TBenchDatabase::TBenchDatabase()
     const QString error = CreateDatabaseFromSchema(QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db);
     if (!error.isEmpty())
         qFatal("cannot create the database: %s", qPrintable(error));
+    // The engine's page cache of this book, to see how much of a time is pages
+    // read again (the default cache holds a few thousand pages).
+    const QString pages = qEnvironmentVariable("VUZUR_BENCH_CACHE_PAGES");
+    if (!pages.isEmpty() &&
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-buffers"), pages, db}) != 0)
+        qFatal("gfix -buffers %s failed", qPrintable(pages));
     m_settingsFile = m_dir.filePath(QStringLiteral("Vuzur.ini"));
     QFile ini(m_settingsFile);
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
