@@ -131,6 +131,30 @@ int main(int argc, char** argv)
             qFatal("grid: expected %d rows, got %d", rows, grid.model()->rowCount());
         grid.SetDataSet(nullptr);
     }
+    // For comparison: the engine sorting the year itself instead of walking the index
+    // (the first row then waits for the whole sort).
+    QString sorted = select;
+    sorted.replace(QStringLiteral("ORDER BY \"日期\""), QStringLiteral("ORDER BY \"日期\" + 0"));
+    std::vector<double> sortAll, sortFirst;
+    for (int round = 0; round < 3 && sorted != select; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query.exec(sorted))
+            qFatal("sorted: %s", qPrintable(query.lastError().text()));
+        const int columns = query.record().count();
+        bool first = true;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                query.value(c);
+            if (first)
+                sortFirst.push_back(clock.nsecsElapsed() / 1e6);
+            first = false;
+        }
+        sortAll.push_back(clock.nsecsElapsed() / 1e6);
+    }
     const bench::TSpread b = bench::Spread(bare), r = bench::Spread(rowSet), f = bench::Spread(first),
                          s = bench::Spread(sliced);
     std::printf("rows %d, 本年 %d\n", rows, year);
@@ -142,6 +166,9 @@ int main(int argc, char** argv)
                 qPrintable(bench::SpreadText(f)));
     std::printf("  whole fill in slices with the grid:      %s, peak +%.0f MB, %d slices\n",
                 qPrintable(bench::SpreadText(s)), slicedMB, sliceCount);
+    if (!sortAll.empty())
+        std::printf("  bare fetch sorted by the engine, no index walk: %s, first row after %.1f ms\n",
+                    qPrintable(bench::SpreadText(bench::Spread(sortAll))), bench::Median(sortFirst));
     std::printf("  (compare the whole fill at 1,000,000 with 100,000: target <= 10x)\n");
     return 0;
 }
