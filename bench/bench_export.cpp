@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     std::printf("  plain libxlsxwriter: %s\n", qPrintable(bench::SpreadText(p)));
     std::printf("  Export():            %s\n", qPrintable(bench::SpreadText(e)));
     std::printf("  ratio Export() / plain (medians) %.2f (target <= 1.1)\n", e.median / p.median);
-    std::printf("  peak beyond the row set%s: plain %.0f MB, Export() %.0f MB (target < 50 MB)\n",
+    std::printf("  peak beyond the row set%s: plain %.1f MB, Export() %.1f MB (target < 50 MB)\n",
                 peaksApart ? "" : " (peaks not separable here: both are the run's peak so far)",
                 plainPeak - loaded, exportPeak - loaded);
     std::printf("file sizes: plain %.1f MB, Export() %.1f MB\n", QFileInfo(plainFile).size() / 1e6,

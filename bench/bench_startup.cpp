@@ -91,8 +91,9 @@ int main(int argc, char** argv)
         QObject::connect(poll, &QTimer::timeout, &app, [poll] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && !qobject_cast<T登录窗口*>(modal)) {
-                std::fprintf(stderr, "not the login: %s %s\n", modal->metaObject()->className(),
-                             qPrintable(modal->windowTitle() + QLatin1Char(' ') + modal->property("text").toString()));
+                std::fprintf(
+                    stderr, "not the login: %s %s\n", modal->metaObject()->className(),
+                    qPrintable(modal->windowTitle() + QLatin1Char(' ') + modal->property("text").toString()));
                 std::exit(1);
             }
             if (!modal || !modal->isVisible())
