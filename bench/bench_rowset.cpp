@@ -155,6 +155,43 @@ int main(int argc, char** argv)
         }
         sortAll.push_back(clock.nsecsElapsed() / 1e6);
     }
+    // A listing that carries a running balance computed by a window over the year
+    // (keys sorted, rows joined back): how long its first row and all of it take.
+    std::vector<double> windowAll, windowFirst;
+    {
+        QSqlQuery setup(QSqlDatabase::database(module.ConnectionName()));
+        setup.exec(QStringLiteral("CREATE TABLE \"帐套设置\" (\"期初余额\" NUMERIC(18,2))"));
+    }
+    const QString net = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
+    const QString balanced =
+        QStringLiteral(
+            "SELECT \"行\".*, \"帐\".\"余额\" FROM (SELECT \"索引\" AS \"键\", "
+            "CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
+            "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE \"日期\" < '%2-01-01') + "
+            "SUM(%1) OVER (ORDER BY \"日期\", \"索引\") AS NUMERIC(18,2)) AS \"余额\" "
+            "FROM \"资金流水账\" WHERE \"日期\" >= '%2-01-01' AND \"日期\" <= '%2-12-31') AS \"帐\" "
+            "JOIN \"资金流水账\" AS \"行\" ON \"行\".\"索引\" = \"帐\".\"键\"")
+            .arg(net)
+            .arg(year);
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query.exec(balanced))
+            qFatal("balanced: %s", qPrintable(query.lastError().text()));
+        const int columns = query.record().count();
+        bool first = true;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                query.value(c);
+            if (first)
+                windowFirst.push_back(clock.nsecsElapsed() / 1e6);
+            first = false;
+        }
+        windowAll.push_back(clock.nsecsElapsed() / 1e6);
+    }
     const bench::TSpread b = bench::Spread(bare), r = bench::Spread(rowSet), f = bench::Spread(first),
                          s = bench::Spread(sliced);
     std::printf("rows %d, 本年 %d\n", rows, year);
@@ -169,6 +206,8 @@ int main(int argc, char** argv)
     if (!sortAll.empty())
         std::printf("  bare fetch sorted by the engine, no index walk: %s, first row after %.1f ms\n",
                     qPrintable(bench::SpreadText(bench::Spread(sortAll))), bench::Median(sortFirst));
+    std::printf("  bare fetch with a running balance by a window: %s, first row after %.1f ms\n",
+                qPrintable(bench::SpreadText(bench::Spread(windowAll))), bench::Median(windowFirst));
     std::printf("  (compare the whole fill at 1,000,000 with 100,000: target <= 10x)\n");
     return 0;
 }
