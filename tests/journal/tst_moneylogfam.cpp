@@ -401,6 +401,24 @@ private slots:
         QCOMPARE(frame->grd数据->model()->rowCount(), 1001);
     }
 
+    void aFillThatBreaksOffIsReported()
+    {
+        db->Exec(u"CREATE TABLE ROWS_T (N INTEGER)"_s);
+        db->Exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 3000) DO BEGIN "
+                 u"INSERT INTO ROWS_T VALUES (:i); i = i + 1; END END"_s);
+        testlib::MessageRecorder messages;
+        vesk::TVeskDataSet* rows = frame->Journal->ds数据;
+        QSignalSpy failed(rows, &vesk::TVeskDataSet::fillFailed);
+        rows->SetSelectSQL(u"SELECT N, 1 / (N - 2000) AS Q FROM ROWS_T ORDER BY N"_s);
+        rows->OpenInSlices(10);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().owner, frame.get());
+        QVERIFY(messages.Last().contains(u"从数据库读取数据时出错"_s));
+        // What was read stays listed.
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2000);
+    }
+
     void exportOfAListStillFillingHoldsEveryRow()
     {
         addYear(1000);

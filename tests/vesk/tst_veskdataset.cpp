@@ -113,6 +113,8 @@ private slots:
     void slicedFillReleasesTheQuery();
     void newQueryCancelsTheFill();
     void finishFillReadsTheRest();
+    void aFillThatBreaksOffKeepsWhatItRead_data();
+    void aFillThatBreaksOffKeepsWhatItRead();
 };
 
 void TestDataSet::closedUntilOpened()
@@ -684,6 +686,43 @@ void TestDataSet::finishFillReadsTheRest()
     set.Open();
     QVERIFY(!set.Filling());
     QCOMPARE(set.RecordCount(), 700);
+}
+
+void TestDataSet::aFillThatBreaksOffKeepsWhatItRead_data()
+{
+    QTest::addColumn<bool>("finishAtOnce");
+    QTest::newRow("from the event loop") << false;
+    QTest::newRow("finished at once") << true;
+}
+
+void TestDataSet::aFillThatBreaksOffKeepsWhatItRead()
+{
+    QFETCH(bool, finishAtOnce);
+    testlib::TestDatabase db;
+    db.Exec(QStringLiteral("CREATE TABLE ROWS_T (N INTEGER)"));
+    db.Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 3000) DO BEGIN "
+                           "INSERT INTO ROWS_T VALUES (:i); i = i + 1; END END"));
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    // Row 2000 divides by zero: the database fails in the middle of the answer.
+    set.SetSelectSQL(QStringLiteral("SELECT N, 1 / (N - 2000) AS Q FROM ROWS_T ORDER BY N"));
+    QSignalSpy failed(&set, &TVeskDataSet::fillFailed);
+    QSignalSpy filled(&set, &TVeskDataSet::filled);
+    set.OpenInSlices(10);
+    QVERIFY(set.Filling());
+    if (finishAtOnce) {
+        QVERIFY(raisedMessage([&] { set.FinishFill(); }) != QStringLiteral("<nothing raised>"));
+    } else {
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().at(0).toString().isEmpty());
+    }
+    QVERIFY(!set.Filling());
+    QCOMPARE(filled.count(), 0);
+    QVERIFY(set.Active());
+    QCOMPARE(set.RecordCount(), 2000);
+    QCOMPARE(set.Text(1999, 0), QStringLiteral("1999"));
+    QCOMPARE(otherTransactions(db), 0);
 }
 
 VUZUR_TEST_MAIN(TestDataSet)
