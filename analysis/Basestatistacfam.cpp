@@ -59,6 +59,56 @@ int fieldIndex(const vesk::TVeskDataSet* rows, const QString& name)
     return column;
 }
 
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The statement without its closing ";" and its last ORDER BY outside quotes and
+// brackets: the order of the groups is the grouped statement's own.
+QString withoutOrder(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
+    qsizetype order = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            if (close < 0)
+                break;
+            i = close; // a doubled mark is two quoted runs side by side
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && sql.mid(i, 8).compare(QLatin1String("ORDER BY"), Qt::CaseInsensitive) == 0 &&
+                 (i == 0 || sql[i - 1].isSpace()))
+            order = i;
+    }
+    return order < 0 ? sql : sql.left(order).trimmed();
+}
+
+// One row per group of the module's rows with the group's sum, in the group
+// column's order. The length keeps apart names the database compares as equal
+// ("" and " "), which the list counts as different names; NULL and "" come back as
+// two rows that read the same and are added into one line.
+QString groupedSelect(const QString& sql, const QString& group, const QString& amount)
+{
+    const QString name = QStringLiteral("r.") + quoted(group);
+    const QString length = QStringLiteral("OCTET_LENGTH(") + name + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + name + QStringLiteral(" AS ") + quoted(group) +
+           QStringLiteral(", SUM(r.") + quoted(amount) + QStringLiteral(") AS ") + quoted(amount) +
+           QStringLiteral(" FROM (") + withoutOrder(sql) + QStringLiteral(") r GROUP BY ") + name +
+           QStringLiteral(", ") + length + QStringLiteral(" ORDER BY ") + name + QStringLiteral(", ") +
+           length;
+}
+
 } // namespace
 
 // ---- TStatListModel
@@ -342,7 +392,24 @@ void T基本统计框架::btn统计Click()
     } bracket(lvModel);
     if (!OnQuery)
         throw vesk::Exception(QStringLiteral("统计框架没有查询"));
-    OnQuery(this);
+    {
+        // The database adds up the groups; the rows themselves never come over.
+        struct Grouped
+        {
+            vesk::TVeskDataSet* rows;
+            std::function<QString(const QString&)> was;
+            ~Grouped()
+            {
+                if (rows)
+                    rows->SetStatementRewrite(was);
+            }
+        } grouped{ds数据, ds数据 ? ds数据->StatementRewrite() : nullptr};
+        if (ds数据 && !GroupField.isEmpty() && !AmountField.isEmpty())
+            ds数据->SetStatementRewrite([group = GroupField, amount = AmountField](const QString& sql) {
+                return groupedSelect(sql, group, amount);
+            });
+        OnQuery(this);
+    }
     ClearEntries();
     GroupRows();
     ComputePercents();

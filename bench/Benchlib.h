@@ -24,4 +24,20 @@ private:
 
 double Median(std::vector<double> values);
 
+// min/median/max of repeated timings, printed as "min 1.0 / median 1.2 / max 1.5 ms".
+struct TSpread
+{
+    double min = 0, median = 0, max = 0;
+};
+TSpread Spread(std::vector<double> values);
+QString SpreadText(const TSpread& spread, const char* unit = "ms");
+
+// The rows a benchmark uses: the first argument, else VUZUR_BENCH_ROWS, else 100,000.
+int Rows(int argc, char** argv);
+
+// The process's peak resident memory in MB since the last ResetPeak() (Linux).
+double PeakMB();
+double CurrentMB();
+void ResetPeak();
+
 } // namespace bench

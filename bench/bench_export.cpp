@@ -1,9 +1,9 @@
-// The export component against a plain libxlsxwriter program writing the same cells
-// (numbers, dates, texts, same formats, the same streaming mode), over 100,000 journal
-// rows x 11 columns. Targets: Open() + Export() + Quit() within 1.5x the plain
-// program's time; the process's peak memory under 300 MB. Prints the figures; run
-// by hand (ctest does not run it).
-//   bench_export [rows]
+// The export component against the floor: a plain libxlsxwriter program writing the
+// same cells (numbers, dates, texts, same formats, the same constant-memory mode)
+// straight from the row set, over journal rows x 11 columns. Targets: Open() +
+// Export() + Quit() within 1.1x the plain program's time; the peak memory beyond the
+// loaded row set under 50 MB. Run by hand (ctest does not run it).
+//   bench_export [rows]   (or VUZUR_BENCH_ROWS)
 #include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
@@ -84,9 +84,10 @@ void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     std::vector<lxw_format*> numberFormats(16, nullptr);
     const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    std::string text;
     for (int r = 0; r < data.RecordCount(); ++r) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            const QByteArray cell = data.Utf8(r, columns[i]);
+            const QByteArrayView cell = data.Utf8View(r, columns[i]);
             if (cell.isEmpty())
                 continue;
             const lxw_col_t col = lxw_col_t(i);
@@ -94,7 +95,7 @@ void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns
             case vesk::FieldKind::Integer:
             case vesk::FieldKind::Decimal: {
                 double value = 0;
-                std::from_chars(cell.constData(), cell.constData() + cell.size(), value);
+                std::from_chars(cell.data(), cell.data() + cell.size(), value);
                 const qsizetype dot = cell.indexOf('.');
                 const size_t decimals = dot < 0 ? 0 : size_t(cell.size() - dot - 1);
                 lxw_format*& format = numberFormats[decimals];
@@ -106,14 +107,22 @@ void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns
                 worksheet_write_number(sheet, lxw_row_t(r), col, value, format);
                 break;
             }
-            case vesk::FieldKind::Date:
-                worksheet_write_number(
-                    sheet, lxw_row_t(r), col,
-                    double(QDate::fromString(QString::fromLatin1(cell), Qt::ISODate).toJulianDay() - epoch),
-                    dateFormat);
+            case vesk::FieldKind::Date: {
+                const char* d = cell.data();
+                auto digits = [d](int from, int n) {
+                    int v = 0;
+                    for (int k = from; k < from + n; ++k)
+                        v = v * 10 + (d[k] - '0');
+                    return v;
+                };
+                const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+                worksheet_write_number(sheet, lxw_row_t(r), col, double(date.toJulianDay() - epoch),
+                                       dateFormat);
                 break;
+            }
             default:
-                worksheet_write_string(sheet, lxw_row_t(r), col, cell.constData(), nullptr);
+                text.assign(cell.data(), size_t(cell.size()));
+                worksheet_write_string(sheet, lxw_row_t(r), col, text.c_str(), nullptr);
                 break;
             }
         }
@@ -130,7 +139,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rows = bench::Rows(argc, argv);
     const bench::TBenchDatabase database;
     const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
@@ -158,7 +167,7 @@ int main(int argc, char** argv)
     std::vector<double> plainMs, exportMs;
     double plainPeak = 0, exportPeak = 0;
     const bool peaksApart = resetPeak();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QFile::remove(plainFile);
         QFile::remove(exportFile);
 
@@ -183,14 +192,15 @@ int main(int argc, char** argv)
         if (written != rows)
             qFatal("exported %d rows of %d", written, rows);
     }
-    const double p = bench::Median(plainMs), e = bench::Median(exportMs);
+    const bench::TSpread p = bench::Spread(plainMs), e = bench::Spread(exportMs);
     std::printf("rows %d x %d columns (row set loaded: %.0f MB resident)\n", rows, int(Fields.size()),
                 loaded);
-    std::printf("time: plain libxlsxwriter %.0f ms, Export() %.0f ms, ratio %.2f (target <= 1.5)\n", p, e,
-                e / p);
-    std::printf("peak memory%s: plain %.0f MB, Export() %.0f MB (target < 300 MB)\n",
-                peaksApart ? "" : " (peaks not separable here: both are the run's peak so far)", plainPeak,
-                exportPeak);
+    std::printf("  plain libxlsxwriter: %s\n", qPrintable(bench::SpreadText(p)));
+    std::printf("  Export():            %s\n", qPrintable(bench::SpreadText(e)));
+    std::printf("  ratio Export() / plain (medians) %.2f (target <= 1.1)\n", e.median / p.median);
+    std::printf("  peak beyond the row set%s: plain %.1f MB, Export() %.1f MB (target < 50 MB)\n",
+                peaksApart ? "" : " (peaks not separable here: both are the run's peak so far)",
+                plainPeak - loaded, exportPeak - loaded);
     std::printf("file sizes: plain %.1f MB, Export() %.1f MB\n", QFileInfo(plainFile).size() / 1e6,
                 QFileInfo(exportFile).size() / 1e6);
     return 0;

@@ -1,32 +1,33 @@
-// The row set against a plain forward-only QSqlQuery over 100,000 journal rows.
-// Targets: opening the row set within 1.5x the plain fetch; what it holds under 3x
-// the rows' text. Prints the figures; run by hand (not part of the tests).
-//   bench_rowset [rows]
+// The journal's 本年 list over a year of entries in random date order, against the
+// floor: a bare forward-only QSqlQuery of the same statement that only calls
+// value(). Also the first screenful of a fill in slices and the whole fill through
+// the event loop with a grid attached. Targets: row set within 1.15x the floor; the
+// first screenful within 50 ms; 本年 at 1,000,000 no more than 10x the same at
+// 100,000 (run both sizes, tools/bench.sh does). Run by hand, not part of the tests.
+//   bench_rowset [rows]   (or VUZUR_BENCH_ROWS)
 #include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
+#include "journal/Moneylogdm.h"
+#include "journal/Moneylogfam.h"
+#include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const QString Select = QStringLiteral(
-    "SELECT \"索引\", \"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", \"收据编号\", "
-    "\"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\" FROM \"资金流水账\"");
+constexpr int year = 2026;
 
+// Every entry in one year, the dates scattered so that the table's order is not the
+// date order (as entries typed in late or imported are).
 void fill(const QString& connection, int rows)
 {
     QSqlQuery query(QSqlDatabase::database(connection));
@@ -34,12 +35,16 @@ void fill(const QString& connection, int rows)
         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
         "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
         "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
-        "DATEADD(DAY, MOD(:i, 3650), DATE '2000-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
-        "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人' || MOD(:i, "
-        "9), "
-        "'备注备注', MOD(:i, 500)); i = i + 1; END END");
-    if (!query.exec(block.arg(rows)))
+        "DATEADD(DAY, MOD(:i * 7919, 365), DATE '%2-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, "
+        "MOD(:i, 2), '往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', "
+        "'经手人' || MOD(:i, 9), '备注备注', MOD(:i, 500)); i = i + 1; END END");
+    if (!query.exec(block.arg(rows).arg(year)))
         qFatal("fill: %s", qPrintable(query.lastError().text()));
+    // The listing order's index, as the schema's upgrade gives every book.
+    if (!query.exec(
+            QStringLiteral("CREATE INDEX \"资金流水账_日期_索引\" ON \"资金流水账\" (\"日期\", \"索引\")")) ||
+        !query.exec(QStringLiteral("SET STATISTICS INDEX \"资金流水账_日期_索引\"")))
+        qFatal("index: %s", qPrintable(query.lastError().text()));
 }
 
 } // namespace
@@ -47,52 +52,162 @@ void fill(const QString& connection, int rows)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rows = bench::Rows(argc, argv);
     const bench::TBenchDatabase database;
     const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
     fill(module.ConnectionName(), rows);
+    const QDate date(year, 6, 1);
 
-    std::vector<double> plain, rowSet;
-    qint64 textBytes = 0, held = 0;
+    T资金流水帐模块 journal;
+    journal.QueryYear(date);
+    const QString select = journal.ds数据->SelectSQL();
+    journal.ds数据->Close();
+
+    vesk::TVeskDataGrid grid;
+    grid.resize(1100, 700);
+    grid.SetColumns(T资金流水账框架::GridColumns());
+    grid.show();
+
+    std::vector<double> bare, rowSet, first, sliced;
+    int sliceCount = 0;
+    double bareMB = 0, rowSetMB = 0, slicedMB = 0, heldMB = 0;
     for (int round = 0; round < 5; ++round) {
+        const double base = bench::CurrentMB();
+        bench::ResetPeak();
         QElapsedTimer clock;
         clock.start();
+        qint64 seen = 0;
         {
             QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
             query.setForwardOnly(true);
-            query.exec(Select);
+            query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!query.exec(select))
+                qFatal("bare: %s", qPrintable(query.lastError().text()));
             const int columns = query.record().count();
-            textBytes = 0;
             while (query.next())
                 for (int c = 0; c < columns; ++c)
-                    textBytes += query.value(c).toString().toUtf8().size();
-            // toUtf8 only measures; the plain side still pays for text of every cell
+                    seen += query.value(c).isNull() ? 0 : 1;
         }
-        plain.push_back(clock.nsecsElapsed() / 1e6);
+        bare.push_back(clock.nsecsElapsed() / 1e6);
+        bareMB = std::max(bareMB, bench::PeakMB() - base);
+        if (seen == 0)
+            qFatal("nothing read");
 
+        {
+            vesk::TVeskDataSet dataSet;
+            dataSet.SetConnectionName(module.ConnectionName());
+            dataSet.SetSelectSQL(select);
+            bench::ResetPeak();
+            clock.restart();
+            dataSet.Open();
+            rowSet.push_back(clock.nsecsElapsed() / 1e6);
+            rowSetMB = std::max(rowSetMB, bench::PeakMB() - base);
+            heldMB = dataSet.HeldBytes() / 1e6;
+            if (dataSet.RecordCount() != rows)
+                qFatal("expected %d rows, got %d", rows, dataSet.RecordCount());
+        }
+
+        // As the journal list does it: the grid over the set, filled in slices.
         vesk::TVeskDataSet dataSet;
         dataSet.SetConnectionName(module.ConnectionName());
-        dataSet.SetSelectSQL(Select);
+        dataSet.SetSelectSQL(select);
+        grid.SetDataSet(&dataSet);
+        QEventLoop loop;
+        QObject::connect(&dataSet, &vesk::TVeskDataSet::filled, &loop, &QEventLoop::quit);
+        int slices = 0;
+        QObject::connect(&dataSet, &vesk::TVeskDataSet::rowsAppended, &loop, [&slices] { ++slices; });
+        bench::ResetPeak();
         clock.restart();
-        dataSet.Open();
-        // Walk to the end reading every column by name, as the frames and modules do.
-        const QStringList names = dataSet.FieldNames();
-        qint64 walked = 0;
-        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-            for (const QString& name : names)
-                walked += dataSet.FieldText(name).size();
-        rowSet.push_back(clock.nsecsElapsed() / 1e6);
-        if (walked == 0)
-            qFatal("nothing read");
-        held = dataSet.HeldBytes();
-        if (dataSet.RecordCount() != rows)
-            qFatal("expected %d rows, got %d", rows, dataSet.RecordCount());
+        dataSet.OpenInSlices();
+        grid.repaint();
+        first.push_back(clock.nsecsElapsed() / 1e6);
+        if (dataSet.Filling())
+            loop.exec();
+        sliced.push_back(clock.nsecsElapsed() / 1e6);
+        sliceCount = slices;
+        slicedMB = std::max(slicedMB, bench::PeakMB() - base);
+        if (grid.model()->rowCount() != rows)
+            qFatal("grid: expected %d rows, got %d", rows, grid.model()->rowCount());
+        grid.SetDataSet(nullptr);
     }
-    const double p = bench::Median(plain), r = bench::Median(rowSet);
-    std::printf("rows %d: plain fetch %.1f ms, row set %.1f ms, ratio %.2f (target <= 1.5)\n", rows, p, r,
-                r / p);
-    std::printf("text %.1f MB, held %.1f MB, ratio %.2f (target < 3)\n", textBytes / 1e6, held / 1e6,
-                double(held) / double(textBytes));
+    // For comparison: the engine sorting the year itself instead of walking the index
+    // (the first row then waits for the whole sort).
+    QString sorted = select;
+    sorted.replace(QStringLiteral("ORDER BY \"日期\""), QStringLiteral("ORDER BY \"日期\" + 0"));
+    std::vector<double> sortAll, sortFirst;
+    for (int round = 0; round < 3 && sorted != select; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query.exec(sorted))
+            qFatal("sorted: %s", qPrintable(query.lastError().text()));
+        const int columns = query.record().count();
+        bool first = true;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                query.value(c);
+            if (first)
+                sortFirst.push_back(clock.nsecsElapsed() / 1e6);
+            first = false;
+        }
+        sortAll.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    // A listing that carries a running balance computed by a window over the year
+    // (keys sorted, rows joined back): how long its first row and all of it take.
+    std::vector<double> windowAll, windowFirst;
+    {
+        QSqlQuery setup(QSqlDatabase::database(module.ConnectionName()));
+        setup.exec(QStringLiteral("CREATE TABLE \"帐套设置\" (\"期初余额\" NUMERIC(18,2))"));
+    }
+    const QString net = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
+    const QString balanced =
+        QStringLiteral(
+            "SELECT \"行\".*, \"帐\".\"余额\" FROM (SELECT \"索引\" AS \"键\", "
+            "CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
+            "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE \"日期\" < '%2-01-01') + "
+            "SUM(%1) OVER (ORDER BY \"日期\", \"索引\") AS NUMERIC(18,2)) AS \"余额\" "
+            "FROM \"资金流水账\" WHERE \"日期\" >= '%2-01-01' AND \"日期\" <= '%2-12-31') AS \"帐\" "
+            "JOIN \"资金流水账\" AS \"行\" ON \"行\".\"索引\" = \"帐\".\"键\"")
+            .arg(net)
+            .arg(year);
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query.exec(balanced))
+            qFatal("balanced: %s", qPrintable(query.lastError().text()));
+        const int columns = query.record().count();
+        bool first = true;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                query.value(c);
+            if (first)
+                windowFirst.push_back(clock.nsecsElapsed() / 1e6);
+            first = false;
+        }
+        windowAll.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const bench::TSpread b = bench::Spread(bare), r = bench::Spread(rowSet), f = bench::Spread(first),
+                         s = bench::Spread(sliced);
+    std::printf("rows %d, 本年 %d\n", rows, year);
+    std::printf("  bare value() fetch: %s, peak +%.0f MB\n", qPrintable(bench::SpreadText(b)), bareMB);
+    std::printf("  row set Open():     %s, peak +%.0f MB (holds %.0f MB)\n", qPrintable(bench::SpreadText(r)),
+                rowSetMB, heldMB);
+    std::printf("  ratio row set / bare (medians) %.2f (target <= 1.15)\n", r.median / b.median);
+    std::printf("  first screenful in slices with the grid: %s (target <= 50)\n",
+                qPrintable(bench::SpreadText(f)));
+    std::printf("  whole fill in slices with the grid:      %s, peak +%.0f MB, %d slices\n",
+                qPrintable(bench::SpreadText(s)), slicedMB, sliceCount);
+    if (!sortAll.empty())
+        std::printf("  bare fetch sorted by the engine, no index walk: %s, first row after %.1f ms\n",
+                    qPrintable(bench::SpreadText(bench::Spread(sortAll))), bench::Median(sortFirst));
+    std::printf("  bare fetch with a running balance by a window: %s, first row after %.1f ms\n",
+                qPrintable(bench::SpreadText(bench::Spread(windowAll))), bench::Median(windowFirst));
+    std::printf("  (compare the whole fill at 1,000,000 with 100,000: target <= 10x)\n");
     return 0;
 }

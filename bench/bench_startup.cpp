@@ -1,8 +1,8 @@
-// Start-up steps 4 to 7: open the database (main data module), create the user module
-// and the main window. Target: 150 ms for the three together, in a fresh process
-// (the engine loads with the first connection) as the user meets it. Each cold figure
-// comes from a child process of its own; the warm ones repeat the steps in one process.
-// Prints the figures; run by hand (not part of the tests).
+// Start-up as the user meets it: the whole process, from its launch to the login
+// dialog shown, with the splash's minimum time cut through the start-up's clock and
+// with it as shipped. Then its parts: open the database (main data module), create
+// the user module and the main window (target: 150 ms for the three together), cold
+// in a fresh process each and warm in one process. Run by hand (not part of the tests).
 //   bench_startup [runs]
 #include "app/Mainfrm.h"
 #include "app/Startup.h"
@@ -10,6 +10,7 @@
 #include "bench/Benchlib.h"
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
+#include "users/Loginfrm.h"
 #include "users/Userdm.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -76,6 +78,36 @@ int main(int argc, char** argv)
     PrepareApplication(app);
     const QStringList args = QApplication::arguments();
 
+    // A child that is the program: it says when the login dialog is up, and ends.
+    if (args.size() > 3 && args[1] == QLatin1String("--whole")) {
+        TStartup startup;
+        startup.Settings = TInstallSettings::Read(args[2]);
+        if (args[3] == QLatin1String("cut")) {
+            // Every reading of the clock is two seconds on: the splash has been up long enough.
+            startup.Ticks = [tick = quint32(0)]() mutable { return tick += 2000; };
+            startup.Sleep = [](quint32) {};
+        }
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [poll] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !qobject_cast<T登录窗口*>(modal)) {
+                std::fprintf(
+                    stderr, "not the login: %s %s\n", modal->metaObject()->className(),
+                    qPrintable(modal->windowTitle() + QLatin1Char(' ') + modal->property("text").toString()));
+                std::exit(1);
+            }
+            if (!modal || !modal->isVisible())
+                return;
+            poll->stop();
+            std::printf("shown %f\n", bench::PeakMB());
+            std::fflush(stdout);
+            modal->close();
+            QCoreApplication::exit(0);
+        });
+        poll->start(1);
+        return startup.Run(app);
+    }
+
     // A child measures once, cold, with the settings file it is given.
     if (args.size() > 2 && args[1] == QLatin1String("--child")) {
         const Steps s = measure(TInstallSettings::Read(args[2]));
@@ -85,6 +117,29 @@ int main(int argc, char** argv)
 
     const int runs = args.size() > 1 ? qMax(1, args[1].toInt()) : 7;
     const bench::TBenchDatabase database;
+
+    for (const char* splash : {"cut", "real"}) {
+        std::vector<double> times;
+        double peak = 0;
+        for (int i = 0; i < runs; ++i) {
+            QProcess child;
+            QElapsedTimer clock;
+            clock.start();
+            child.start(QApplication::applicationFilePath(),
+                        {QStringLiteral("--whole"), database.SettingsFile(), QString::fromLatin1(splash)});
+            QByteArray said;
+            while (!said.contains('\n') && child.waitForReadyRead(60000))
+                said += child.readAllStandardOutput();
+            times.push_back(clock.nsecsElapsed() / 1e6);
+            if (!said.startsWith("shown "))
+                qFatal("the program did not show its login: %s", child.readAllStandardError().constData());
+            peak = std::max(peak, said.mid(6).trimmed().toDouble());
+            child.waitForFinished(60000);
+        }
+        std::printf("whole process, launch to login shown, splash minimum %s: %s, peak %.0f MB\n",
+                    splash[0] == 'c' ? "cut" : "kept", qPrintable(bench::SpreadText(bench::Spread(times))),
+                    peak);
+    }
 
     std::vector<Steps> cold;
     for (int i = 0; i < runs; ++i) {

@@ -1,8 +1,8 @@
-// 统计 of the statistics window over 100,000 journal rows (40 purposes, 500
-// partners) against the row set's fetch of the same rows alone.
-// Target: 统计 within 1.3x the fetch. Prints the figures; run by hand (not part of
-// the tests).
-//   bench_statistics [rows]
+// 统计 of the statistics window over the journal (40 purposes, 500 partners)
+// against the floor: the database's own GROUP BY with SUM under the same
+// conditions, read with value() only. Targets: 统计 within 1.1x the floor, and
+// memory that does not grow with the entries. Run by hand (not part of the tests).
+//   bench_statistics [rows]   (or VUZUR_BENCH_ROWS)
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
 #include "bench/Benchlib.h"
@@ -45,37 +45,57 @@ void fill(const QString& connection, int rows)
 
 struct Figures
 {
-    double fetch, count;
-    int lines;
+    bench::TSpread floor, count;
+    double floorMB = 0, countMB = 0;
+    int lines = 0;
 };
 
-Figures measure(T统计窗口& window, T基本统计框架* frame, int rows)
+Figures measure(T统计窗口& window, T基本统计框架* frame, const QString& connection)
 {
     frame->dtp开始日期->setDate(QDate(2000, 1, 1));
     frame->dtp结束日期->setDate(QDate(2009, 12, 31));
-    std::vector<double> fetch, count;
-    int lines = 0;
-    for (int round = 0; round < 5; ++round) {
+    const QString group = T资金流水帐模块::RangeCategoryCondition(QDate(2000, 1, 1), QDate(2009, 12, 31), 1);
+    const QString floorSql =
+        QStringLiteral("SELECT \"%1\", SUM(\"收入\") FROM \"资金流水账\" WHERE %2 GROUP BY \"%1\"")
+            .arg(frame->GroupField, group);
+    std::vector<double> floor, count;
+    Figures f;
+    for (int round = 0; round < 7; ++round) {
+        const double base = bench::CurrentMB();
+        bench::ResetPeak();
         QElapsedTimer clock;
         clock.start();
+        int groups = 0;
+        {
+            QSqlQuery query(QSqlDatabase::database(connection));
+            query.setForwardOnly(true);
+            if (!query.exec(floorSql))
+                qFatal("floor: %s", qPrintable(query.lastError().text()));
+            double sum = 0;
+            while (query.next()) {
+                sum += query.value(1).toDouble();
+                query.value(0);
+                ++groups;
+            }
+            if (sum <= 0)
+                qFatal("floor: nothing summed");
+        }
+        floor.push_back(clock.nsecsElapsed() / 1e6);
+        f.floorMB = std::max(f.floorMB, bench::PeakMB() - base);
+
+        bench::ResetPeak();
+        clock.restart();
         frame->btn统计Click();
         count.push_back(clock.nsecsElapsed() / 1e6);
-        lines = frame->lvModel->LineCount();
-        if (window.Journal->ds数据->RecordCount() != rows)
-            qFatal("expected %d rows, got %d", rows, window.Journal->ds数据->RecordCount());
-
-        // The same statement, fetched into a row set of its own and nothing else.
-        vesk::TVeskDataSet rowSet;
-        rowSet.SetConnectionName(window.Journal->ds数据->ConnectionName());
-        rowSet.SetFieldDefs(window.Journal->ds数据->FieldDefs());
-        rowSet.SetSelectSQL(window.Journal->ds数据->SelectSQL());
-        clock.restart();
-        rowSet.Open();
-        fetch.push_back(clock.nsecsElapsed() / 1e6);
-        if (rowSet.RecordCount() != rows)
-            qFatal("fetch: expected %d rows, got %d", rows, rowSet.RecordCount());
+        f.countMB = std::max(f.countMB, bench::PeakMB() - base);
+        f.lines = frame->lvModel->LineCount();
+        if (f.lines != groups)
+            qFatal("expected %d lines, got %d", groups, f.lines);
+        (void)window;
     }
-    return {bench::Median(fetch), bench::Median(count), lines};
+    f.floor = bench::Spread(floor);
+    f.count = bench::Spread(count);
+    return f;
 }
 
 } // namespace
@@ -84,7 +104,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rows = bench::Rows(argc, argv);
     const bench::TBenchDatabase database;
     const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
@@ -96,10 +116,15 @@ int main(int argc, char** argv)
         const char* what;
         T基本统计框架* frame;
     } cases[] = {{"by purpose", window.用途统计收入框架}, {"by partner", window.客户统计收入框架}};
+    std::printf("rows %d\n", rows);
     for (const auto& c : cases) {
-        const Figures f = measure(window, c.frame, rows);
-        std::printf("rows %d, %s (%d lines): fetch %.1f ms, 统计 %.1f ms, ratio %.2f (target <= 1.3)\n", rows,
-                    c.what, f.lines, f.fetch, f.count, f.count / f.fetch);
+        const Figures f = measure(window, c.frame, module.ConnectionName());
+        std::printf("  %s (%d lines): GROUP BY %s, peak +%.1f MB\n", c.what, f.lines,
+                    qPrintable(bench::SpreadText(f.floor)), f.floorMB);
+        std::printf("  %s (%d lines): 统计     %s, peak +%.1f MB\n", c.what, f.lines,
+                    qPrintable(bench::SpreadText(f.count)), f.countMB);
+        std::printf("  %s: ratio 统计 / GROUP BY (medians) %.2f (target <= 1.1)\n", c.what,
+                    f.count.median / f.floor.median);
     }
     return 0;
 }

@@ -246,6 +246,8 @@ void T资金流水账框架::DeleteCurrent()
 void T资金流水账框架::cbb查询Change()
 {
     vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
+    // The first rows show at once, the rest follow while the window stays usable.
+    const vesk::TSlicedOpen sliced(Journal->ds数据);
     try {
         QDate from, to;
         PeriodBounds(from, to);
@@ -354,6 +356,7 @@ QString T资金流水账框架::PeriodText() const
 void T资金流水账框架::btn导出Click()
 {
     vesk::TVeskDataSet* rows = Journal->ds数据;
+    rows->FinishFill(); // the sheet holds the whole period
     if (!rows->Active() || rows->RecordCount() <= 0)
         return;
     QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);

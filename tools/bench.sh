@@ -1,14 +1,30 @@
 #!/bin/sh
-# Builds the benchmarks in a Release tree (build-rel/) and runs each once; every one
-# prints its figures against its target. Run after tools/setup.sh has installed
-# what the build needs.
+# Builds the benchmarks in a Release tree (build-rel/) and runs each at 100,000 and
+# 1,000,000 rows; every one prints its figures against its target and the floor it
+# is measured against. Run after tools/setup.sh has installed what the build needs.
+#   tools/bench.sh [rows...]     (default: 100000 1000000; or VUZUR_BENCH_SIZES)
+#   VUZUR_BENCH="bench_rowset bench_export" tools/bench.sh 100000
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-rel
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUZUR_TESTS=OFF
 cmake --build "$build"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-for bench in bench_startup bench_rowset bench_statistics bench_export bench_partners bench_journal bench_server bench_backup; do
-  echo "== $bench"
-  "$build/bench/$bench"
+if [ $# -gt 0 ]; then sizes="$*"; else sizes=${VUZUR_BENCH_SIZES:-"100000 1000000"}; fi
+# These take the book's size; the others make books of their own fixed sizes.
+sized="bench_rowset bench_statistics bench_export"
+benches=${VUZUR_BENCH:-"bench_startup bench_rowset bench_statistics bench_export bench_partners bench_journal bench_server bench_backup"}
+for bench in $benches; do
+  case " $sized " in
+    *" $bench "*) ;;
+    *)
+      echo "== $bench"
+      "$build/bench/$bench"
+      continue
+      ;;
+  esac
+  for rows in $sizes; do
+    echo "== $bench $rows"
+    VUZUR_BENCH_ROWS=$rows "$build/bench/$bench"
+  done
 done

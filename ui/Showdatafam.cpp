@@ -4,6 +4,7 @@
 #include "ui/Accessrights.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
+#include "vesk/Veskdataset.h"
 #include "vesk/Veskprint.h"
 
 #include <QAction>
@@ -150,7 +151,13 @@ QString TShowDataFrame::Title() const
 
 void TShowDataFrame::SetDataSet(vesk::TVeskDataSet* dataSet)
 {
+    if (DataSet())
+        disconnect(DataSet(), &vesk::TVeskDataSet::fillFailed, this, nullptr);
     grd数据->SetDataSet(dataSet);
+    // A fill that breaks off keeps what it read; the user learns the list is short.
+    if (dataSet)
+        connect(dataSet, &vesk::TVeskDataSet::fillFailed, this,
+                [this](const QString& message) { ErrorBox(message, this); });
 }
 
 vesk::TVeskDataSet* TShowDataFrame::DataSet() const

@@ -50,16 +50,38 @@ void TVeskDataModel::SetDataSet(TVeskDataSet* dataSet)
         connect(m_dataSet, &TVeskDataSet::aboutToChange, this, &TVeskDataModel::beginResetModel);
         connect(m_dataSet, &TVeskDataSet::changed, this, [this] {
             mapColumns();
+            m_shown = m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
             endResetModel();
         });
+        // A fill in slices grows the list at its end. Each insertion costs the sorted
+        // view a pass over all its rows, so the views hear of a slice only once it
+        // adds an eighth to what they show, and of the rest when the fill ends.
+        connect(m_dataSet, &TVeskDataSet::rowsAppended, this, [this](int, int last) {
+            if (last + 1 - m_shown >= std::max(1, m_shown / 8))
+                showFetched();
+        });
+        connect(m_dataSet, &TVeskDataSet::filled, this, &TVeskDataModel::showFetched);
+        connect(m_dataSet, &TVeskDataSet::fillFailed, this, &TVeskDataModel::showFetched);
         connect(m_dataSet, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_fieldOf.clear();
+            m_shown = 0;
             endResetModel();
         });
     }
     mapColumns();
+    m_shown = m_dataSet && m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
     endResetModel();
+}
+
+void TVeskDataModel::showFetched()
+{
+    const int rows = m_dataSet && m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
+    if (rows <= m_shown)
+        return;
+    beginInsertRows(QModelIndex(), m_shown, rows - 1);
+    m_shown = rows;
+    endInsertRows();
 }
 
 void TVeskDataModel::SetColumns(const QList<TVeskColumn>& columns)
@@ -88,7 +110,7 @@ int TVeskDataModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_dataSet || !m_dataSet->Active())
         return 0;
-    return m_dataSet->RecordCount();
+    return m_shown;
 }
 
 int TVeskDataModel::columnCount(const QModelIndex& parent) const

@@ -44,10 +44,13 @@ public:
 private:
     void mapColumns();
     QString shownText(int row, int column) const;
+    // Tells the views of the rows a fill has added since the last time.
+    void showFetched();
 
     QPointer<TVeskDataSet> m_dataSet;
     QList<TVeskColumn> m_columns;
     std::vector<int> m_fieldOf; // row-set column of each shown column, -1 when absent
+    int m_shown = 0;            // rows the views know of; a fill may hold more
 };
 
 // The order a title click chose, over the row set's order; the row numbers at the

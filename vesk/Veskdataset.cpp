@@ -3,6 +3,7 @@
 
 #include "vesk/Veskbase.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,8 @@
 #include <QSqlRecord>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTimer>
+#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -81,36 +84,69 @@ Column describe(const QSqlField& field, bool firebird)
     return c;
 }
 
-// "-0.00" and the like read as zero.
-void dropNegativeZero(QByteArray& text)
-{
-    if (!text.startsWith('-'))
-        return;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] != '0' && text[i] != '.')
-            return;
-    }
-    text.remove(0, 1);
-}
-
 // The driver hands NUMERIC(p,s) over as a double; written at the column's scale it
 // is exact for every amount a business has (about 13 digits before the point).
 // Without a scale (DOUBLE PRECISION) six places hide the binary noise.
-QByteArray decimalText(const QVariant& value, int scale)
+void appendDecimal(QByteArray& text, const QVariant& value, int scale)
 {
     bool ok = false;
     const double d = value.toDouble(&ok);
-    if (!ok)
-        return value.toString().toUtf8();
-    QByteArray text = QByteArray::number(d, 'f', scale > 0 ? scale : 6);
-    if (scale <= 0) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
+    if (!ok) {
+        text += value.toString().toUtf8();
+        return;
     }
-    dropNegativeZero(text);
-    return text;
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed, scale > 0 ? scale : 6);
+    if (error != std::errc()) {
+        text += QByteArray::number(d, 'f', scale > 0 ? scale : 6);
+        return;
+    }
+    QByteArrayView written(buffer, end - buffer);
+    if (scale <= 0) {
+        while (written.endsWith('0'))
+            written.chop(1);
+        if (written.endsWith('.'))
+            written.chop(1);
+    }
+    // "-0.00" and the like read as zero.
+    if (written.startsWith('-')) {
+        bool zero = true;
+        for (qsizetype i = 1; i < written.size() && zero; ++i)
+            zero = written[i] == '0' || written[i] == '.';
+        if (zero)
+            written = written.sliced(1);
+    }
+    text += written;
+}
+
+void appendNumber(QByteArray& text, qlonglong value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr - buffer);
+}
+
+// yyyy-MM-dd for the years a date text has (1 to 9999).
+void appendDate(QByteArray& text, const QDate& date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1 || y > 9999) {
+        text += date.toString(Qt::ISODate).toLatin1();
+        return;
+    }
+    const char digits[10] = {char('0' + y / 1000),
+                             char('0' + y / 100 % 10),
+                             char('0' + y / 10 % 10),
+                             char('0' + y % 10),
+                             '-',
+                             char('0' + m / 10),
+                             char('0' + m % 10),
+                             '-',
+                             char('0' + d / 10),
+                             char('0' + d % 10)};
+    text.append(digits, 10);
 }
 
 // What Qt 6.4's driver makes of a column heading: the UTF-8 bytes read as Latin-1,
@@ -184,16 +220,16 @@ void appendCell(QByteArray& text, const QVariant& value, const Column& column, Q
         return;
     switch (column.kind) {
     case FieldKind::Date:
-        text += value.toDate().toString(Qt::ISODate).toLatin1();
+        appendDate(text, value.toDate());
         return;
     case FieldKind::DateTime:
         text += value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
         return;
     case FieldKind::Integer:
-        text += QByteArray::number(value.toLongLong());
+        appendNumber(text, value.toLongLong());
         return;
     case FieldKind::Decimal:
-        text += decimalText(value, column.scale);
+        appendDecimal(text, value, column.scale);
         return;
     case FieldKind::Text:
         break;
@@ -212,68 +248,189 @@ void appendCell(QByteArray& text, const QVariant& value, const Column& column, Q
 
 } // namespace
 
+struct TVeskDataSet::Fill
+{
+    std::unique_ptr<QSqlQuery> query;
+    std::vector<Column> columns;
+    QStringEncoder encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QTimer* timer = nullptr;
+};
+
 TVeskDataSet::TVeskDataSet(QObject* parent) : QObject(parent), m_offsets{0} {}
 
+TVeskDataSet::~TVeskDataSet()
+{
+    emit destroying();
+}
+
 void TVeskDataSet::Open()
+{
+    openQuery(m_openInSlices ? 256 : -1);
+}
+
+void TVeskDataSet::OpenInSlices(int firstRows)
+{
+    openQuery(std::max(1, firstRows));
+}
+
+void TVeskDataSet::openQuery(int firstRows)
 {
     Close();
     if (m_sql.trimmed().isEmpty())
         throw Exception(QStringLiteral("数据集没有查询语句"));
     const QSqlDatabase db =
         m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    const QString sql = m_rewrite ? m_rewrite(m_sql) : m_sql;
+    auto fill = std::make_unique<Fill>();
+    fill->query = std::make_unique<QSqlQuery>(db);
+    QSqlQuery& query = *fill->query;
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.exec(sql))
+        RaiseDatabaseError(m_connection, query.lastError(), readFailed);
+    const bool firebird = db.driverName() == QLatin1String("QIBASE");
+    const QStringList candidates = m_fieldDefs + quotedNames(sql);
+    const QSqlRecord record = query.record();
     QStringList names;
     std::vector<FieldKind> kinds;
-    QByteArray text;
-    std::vector<quint32> offsets{0};
-    int rows = 0;
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(m_sql))
-            RaiseDatabaseError(m_connection, query.lastError(), readFailed);
-        const bool firebird = db.driverName() == QLatin1String("QIBASE");
-        const QStringList candidates = m_fieldDefs + quotedNames(m_sql);
-        const QSqlRecord record = query.record();
-        const int columns = record.count();
-        std::vector<Column> described;
-        for (int i = 0; i < columns; ++i) {
-            names << columnName(record.fieldName(i), candidates);
-            described.push_back(describe(record.field(i), firebird));
-            kinds.push_back(described.back().kind);
-        }
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c) {
-                appendCell(text, query.value(c), described[c], encoder);
-                offsets.push_back(static_cast<quint32>(text.size()));
-            }
-            if (static_cast<quint64>(text.size()) > std::numeric_limits<quint32>::max())
-                throw Exception(QStringLiteral("数据集过大"));
-            ++rows;
-        }
-        if (query.lastError().isValid())
-            RaiseDatabaseError(m_connection, query.lastError(), readFailed);
+    for (int i = 0; i < record.count(); ++i) {
+        names << columnName(record.fieldName(i), candidates);
+        fill->columns.push_back(describe(record.field(i), firebird));
+        kinds.push_back(fill->columns.back().kind);
     }
+    m_fill = std::move(fill);
+    bool more = false;
+    try {
+        more = fetch(firstRows, 0);
+    } catch (...) {
+        m_fill.reset();
+        m_text = QByteArray();
+        m_offsets.assign(1, 0);
+        m_fetched = 0;
+        throw;
+    }
+    if (!more)
+        m_fill.reset(); // the whole answer is read: its transaction ends here
     emit aboutToChange();
     m_fieldNames = std::move(names);
     m_kinds = std::move(kinds);
-    text.squeeze();
-    m_text = std::move(text);
-    offsets.shrink_to_fit();
-    m_offsets = std::move(offsets);
-    m_rows = rows;
+    if (!more) {
+        m_text.squeeze();
+        m_offsets.shrink_to_fit();
+    }
+    m_rows = m_fetched;
     m_active = true;
-    m_current = rows > 0 ? 0 : -1;
-    m_eof = rows == 0;
+    m_current = m_rows > 0 ? 0 : -1;
+    m_eof = m_rows == 0;
     emit changed();
     emit currentRowChanged(m_current);
+    if (!more) {
+        if (firstRows >= 0)
+            emit filled();
+        return;
+    }
+    m_fill->timer = new QTimer(this);
+    connect(m_fill->timer, &QTimer::timeout, this, &TVeskDataSet::fetchSlice);
+    m_fill->timer->start(0);
+}
+
+bool TVeskDataSet::fetch(int rows, qint64 budgetNs)
+{
+    QSqlQuery& query = *m_fill->query;
+    const std::vector<Column>& columns = m_fill->columns;
+    const int count = static_cast<int>(columns.size());
+    QElapsedTimer clock;
+    clock.start();
+    for (int read = 0; rows < 0 || read < rows; ++read) {
+        if (budgetNs > 0 && (read & 63) == 63 && clock.nsecsElapsed() > budgetNs)
+            return true;
+        if (!query.next()) {
+            if (query.lastError().isValid())
+                RaiseDatabaseError(m_connection, query.lastError(), readFailed);
+            return false;
+        }
+        for (int c = 0; c < count; ++c) {
+            appendCell(m_text, query.value(c), columns[c], m_fill->encoder);
+            m_offsets.push_back(static_cast<quint32>(m_text.size()));
+        }
+        if (static_cast<quint64>(m_text.size()) > std::numeric_limits<quint32>::max())
+            throw Exception(QStringLiteral("数据集过大"));
+        ++m_fetched;
+    }
+    return true;
+}
+
+void TVeskDataSet::appendFetched()
+{
+    if (m_fetched <= m_rows)
+        return;
+    const int first = m_rows;
+    emit rowsAboutToBeAppended(first, m_fetched - 1);
+    m_rows = m_fetched;
+    emit rowsAppended(first, m_rows - 1);
+}
+
+void TVeskDataSet::endFill()
+{
+    if (!m_fill)
+        return;
+    // The timer may be the one whose timeout runs this: it goes later.
+    if (m_fill->timer) {
+        m_fill->timer->stop();
+        m_fill->timer->deleteLater();
+    }
+    m_fill.reset();
+    m_text.squeeze();
+    m_offsets.shrink_to_fit();
+}
+
+void TVeskDataSet::fetchSlice()
+{
+    if (!m_fill)
+        return;
+    // A slice short enough that input and painting go on between slices.
+    constexpr qint64 sliceBudgetNs = 30'000'000;
+    bool more = false;
+    try {
+        more = fetch(-1, sliceBudgetNs);
+    } catch (const Exception& e) {
+        appendFetched();
+        endFill();
+        emit fillFailed(e.Message());
+        return;
+    }
+    appendFetched();
+    if (!more) {
+        endFill();
+        emit filled();
+    }
+}
+
+void TVeskDataSet::FinishFill()
+{
+    if (!m_fill)
+        return;
+    try {
+        fetch(-1, 0);
+    } catch (...) {
+        appendFetched();
+        endFill();
+        throw;
+    }
+    appendFetched();
+    endFill();
+    emit filled();
 }
 
 void TVeskDataSet::Close()
 {
-    if (!m_active)
+    endFill();
+    m_fetched = 0;
+    if (!m_active) {
+        m_text = QByteArray();
+        m_offsets.assign(1, 0);
         return;
+    }
     emit aboutToChange();
     m_active = false;
     m_rows = 0;
@@ -334,6 +491,12 @@ QByteArray TVeskDataSet::Utf8(int row, int column) const
 {
     const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
     return QByteArray(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
+}
+
+QByteArrayView TVeskDataSet::Utf8View(int row, int column) const
+{
+    const size_t cell = static_cast<size_t>(row) * m_fieldNames.size() + column;
+    return QByteArrayView(m_text.constData() + m_offsets[cell], m_offsets[cell + 1] - m_offsets[cell]);
 }
 
 QString TVeskDataSet::Text(int row, int column) const

@@ -1,6 +1,7 @@
 // The row set: a SELECT's rows fetched at once and held as text, with a current row.
 // The query is released right after the fetch, so no transaction stays open
-// between user actions.
+// between user actions. A list may instead fill in slices: the first screenful at
+// once, the rest from the event loop; the query is released when the fill ends.
 #pragma once
 
 #include <QByteArray>
@@ -8,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
+class QTimer;
 
 namespace vesk {
 
@@ -31,6 +35,7 @@ class TVeskDataSet : public QObject
 
 public:
     explicit TVeskDataSet(QObject* parent = nullptr);
+    ~TVeskDataSet() override;
 
     // The Qt SQL connection the SELECT runs on; the default connection when empty.
     void SetConnectionName(const QString& name) { m_connection = name; }
@@ -38,6 +43,13 @@ public:
 
     void SetSelectSQL(const QString& sql) { m_sql = sql; }
     QString SelectSQL() const { return m_sql; }
+    // While set, Open() runs what it makes of SelectSQL() instead: for an owner that
+    // wants the database to condense the rows a data module asks for.
+    void SetStatementRewrite(std::function<QString(const QString&)> rewrite)
+    {
+        m_rewrite = std::move(rewrite);
+    }
+    const std::function<QString(const QString&)>& StatementRewrite() const { return m_rewrite; }
 
     // The columns the owner declares for this set. They are known while the set is
     // closed (reading one then gives ""), and they are the names the driver's
@@ -48,6 +60,18 @@ public:
     // Runs the SELECT and fetches every row. Raises vesk::Exception with the
     // database's message; the set is then closed.
     void Open();
+    // Runs the SELECT and fetches the first rows; the rest come in slices from the
+    // event loop (rowsAboutToBeAppended, rowsAppended), then filled(). Open(),
+    // Close() and another OpenInSlices() cancel a running fill. An error while
+    // filling keeps the rows read so far and is reported by fillFailed().
+    void OpenInSlices(int firstRows = 256);
+    // While true, Open() works as OpenInSlices(): for the owner's own queries that
+    // reach the set through a data module.
+    void SetOpenInSlices(bool sliced) { m_openInSlices = sliced; }
+    bool OpensInSlices() const { return m_openInSlices; }
+    bool Filling() const { return m_fill != nullptr; }
+    // Fetches what is left of a running fill now, for what needs every row.
+    void FinishFill();
     void Close();
     bool Active() const { return m_active; }
 
@@ -75,6 +99,8 @@ public:
     // Any cell, 0-based, without checks beyond bounds.
     QString Text(int row, int column) const;
     QByteArray Utf8(int row, int column) const;
+    // The same bytes without a copy; valid until the set changes or grows.
+    QByteArrayView Utf8View(int row, int column) const;
 
     // Bytes held for the rows (text and cell index), for measuring.
     qsizetype HeldBytes() const;
@@ -83,12 +109,28 @@ signals:
     void aboutToChange();
     void changed();
     void currentRowChanged(int row);
+    // 0-based, both inclusive: the rows a slice adds at the end.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
+    // The fill is complete: every row is held and the query is released.
+    void filled();
+    void fillFailed(const QString& message);
+    // The set goes: the last moment its rows can be read.
+    void destroying();
 
 private:
+    struct Fill;
     void setCurrent(int row);
+    void openQuery(int firstRows);
+    // Reads up to rows rows (all with rows < 0) into the buffers; false at the end.
+    bool fetch(int rows, qint64 budgetNs);
+    void fetchSlice();
+    void appendFetched();
+    void endFill();
 
     QString m_connection;
     QString m_sql;
+    std::function<QString(const QString&)> m_rewrite;
     QStringList m_fieldDefs;
     bool m_active = false;
     bool m_eof = true;
@@ -98,6 +140,26 @@ private:
     std::vector<FieldKind> m_kinds;
     QByteArray m_text;              // every cell's UTF-8 text, one after the other
     std::vector<quint32> m_offsets; // start of cell i at [i], its end at [i + 1]
+    int m_fetched = 0;              // rows in the buffers, m_rows of them announced
+    bool m_openInSlices = false;
+    std::unique_ptr<Fill> m_fill;
+};
+
+// Open() fills in slices while the guard lives.
+class TSlicedOpen
+{
+public:
+    explicit TSlicedOpen(TVeskDataSet* dataSet) : m_dataSet(dataSet), m_was(dataSet->OpensInSlices())
+    {
+        m_dataSet->SetOpenInSlices(true);
+    }
+    ~TSlicedOpen() { m_dataSet->SetOpenInSlices(m_was); }
+    TSlicedOpen(const TSlicedOpen&) = delete;
+    TSlicedOpen& operator=(const TSlicedOpen&) = delete;
+
+private:
+    TVeskDataSet* m_dataSet;
+    bool m_was;
 };
 
 } // namespace vesk

@@ -259,9 +259,70 @@ void check(lxw_error error)
 
 // The cells written so far: the file writer cannot read back, so the sheet keeps
 // its own compact copy, ordered by position when written in order (the usual case).
+// Rows of a row set exported into a rectangle of the sheet, read from the set when the
+// workbook is written instead of being copied. No other cell or block lies in it.
+struct Block
+{
+    QPointer<TVeskDataSet> data;
+    std::vector<int> columns;
+    std::vector<FieldKind> kinds;
+    quint32 firstRow = 0;
+    quint16 firstCol = 0;
+    qint64 rows = 0;
+    qint64 filledRows = 0;   // rows with a non-empty cell
+    std::vector<int> widths; // of each column, as the file will show it
+    QMetaObject::Connection changing, going;
+
+    bool Covers(quint32 row, quint16 col) const
+    {
+        return row >= firstRow && row < firstRow + rows && col >= firstCol && col < firstCol + columns.size();
+    }
+    bool Meets(quint32 row0, qint64 rowCount, quint16 col0, qint64 colCount) const
+    {
+        return row0 < firstRow + rows && firstRow < row0 + rowCount &&
+               col0 < firstCol + qint64(columns.size()) && firstCol < col0 + colCount;
+    }
+};
+
+// What a row-set cell becomes in the file, by its column's kind and its text.
+CellKind cellKind(FieldKind field, const char* data, qsizetype length, int* decimals, double* serial)
+{
+    switch (field) {
+    case FieldKind::Integer:
+    case FieldKind::Decimal:
+        return plainDecimal(data, length, decimals) ? Number : Text;
+    case FieldKind::Date:
+        return excelDate(data, length, serial) ? Date : Text;
+    case FieldKind::DateTime:
+        return excelDateTime(data, length, serial) ? DateTime : Text;
+    case FieldKind::Text:
+        break;
+    }
+    return Text;
+}
+
+int cellWidth(CellKind kind, const char* data, quint32 length)
+{
+    if (kind == Date)
+        return 10;
+    if (kind == DateTime)
+        return 19;
+    return displayWidth(data, length);
+}
+
 class TExcelSheet
 {
 public:
+    std::vector<Block> Blocks;
+
+    // Whether any cell already written lies in the rectangle.
+    bool HasCellsIn(quint32 row0, qint64 rows, quint16 col0, qint64 cols) const
+    {
+        return std::any_of(m_cells.begin(), m_cells.end(), [&](const Cell& c) {
+            return c.row >= row0 && c.row < row0 + rows && c.col >= col0 && c.col < col0 + cols;
+        });
+    }
+
     void Put(quint32 row, quint16 col, CellKind kind, int decimals, const char* data, qsizetype length)
     {
         if (m_text.size() + size_t(length) + 1 > std::numeric_limits<quint32>::max())
@@ -335,7 +396,7 @@ bool TVeskExportExcel::reportProgress(TStage stage, qint64 done, qint64 total)
 
 void TVeskExportExcel::Open()
 {
-    FSheet.reset(); // a second Open() starts afresh; the unsaved workbook is dropped
+    SafeClose(); // a second Open() starts afresh; the unsaved workbook is dropped
     FOpened = true;
     try {
         ExecuteEvent(OnOpen);
@@ -349,6 +410,36 @@ void TVeskExportExcel::Open()
     }
 }
 
+void TVeskExportExcel::copyBlocks(const TVeskDataSet* data)
+{
+    if (!FSheet)
+        return;
+    std::vector<Block>& blocks = FSheet->Blocks;
+    for (size_t b = 0; b < blocks.size();) {
+        Block& block = blocks[b];
+        if (data && block.data != data) {
+            ++b;
+            continue;
+        }
+        QObject::disconnect(block.changing);
+        QObject::disconnect(block.going);
+        const TVeskDataSet* rows = block.data;
+        for (qint64 r = 0; rows && r < block.rows; ++r) {
+            for (size_t i = 0; i < block.columns.size(); ++i) {
+                const QByteArrayView cell = rows->Utf8View(int(r), block.columns[i]);
+                if (cell.isEmpty())
+                    continue; // nothing was there before the block
+                int decimals = 0;
+                double serial = 0;
+                const CellKind kind = cellKind(block.kinds[i], cell.data(), cell.size(), &decimals, &serial);
+                FSheet->Put(quint32(block.firstRow + r), quint16(block.firstCol + i), kind, decimals,
+                            cell.data(), cell.size());
+            }
+        }
+        blocks.erase(blocks.begin() + qsizetype(b));
+    }
+}
+
 void TVeskExportExcel::SetCells(int col, int row, const QString& text)
 {
     if (!FOpened)
@@ -356,6 +447,12 @@ void TVeskExportExcel::SetCells(int col, int row, const QString& text)
     try {
         if (!FSheet || !inSheet(col, row) || text.size() > kMaxCellChars)
             throw Exception(WriteMessage());
+        for (const Block& block : FSheet->Blocks) {
+            if (block.Covers(quint32(row - 1), quint16(col - 1))) {
+                copyBlocks(block.data); // a later write wins over the exported cell
+                break;
+            }
+        }
         const QByteArray utf8 = text.toUtf8();
         int decimals = 0;
         const CellKind kind = plainDecimal(utf8.constData(), utf8.size(), &decimals) ? Number : Text;
@@ -378,6 +475,11 @@ QString TVeskExportExcel::GetCells(int col, int row)
             throw Exception(ReadMessage());
         if (const Cell* cell = FSheet->Find(quint32(row - 1), quint16(col - 1)))
             text = QString::fromUtf8(FSheet->Data(*cell), cell->length);
+        for (const Block& block : FSheet->Blocks) {
+            if (block.data && block.Covers(quint32(row - 1), quint16(col - 1)))
+                text = QString::fromUtf8(block.data->Utf8View(
+                    row - 1 - int(block.firstRow), block.columns[size_t(col - 1 - block.firstCol)]));
+        }
     } catch (...) {
         SafeClose();
         throw Exception(ReadMessage());
@@ -451,45 +553,65 @@ int TVeskExportExcel::DataSourceToExcel()
         throw TExportCancelled();
 
     // The rows are read by number, so the row set's current row never moves and
-    // its views see no change.
+    // its views see no change. Where nothing else is written the rows stay in the
+    // row set until the workbook is written; they are only checked and measured here.
     const quint16 firstCol = quint16(FColPos - 1);
+    const quint32 firstRow = quint32(FRowPos - 1);
+    bool alone = !FSheet->HasCellsIn(firstRow, rows, firstCol, fields);
+    for (const Block& block : FSheet->Blocks)
+        alone = alone && !block.Meets(firstRow, rows, firstCol, fields);
+    // Earlier exported rows under these become cells first, so that these win.
+    for (size_t b = 0; !alone && b < FSheet->Blocks.size();) {
+        if (FSheet->Blocks[b].Meets(firstRow, rows, firstCol, fields))
+            copyBlocks(FSheet->Blocks[b].data);
+        else
+            ++b;
+    }
+    Block block;
+    if (alone) {
+        block.data = data;
+        block.columns = columns;
+        block.kinds = kinds;
+        block.firstRow = firstRow;
+        block.firstCol = firstCol;
+        block.rows = rows;
+        block.widths.assign(size_t(fields), 0);
+    }
     for (qint64 r = 0; r < rows; ++r) {
         const quint32 sheetRow = quint32(FRowPos - 1);
+        bool filled = false;
         for (qint64 i = 0; i < fields; ++i) {
-            const QByteArray cell = data->Utf8(int(r), columns[size_t(i)]);
+            const QByteArrayView cell = data->Utf8View(int(r), columns[size_t(i)]);
             const quint16 sheetCol = quint16(firstCol + i);
-            if (cell.isEmpty() && FSheet->Appends(sheetRow, sheetCol))
-                continue;
             if (cell.size() > kMaxCellChars && QString::fromUtf8(cell).size() > kMaxCellChars)
                 throw Exception(ExportMessage());
-            CellKind kind = Text;
+            if (cell.isEmpty() && (alone || FSheet->Appends(sheetRow, sheetCol)))
+                continue;
             int decimals = 0;
             double serial = 0;
-            switch (kinds[size_t(i)]) {
-            case FieldKind::Integer:
-            case FieldKind::Decimal:
-                if (plainDecimal(cell.constData(), cell.size(), &decimals))
-                    kind = Number;
-                break;
-            case FieldKind::Date:
-                if (excelDate(cell.constData(), cell.size(), &serial))
-                    kind = Date;
-                break;
-            case FieldKind::DateTime:
-                if (excelDateTime(cell.constData(), cell.size(), &serial))
-                    kind = DateTime;
-                break;
-            case FieldKind::Text:
-                break;
+            const CellKind kind = cellKind(kinds[size_t(i)], cell.data(), cell.size(), &decimals, &serial);
+            if (alone) {
+                filled = true;
+                int& width = block.widths[size_t(i)];
+                width = std::max(width, cellWidth(kind, cell.data(), quint32(cell.size())));
+            } else {
+                FSheet->Put(sheetRow, sheetCol, kind, decimals, cell.data(), cell.size());
             }
-            FSheet->Put(sheetRow, sheetCol, kind, decimals, cell.constData(), cell.size());
         }
+        block.filledRows += filled ? 1 : 0;
         ++FRowPos;
         if ((r + 1) % kProgressRows == 0 && !reportProgress(TStage::Export, r + 1, rows))
             throw TExportCancelled();
     }
     if (!reportProgress(TStage::Export, rows, rows))
         throw TExportCancelled();
+    if (alone) {
+        // Rows that change or go before the workbook is written are copied first.
+        block.changing =
+            connect(data, &TVeskDataSet::aboutToChange, this, [this, data] { copyBlocks(data); });
+        block.going = connect(data, &TVeskDataSet::destroying, this, [this, data] { copyBlocks(data); });
+        FSheet->Blocks.push_back(std::move(block));
+    }
     return int(rows);
 }
 
@@ -514,6 +636,12 @@ void TVeskExportExcel::Quit()
 
 void TVeskExportExcel::SafeClose() noexcept
 {
+    if (FSheet) {
+        for (const Block& block : FSheet->Blocks) {
+            QObject::disconnect(block.changing);
+            QObject::disconnect(block.going);
+        }
+    }
     FSheet.reset();
     FOpened = false;
 }
@@ -574,16 +702,21 @@ void TVeskExportExcel::saveWorkbook()
             ++rowCount;
             lastRow = c.row;
         }
-        int width;
-        if (c.kind == Date)
-            width = 10;
-        else if (c.kind == DateTime)
-            width = 19;
-        else
-            width = displayWidth(FSheet->Data(c), c.length);
+        const int width = cellWidth(c.kind, FSheet->Data(c), c.length);
         if (widths.size() <= c.col)
             widths.resize(size_t(c.col) + 1, 0);
         widths[c.col] = std::max(widths[c.col], width);
+    }
+    std::vector<const Block*> blocks;
+    for (const Block& block : FSheet->Blocks) {
+        if (!block.data)
+            throw SaveFailed(); // rows that went unseen: better no file than a wrong one
+        blocks.push_back(&block);
+        rowCount += block.filledRows;
+        if (widths.size() < block.firstCol + block.columns.size())
+            widths.resize(block.firstCol + block.columns.size(), 0);
+        for (size_t i = 0; i < block.widths.size(); ++i)
+            widths[block.firstCol + i] = std::max(widths[block.firstCol + i], block.widths[i]);
     }
     if (!reportProgress(TStage::Save, 0, rowCount))
         throw TExportCancelled();
@@ -642,42 +775,80 @@ void TVeskExportExcel::saveWorkbook()
             check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 80),
                                        nullptr));
     // Receipt numbers such as "00123" are text on purpose.
-    if (!cells.empty())
+    if (!cells.empty() || !blocks.empty())
         check(worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576"));
 
-    qint64 rowsDone = 0;
-    lastRow = -1;
-    for (const Cell& c : cells) {
-        if (c.length == 0)
-            continue;
-        if (c.row != lastRow) {
-            if (lastRow >= 0 && ++rowsDone % kProgressRows == 0 &&
-                !reportProgress(TStage::Save, rowsDone, rowCount))
-                throw TExportCancelled();
-            lastRow = c.row;
-        }
-        const char* data = FSheet->Data(c);
+    std::string buffer; // a row set's text, given its closing NUL
+    auto write = [&](quint32 row, quint16 col, CellKind kind, int decimals, const char* data, quint32 length,
+                     bool terminated) {
         double value = 0;
-        switch (c.kind) {
+        switch (kind) {
         case Number:
-            std::from_chars(data, data + c.length, value);
-            check(worksheet_write_number(sheet, c.row, c.col, value, numberFormat(c.decimals)));
+            std::from_chars(data, data + length, value);
+            check(worksheet_write_number(sheet, row, col, value, numberFormat(decimals)));
             break;
         case Date:
-            excelDate(data, c.length, &value);
-            check(worksheet_write_number(sheet, c.row, c.col, value, formatOf(dateFormat, "yyyy-mm-dd")));
+            excelDate(data, length, &value);
+            check(worksheet_write_number(sheet, row, col, value, formatOf(dateFormat, "yyyy-mm-dd")));
             break;
         case DateTime:
-            excelDateTime(data, c.length, &value);
-            check(worksheet_write_number(sheet, c.row, c.col, value,
+            excelDateTime(data, length, &value);
+            check(worksheet_write_number(sheet, row, col, value,
                                          formatOf(dateTimeFormat, "yyyy-mm-dd hh:mm:ss")));
             break;
         case Text:
-            if (needsEscape(data, c.length))
-                check(worksheet_write_string(sheet, c.row, c.col, escaped(data, c.length).c_str(), nullptr));
-            else
-                check(worksheet_write_string(sheet, c.row, c.col, data, nullptr));
+            if (needsEscape(data, length))
+                check(worksheet_write_string(sheet, row, col, escaped(data, length).c_str(), nullptr));
+            else if (terminated)
+                check(worksheet_write_string(sheet, row, col, data, nullptr));
+            else {
+                buffer.assign(data, length);
+                check(worksheet_write_string(sheet, row, col, buffer.c_str(), nullptr));
+            }
             break;
+        }
+    };
+
+    // Row by row, as the constant-memory writer needs them: the cells of the row,
+    // then the rows of the blocks that reach it, each read from its row set now.
+    qint64 rowsDone = 0;
+    size_t next = 0;
+    qint64 row = -1;
+    for (;;) {
+        qint64 coming = std::numeric_limits<qint64>::max();
+        while (next < cells.size() && cells[next].length == 0)
+            ++next;
+        if (next < cells.size())
+            coming = cells[next].row;
+        for (const Block* block : blocks) {
+            const qint64 first = std::max<qint64>(block->firstRow, row + 1);
+            if (first < qint64(block->firstRow) + block->rows)
+                coming = std::min(coming, first);
+        }
+        if (coming == std::numeric_limits<qint64>::max())
+            break;
+        if (row >= 0 && ++rowsDone % kProgressRows == 0 && !reportProgress(TStage::Save, rowsDone, rowCount))
+            throw TExportCancelled();
+        row = coming;
+        for (; next < cells.size() && cells[next].row == row; ++next) {
+            const Cell& c = cells[next];
+            if (c.length > 0)
+                write(c.row, c.col, c.kind, c.decimals, FSheet->Data(c), c.length, true);
+        }
+        for (const Block* block : blocks) {
+            if (row < block->firstRow || row >= qint64(block->firstRow) + block->rows)
+                continue;
+            const int setRow = int(row - block->firstRow);
+            for (size_t i = 0; i < block->columns.size(); ++i) {
+                const QByteArrayView cell = block->data->Utf8View(setRow, block->columns[i]);
+                if (cell.isEmpty())
+                    continue;
+                int decimals = 0;
+                double serial = 0;
+                const CellKind kind = cellKind(block->kinds[i], cell.data(), cell.size(), &decimals, &serial);
+                write(quint32(row), quint16(block->firstCol + i), kind, decimals, cell.data(),
+                      quint32(cell.size()), false);
+            }
         }
     }
     check(owner.Close());

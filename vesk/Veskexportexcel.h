@@ -85,6 +85,8 @@ protected:
 
 private:
     void saveWorkbook();
+    // Copies the rows of the data set's pending blocks into the sheet (all with null).
+    void copyBlocks(const TVeskDataSet* data);
     bool reportProgress(TStage stage, qint64 done, qint64 total);
 
     int FColPos = 1;

@@ -60,6 +60,8 @@ private slots:
     void equalSumsKeepTheQueryOrder();
     void equalSumsKeepTheirOrderInLongLists();
     void emptyNameIsAGroupOfItsOwn();
+    void theDatabaseSendsOneRowPerGroup_data();
+    void theDatabaseSendsOneRowPerGroup();
     void zeroTotalLeavesEveryPercentAtZero();
     void tinyShareShowsZero();
     void onlyTheQueriedCategoryAndRangeCount();
@@ -291,6 +293,47 @@ void TestBasestatistacfam::emptyNameIsAGroupOfItsOwn()
     QCOMPARE(shown[0][2], QStringLiteral("30"));
     QCOMPARE(shown[1][1], QStringLiteral("X"));
     QCOMPARE(shown[2][1], QStringLiteral(" "));
+}
+
+void TestBasestatistacfam::theDatabaseSendsOneRowPerGroup_data()
+{
+    QTest::addColumn<QStringList>("names"); // one entry of 10 each, one of 1 each
+    QTest::addColumn<Lines>("expected");    // 名称, 金额
+    QTest::newRow("one name") << QStringList{QStringLiteral("甲"), QStringLiteral("甲")}
+                              << Lines{{QStringLiteral("甲"), QStringLiteral("11")}};
+    QTest::newRow("trailing blank is another name")
+        << QStringList{QStringLiteral("a"), QStringLiteral("a ")}
+        << Lines{{QStringLiteral("a"), QStringLiteral("10")}, {QStringLiteral("a "), QStringLiteral("1")}};
+    QTest::newRow("null and empty are one line")
+        << QStringList{QString(), QStringLiteral("")} << Lines{{QString(), QStringLiteral("11")}};
+    QTest::newRow("a quote in the name") << QStringList{QStringLiteral("O'Neil"), QStringLiteral("\"甲\"")}
+                                         << Lines{{QStringLiteral("O'Neil"), QStringLiteral("10")},
+                                                  {QStringLiteral("\"甲\""), QStringLiteral("1")}};
+}
+
+void TestBasestatistacfam::theDatabaseSendsOneRowPerGroup()
+{
+    QFETCH(QStringList, names);
+    QFETCH(Lines, expected);
+    for (int copy = 0; copy < 3; ++copy) {
+        addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("10"), names[0]);
+        addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("1"), names[1]);
+    }
+    // Outside the range and of the other category: not counted.
+    addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("500"), names[0]);
+    addEntry(*db, QStringLiteral("2009-05-01"), 0, QStringLiteral("500"), names[0]);
+
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+
+    Lines shown;
+    for (const QStringList& line : lines(*frame))
+        shown << QStringList{line[1], line[2]};
+    for (QStringList& line : expected)
+        line[1] = QString::number(line[1].toInt() * 3);
+    QCOMPARE(shown, expected);
+    // The rows held are the groups, not the six entries.
+    QVERIFY(frame->ds数据->RecordCount() < 6);
+    QVERIFY(frame->ds数据->RecordCount() >= expected.size());
 }
 
 void TestBasestatistacfam::zeroTotalLeavesEveryPercentAtZero()

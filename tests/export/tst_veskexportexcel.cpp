@@ -640,6 +640,91 @@ private slots:
         QCOMPARE(e.RowPos(), stage == int(TVeskExportExcel::TStage::Export) ? 1 : 4);
         QVERIFY(entries(m_dir.path()).isEmpty());
     }
+
+    // What Export() took is what the file holds, whatever happens to the row set
+    // before Quit(); a cell written over the exported rows later wins.
+    void exportedRowsOutliveTheirRowSet_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("kept") << u"kept"_s;
+        QTest::newRow("reopened on other rows") << u"reopened"_s;
+        QTest::newRow("closed") << u"closed"_s;
+        QTest::newRow("destroyed") << u"destroyed"_s;
+        QTest::newRow("a cell written over it") << u"overwritten"_s;
+    }
+
+    void exportedRowsOutliveTheirRowSet()
+    {
+        QFETCH(QString, then);
+        testlib::TestDatabase db;
+        addThreeRows(db);
+        auto ds = testlib::OpenJournal(db);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"kept.xlsx"_s);
+        e.SetDataSource(ds.get());
+        e.SetFieldList(dateIncome());
+        e.Open();
+        e.SetCells(1, 1, u"标题"_s);
+        e.SetRowPos(2);
+        QCOMPARE(e.Export(), 3);
+        QCOMPARE(e.GetCells(2, 3), u"12.50"_s);
+        if (then == u"reopened"_s) {
+            ds->SetSelectSQL(u"SELECT '1999-01-01' AS \"日期\", 7 AS \"收入\" FROM RDB$DATABASE"_s);
+            ds->Open();
+        } else if (then == u"closed"_s) {
+            ds->Close();
+        } else if (then == u"destroyed"_s) {
+            ds.reset();
+        } else if (then == u"overwritten"_s) {
+            e.SetCells(2, 3, u"改"_s);
+            QCOMPARE(e.GetCells(2, 3), u"改"_s);
+        }
+        QCOMPARE(e.GetCells(1, 2), u"2009-05-01"_s);
+        e.SetCells(1, 6, u"合计"_s);
+        e.Quit();
+
+        const testlib::XlsxContent x = testlib::ReadXlsx(e.SaveFileName);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.cells.size(), 8);
+        QCOMPARE(x.Shown(1, 1), u"标题"_s);
+        const QStringList dates{u"2009-05-01"_s, u"2009-05-02"_s, u"2009-05-03"_s};
+        const QList<double> incomes{100, 12.5, 0.05};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(x.Cell(1, 2 + i).value.toDateTime().date().toString(Qt::ISODate), dates[i]);
+            if (then == u"overwritten"_s && i == 1)
+                QCOMPARE(x.Shown(2, 3), u"改"_s);
+            else
+                QCOMPARE(x.Cell(2, 2 + i).value.toDouble(), incomes[i]);
+        }
+        QCOMPARE(x.Shown(1, 6), u"合计"_s);
+    }
+
+    // Rows exported twice over the same place: the second export is what stays.
+    void exportOverAnExportReplacesIt()
+    {
+        testlib::TestDatabase db;
+        addThreeRows(db);
+        const auto ds = testlib::OpenJournal(db);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"twice.xlsx"_s);
+        e.SetDataSource(ds.get());
+        e.Open();
+        e.SetFieldList(dateIncome());
+        e.Export();
+        e.SetRowPos(2);
+        e.SetColPos(2);
+        e.SetFieldList({u"收入"_s});
+        e.Export();
+        e.Quit();
+        const testlib::XlsxContent x = testlib::ReadXlsx(e.SaveFileName);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.cells.size(), 7);
+        QCOMPARE(x.Cell(2, 1).value.toDouble(), 100.0);
+        QCOMPARE(x.Cell(2, 2).value.toDouble(), 100.0);
+        QCOMPARE(x.Cell(2, 3).value.toDouble(), 12.5);
+        QCOMPARE(x.Cell(2, 4).value.toDouble(), 0.05);
+        QCOMPARE(x.Cell(1, 3).value.toDateTime().date(), QDate(2009, 5, 3));
+    }
 };
 
 VUZUR_TEST_MAIN(TestVeskExportExcel)

@@ -7,6 +7,7 @@
 #include "tests/testlib/Pdfreader.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
+#include <QSignalSpy>
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -377,6 +378,77 @@ private slots:
             QCOMPARE(sheet.Shown(col, 4), totals[col - 1]);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
+    }
+
+    // n entries on 2009-03-01 and one on 2009-07-01, in one statement.
+    void addYear(int n)
+    {
+        db->Exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                 u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\") "
+                 u"VALUES ('2009-03-01', 1, 0, '1'); i = i + 1; END END"_s.arg(n));
+        addEntry(*db, u"2009-07-01"_s);
+    }
+
+    void aLongPeriodFillsInSlicesAndAnotherCancelsIt()
+    {
+        addYear(1000);
+        pick(QDate(2009, 7, 1));
+        QSignalSpy filled(frame->Journal->ds数据, &vesk::TVeskDataSet::filled);
+        choose(2);
+        // The first screenful is there before the rest is read.
+        QVERIFY(frame->Journal->ds数据->Filling());
+        QVERIFY(frame->grd数据->model()->rowCount() > 0);
+        QVERIFY(frame->grd数据->model()->rowCount() < 1001);
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(frame->grd数据->model()->rowCount(), 1001);
+
+        // 当天 chosen while 本年 is still being read.
+        frame->btn刷新->click();
+        QVERIFY(frame->Journal->ds数据->Filling());
+        choose(0);
+        QVERIFY(!frame->Journal->ds数据->Filling());
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(dates(), QStringList{u"2009-07-01"_s});
+        // The other queries of the module (after a change) still read every row at once.
+        choose(2);
+        frame->Journal->ds数据->Open();
+        QVERIFY(!frame->Journal->ds数据->Filling());
+        QCOMPARE(frame->grd数据->model()->rowCount(), 1001);
+    }
+
+    void aFillThatBreaksOffIsReported()
+    {
+        db->Exec(u"CREATE TABLE ROWS_T (N INTEGER)"_s);
+        db->Exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 3000) DO BEGIN "
+                 u"INSERT INTO ROWS_T VALUES (:i); i = i + 1; END END"_s);
+        testlib::MessageRecorder messages;
+        vesk::TVeskDataSet* rows = frame->Journal->ds数据;
+        QSignalSpy failed(rows, &vesk::TVeskDataSet::fillFailed);
+        rows->SetSelectSQL(u"SELECT N, 1 / (N - 2000) AS Q FROM ROWS_T ORDER BY N"_s);
+        rows->OpenInSlices(10);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().owner, frame.get());
+        QVERIFY(messages.Last().contains(u"从数据库读取数据时出错"_s));
+        // What was read stays listed.
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2000);
+    }
+
+    void exportOfAListStillFillingHoldsEveryRow()
+    {
+        addYear(1000);
+        pick(QDate(2009, 7, 1));
+        choose(2);
+        QVERIFY(frame->Journal->ds数据->Filling());
+        int exported = -1;
+        testlib::OnNextModal([&](QWidget* modal) {
+            if (auto* dialog = dynamic_cast<T导出Excel窗口*>(modal))
+                exported = dialog->veskeeMS->DataSource()->RecordCount();
+            modal->close();
+        });
+        QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+        QCOMPARE(exported, 1001);
     }
 
     void addOpensTheEntryDialogOnTheFramesModule()

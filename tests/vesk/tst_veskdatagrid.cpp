@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 using vesk::TVeskColumn;
@@ -160,6 +161,57 @@ private slots:
         QCOMPARE(testlib::ColumnTexts(grid.model(), 2), (QStringList{u"10"_s, u"3"_s, u"1"_s, u"0"_s}));
         QCOMPARE(dataSet.FieldText(u"单位名称"_s), u"甲"_s); // the row set's first row ...
         QCOMPARE(grid.currentIndex().row(), 1);              // ... where the order put it
+    }
+
+    void slicedFillGrowsTheGridInTheChosenOrder_data()
+    {
+        QTest::addColumn<int>("sortColumn"); // -1: the row set's order
+        QTest::addColumn<int>("order");
+        QTest::newRow("unsorted") << -1 << int(Qt::AscendingOrder);
+        QTest::newRow("by amount, descending") << 1 << int(Qt::DescendingOrder);
+        QTest::newRow("by name") << 0 << int(Qt::AscendingOrder);
+    }
+
+    void slicedFillGrowsTheGridInTheChosenOrder()
+    {
+        // A title clicked before or while the rows come keeps sorting the slices in.
+        QFETCH(int, sortColumn);
+        QFETCH(int, order);
+        testlib::TestDatabase db;
+        db.Exec(
+            u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 900) DO BEGIN "
+            u"INSERT INTO \"往来单位\" (\"单位名称\", \"收入累计\", \"帐目累计\") "
+            u"VALUES ('N' || LPAD(MOD(:i * 7, 900), 3, '0'), MOD(:i * 37, 901), 0); i = i + 1; END END"_s);
+        TVeskDataSet dataSet;
+        dataSet.SetConnectionName(db.Module()->ConnectionName());
+        dataSet.SetSelectSQL(PartnerSelect);
+        TVeskDataGrid grid;
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.SetDataSet(&dataSet);
+        grid.SetColumns(partnerColumns());
+        grid.sortByColumn(sortColumn, Qt::SortOrder(order));
+        QSignalSpy filled(&dataSet, &TVeskDataSet::filled);
+        dataSet.OpenInSlices(20);
+        QCOMPARE(grid.model()->rowCount(), 20);
+        QCOMPARE(grid.currentIndex().row(), grid.ViewRow(0));
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(grid.Model()->rowCount(), 900);
+        QCOMPARE(grid.model()->rowCount(), 900);
+
+        // What the same rows opened at once show in the same order.
+        TVeskDataSet whole;
+        whole.SetConnectionName(db.Module()->ConnectionName());
+        whole.SetSelectSQL(PartnerSelect);
+        TVeskDataGrid reference;
+        reference.SetDataSet(&whole);
+        reference.SetColumns(partnerColumns());
+        reference.sortByColumn(sortColumn, Qt::SortOrder(order));
+        whole.Open();
+        for (int column = 0; column < 2; ++column)
+            QCOMPARE(testlib::ColumnTexts(grid.model(), column),
+                     testlib::ColumnTexts(reference.model(), column));
+        // The row set's current row is still the one shown current.
+        QCOMPARE(grid.SourceRow(grid.currentIndex().row()), dataSet.RecNo() - 1);
     }
 
     void amountText_data()

@@ -3,6 +3,8 @@
 #include "vesk/Veskdataset.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using vesk::FieldKind;
 using vesk::TVeskDataSet;
@@ -26,6 +28,42 @@ void addPartners(const testlib::TestDatabase& db, const QStringList& names)
 {
     for (const QString& name : names)
         db.Exec(QStringLiteral(R"(INSERT INTO "往来单位" ("单位名称") VALUES ('%1'))").arg(name));
+}
+
+// n partners "P0001" ... in one statement.
+void addNumberedPartners(const testlib::TestDatabase& db, int n)
+{
+    db.Exec(QStringLiteral(R"(EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN )"
+                           R"(INSERT INTO "往来单位" ("单位名称") VALUES ('P' || LPAD(:i, 4, '0')); )"
+                           R"(i = i + 1; END END)")
+                .arg(n));
+}
+
+QStringList numberedNames(int n)
+{
+    QStringList names;
+    for (int i = 1; i <= n; ++i)
+        names << QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
+
+QStringList columnOf(const TVeskDataSet& set, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < set.RecordCount(); ++row)
+        texts << set.Text(row, column);
+    return texts;
+}
+
+// Transactions the connection has open besides the one asking.
+int otherTransactions(const testlib::TestDatabase& db)
+{
+    QSqlQuery query(QSqlDatabase::database(db.Module()->ConnectionName()));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS "
+                                   "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")) ||
+        !query.next())
+        return -1;
+    return query.value(0).toInt() - 1;
 }
 
 QString raisedMessage(const std::function<void()>& action)
@@ -69,6 +107,14 @@ private slots:
     void reopeningSeesNewRows();
     void signalsAroundChanges();
     void cellAccess();
+    void slicedFillEndsWithEveryRow_data();
+    void slicedFillEndsWithEveryRow();
+    void slicedFillReleasesTheQuery_data();
+    void slicedFillReleasesTheQuery();
+    void newQueryCancelsTheFill();
+    void finishFillReadsTheRest();
+    void aFillThatBreaksOffKeepsWhatItRead_data();
+    void aFillThatBreaksOffKeepsWhatItRead();
 };
 
 void TestDataSet::closedUntilOpened()
@@ -504,6 +550,179 @@ void TestDataSet::cellAccess()
     const QByteArray kept = set->Utf8(1, 1);
     set->Close();
     QCOMPARE(kept, QStringLiteral("😀").toUtf8()); // a copy, not a view into the closed set
+}
+
+void TestDataSet::slicedFillEndsWithEveryRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstRows");
+    QTest::newRow("none") << 0 << 10;
+    QTest::newRow("fewer than the first slice") << 3 << 10;
+    QTest::newRow("exactly the first slice") << 10 << 10;
+    QTest::newRow("one more") << 11 << 10;
+    QTest::newRow("many slices") << 1500 << 10;
+}
+
+void TestDataSet::slicedFillEndsWithEveryRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, firstRows);
+    testlib::TestDatabase db;
+    addNumberedPartners(db, rows);
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    set.SetSelectSQL(QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" ORDER BY "单位名称")"));
+    QSignalSpy filled(&set, &TVeskDataSet::filled);
+    QSignalSpy appended(&set, &TVeskDataSet::rowsAppended);
+    QSignalSpy about(&set, &TVeskDataSet::rowsAboutToBeAppended);
+    // Each announcement comes while the count is still the old one.
+    connect(&set, &TVeskDataSet::rowsAboutToBeAppended, this,
+            [&set](int first, int) { QCOMPARE(set.RecordCount(), first); });
+    set.OpenInSlices(firstRows);
+    QVERIFY(set.Active());
+    QCOMPARE(set.RecordCount(), std::min(rows, firstRows));
+    QCOMPARE(set.RecNo(), rows > 0 ? 1 : 0);
+    if (set.Filling())
+        QVERIFY(filled.wait(20000));
+    QCOMPARE(filled.count(), 1);
+    QVERIFY(!set.Filling());
+    QCOMPARE(set.RecordCount(), rows);
+    QCOMPARE(columnOf(set, 0), numberedNames(rows));
+    // The slices join without gaps from the first screenful to the end.
+    int next = std::min(rows, firstRows);
+    for (int i = 0; i < appended.count(); ++i) {
+        QCOMPARE(appended[i].at(0).toInt(), next);
+        QCOMPARE(about[i], appended[i]);
+        next = appended[i].at(1).toInt() + 1;
+    }
+    QCOMPARE(next, rows);
+    QCOMPARE(set.RecNo(), rows > 0 ? 1 : 0);
+}
+
+void TestDataSet::slicedFillReleasesTheQuery_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("fill completes") << QStringLiteral("complete");
+    QTest::newRow("set closed") << QStringLiteral("close");
+    QTest::newRow("set opened at once") << QStringLiteral("open");
+    QTest::newRow("set destroyed") << QStringLiteral("destroy");
+}
+
+void TestDataSet::slicedFillReleasesTheQuery()
+{
+    QFETCH(QString, end);
+    testlib::TestDatabase db;
+    db.Exec(QStringLiteral("CREATE TABLE ROWS_T (N INTEGER)"));
+    db.Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 2000) DO BEGIN "
+                           "INSERT INTO ROWS_T VALUES (:i); i = i + 1; END END"));
+    auto set = std::make_unique<TVeskDataSet>();
+    set->SetConnectionName(db.Module()->ConnectionName());
+    set->SetSelectSQL(QStringLiteral("SELECT N FROM ROWS_T ORDER BY N"));
+    QSignalSpy filled(set.get(), &TVeskDataSet::filled);
+    set->OpenInSlices(5);
+    QVERIFY(set->Filling());
+    QCOMPARE(otherTransactions(db), 1);
+    if (end == QLatin1String("complete")) {
+        QVERIFY(filled.wait(20000));
+        QCOMPARE(set->RecordCount(), 2000);
+    } else if (end == QLatin1String("close")) {
+        set->Close();
+        QVERIFY(!set->Filling());
+        QVERIFY(!set->Active());
+    } else if (end == QLatin1String("open")) {
+        set->SetSelectSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        set->Open();
+        QCOMPARE(set->RecordCount(), 1);
+    } else {
+        set.reset();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(otherTransactions(db), 0);
+    if (set) {
+        QCOMPARE(filled.count(), end == QLatin1String("complete") ? 1 : 0);
+        QVERIFY(!set->Filling());
+    }
+}
+
+void TestDataSet::newQueryCancelsTheFill()
+{
+    testlib::TestDatabase db;
+    addNumberedPartners(db, 1200);
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    set.SetSelectSQL(QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" ORDER BY "单位名称")"));
+    QSignalSpy filled(&set, &TVeskDataSet::filled);
+    set.OpenInSlices(10);
+    QVERIFY(set.Filling());
+    // Another period chosen while the first still fills: only the new rows arrive.
+    set.SetSelectSQL(QStringLiteral(
+        R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" > 'P1100' ORDER BY "单位名称")"));
+    set.OpenInSlices(10);
+    QVERIFY(filled.wait(20000));
+    QCoreApplication::processEvents();
+    QCOMPARE(filled.count(), 1);
+    QCOMPARE(columnOf(set, 0), numberedNames(1200).mid(1100));
+}
+
+void TestDataSet::finishFillReadsTheRest()
+{
+    testlib::TestDatabase db;
+    addNumberedPartners(db, 700);
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    set.SetSelectSQL(QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" ORDER BY "单位名称")"));
+    QSignalSpy filled(&set, &TVeskDataSet::filled);
+    {
+        // Through the guard a plain Open() fills in slices; afterwards it reads at once.
+        const vesk::TSlicedOpen sliced(&set);
+        set.Open();
+    }
+    QVERIFY(set.Filling());
+    QVERIFY(set.RecordCount() < 700);
+    set.FinishFill();
+    QVERIFY(!set.Filling());
+    QCOMPARE(filled.count(), 1);
+    QCOMPARE(columnOf(set, 0), numberedNames(700));
+    set.Open();
+    QVERIFY(!set.Filling());
+    QCOMPARE(set.RecordCount(), 700);
+}
+
+void TestDataSet::aFillThatBreaksOffKeepsWhatItRead_data()
+{
+    QTest::addColumn<bool>("finishAtOnce");
+    QTest::newRow("from the event loop") << false;
+    QTest::newRow("finished at once") << true;
+}
+
+void TestDataSet::aFillThatBreaksOffKeepsWhatItRead()
+{
+    QFETCH(bool, finishAtOnce);
+    testlib::TestDatabase db;
+    db.Exec(QStringLiteral("CREATE TABLE ROWS_T (N INTEGER)"));
+    db.Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 3000) DO BEGIN "
+                           "INSERT INTO ROWS_T VALUES (:i); i = i + 1; END END"));
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    // Row 2000 divides by zero: the database fails in the middle of the answer.
+    set.SetSelectSQL(QStringLiteral("SELECT N, 1 / (N - 2000) AS Q FROM ROWS_T ORDER BY N"));
+    QSignalSpy failed(&set, &TVeskDataSet::fillFailed);
+    QSignalSpy filled(&set, &TVeskDataSet::filled);
+    set.OpenInSlices(10);
+    QVERIFY(set.Filling());
+    if (finishAtOnce) {
+        QVERIFY(raisedMessage([&] { set.FinishFill(); }) != QStringLiteral("<nothing raised>"));
+    } else {
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().at(0).toString().isEmpty());
+    }
+    QVERIFY(!set.Filling());
+    QCOMPARE(filled.count(), 0);
+    QVERIFY(set.Active());
+    QCOMPARE(set.RecordCount(), 2000);
+    QCOMPARE(set.Text(1999, 0), QStringLiteral("1999"));
+    QCOMPARE(otherTransactions(db), 0);
 }
 
 VUZUR_TEST_MAIN(TestDataSet)
