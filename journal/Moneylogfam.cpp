@@ -238,7 +238,7 @@ void T资金流水账框架::DeleteCurrent()
         try {
             Journal->CheckOpenDate(ReadDate(Journal->StoredDate()));
         } catch (const vesk::Exception& e) {
-            InfoBox(e.Message(), this);
+            ErrorBox(e.Message(), this);
             return;
         }
     }
