@@ -8,6 +8,8 @@
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -89,6 +91,9 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     act往来单位->setObjectName(QStringLiteral("act往来单位"));
     act往来单位->setToolTip(QStringLiteral("选择往来单位"));
     edt往来单位->installEventFilter(this);
+    // Company names run long; the box shows a whole one of eighteen characters.
+    edt往来单位->setMinimumWidth(edt往来单位->fontMetrics().horizontalAdvance(QString(18, QChar(0x4E00))) +
+                                 edt往来单位->fontMetrics().height() * 3);
 
     cbb经手人 = new TDropDownComboBox(client);
     cbb经手人->setObjectName(QStringLiteral("cbb经手人"));
@@ -144,7 +149,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
             auto* label = new QLabel(caption, client);
             label->setObjectName(QStringLiteral("lbl") + caption);
             label->setBuddy(entry.control);
-            entry.control->setMinimumWidth(220);
+            entry.control->setMinimumWidth(std::max(220, entry.control->minimumWidth()));
             grid->addWidget(label, 3 * row, column);
             grid->addWidget(entry.control, 3 * row + 1, column);
             order << entry.control;

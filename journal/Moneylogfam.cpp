@@ -117,13 +117,12 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     row->addWidget(btn上一天);
     row->addWidget(btn下一天);
     row->addWidget(btn刷新);
-    row->addStretch(1);
 
     pnl搜索 = new QFrame(this);
     pnl搜索->setObjectName(QStringLiteral("pnl搜索"));
     const QString longDate = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
     const auto rangePicker = [&](const QString& name, const QDate& date) {
-        auto* picker = new QDateEdit(pnl搜索);
+        auto* picker = new QDateEdit(pnl3);
         picker->setObjectName(name);
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(longDate);
@@ -160,11 +159,14 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     auto* searchRow = new QHBoxLayout(pnl搜索);
     searchRow->setContentsMargins(6, 0, 6, 3);
     searchRow->setSpacing(6);
-    searchRow->addWidget(new QLabel(QStringLiteral("从"), pnl搜索));
-    searchRow->addWidget(dtp从);
-    searchRow->addWidget(new QLabel(QStringLiteral("至"), pnl搜索));
-    searchRow->addWidget(dtp至);
-    searchRow->addSpacing(12);
+    // The range beside the period it belongs to: one row of both is wider than
+    // the main window opens.
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("从"), pnl3));
+    row->addWidget(dtp从);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnl3));
+    row->addWidget(dtp至);
+    row->addStretch(1);
     searchRow->addWidget(new QLabel(QStringLiteral("查找"), pnl搜索));
     searchRow->addWidget(edt搜索, 1);
     searchRow->addWidget(new QLabel(QStringLiteral("收支类别"), pnl搜索));
@@ -236,7 +238,7 @@ void T资金流水账框架::DeleteCurrent()
         try {
             Journal->CheckOpenDate(ReadDate(Journal->StoredDate()));
         } catch (const vesk::Exception& e) {
-            InfoBox(e.Message(), this);
+            ErrorBox(e.Message(), this);
             return;
         }
     }

@@ -84,7 +84,7 @@ void T结账窗口::Reload()
     try {
         settings = readSettings();
     } catch (const vesk::Exception& e) {
-        InfoBox(QStringLiteral("读取结账设置出错!\n") + e.Message(), this);
+        ErrorBox(QStringLiteral("读取结账设置出错!\n") + e.Message(), this);
     }
     const QDate closed = settings.结账日期;
     lbl已结账至->setText(closed.isValid() ? QStringLiteral("已结账至 ") + DateText(closed)
@@ -111,7 +111,7 @@ void T结账窗口::btn结账Click()
             return;
         SaveClosedThrough(主数据模块->ConnectionName(), through);
     } catch (const vesk::Exception& e) {
-        InfoBox(QStringLiteral("结账出错!\n") + e.Message(), this);
+        ErrorBox(QStringLiteral("结账出错!\n") + e.Message(), this);
         return;
     }
     Reload();
@@ -131,7 +131,7 @@ void T结账窗口::btn反结账Click()
             return;
         SaveClosedThrough(主数据模块->ConnectionName(), ReopenedThrough(settings, firstEntryDate()));
     } catch (const vesk::Exception& e) {
-        InfoBox(QStringLiteral("反结账出错!\n") + e.Message(), this);
+        ErrorBox(QStringLiteral("反结账出错!\n") + e.Message(), this);
         return;
     }
     Reload();

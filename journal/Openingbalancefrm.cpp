@@ -49,7 +49,7 @@ T期初设置窗口::T期初设置窗口(QWidget* owner) : QDialog(owner)
         try {
             settings = ReadBookSettings(主数据模块->ConnectionName());
         } catch (const vesk::Exception& e) {
-            InfoBox(QStringLiteral("读取期初设置出错!\n") + e.Message(), this);
+            ErrorBox(QStringLiteral("读取期初设置出错!\n") + e.Message(), this);
         }
     }
     dtp建账日期->setDate(settings.建账日期.isValid() ? settings.建账日期 : QDate::currentDate());
@@ -66,7 +66,7 @@ void T期初设置窗口::btn确定Click()
     const QString amount = edt期初余额->text().trimmed();
     static const QRegularExpression money(QStringLiteral("^-?\\d{1,16}(\\.\\d{1,2})?$"));
     if (!money.match(amount).hasMatch()) {
-        InfoBox(QStringLiteral("期初余额请输入金额（最多两位小数）"), this);
+        ErrorBox(QStringLiteral("期初余额请输入金额（最多两位小数）"), this);
         edt期初余额->setFocus();
         return;
     }
@@ -75,7 +75,7 @@ void T期初设置窗口::btn确定Click()
             throw vesk::Exception(QStringLiteral("数据库没有连接"));
         SaveOpeningBalance(主数据模块->ConnectionName(), dtp建账日期->date(), amount);
     } catch (const vesk::Exception& e) {
-        InfoBox(QStringLiteral("保存期初设置出错!\n") + e.Message(), this);
+        ErrorBox(QStringLiteral("保存期初设置出错!\n") + e.Message(), this);
         return;
     }
     InfoBox(QStringLiteral("保存期初设置完成!"), this);

@@ -7,9 +7,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +199,11 @@ private slots:
             bottom = global(row[0].first).bottom();
         }
         QCOMPARE(global(rows[0][0].first).left(), global(rows[4][0].first).left());
+        // A long company name shows whole, beside the lookup's button.
+        const QString longName = u"苏州工业园区恒通精密电子元件有限公司"_s;
+        QLineEdit* partner = dialog->edt往来单位;
+        QVERIFY(partner->width() >=
+                partner->fontMetrics().horizontalAdvance(longName) + partner->fontMetrics().height());
         // The buttons in a row below the fields: 保存并新增, 确定, 取消.
         QVERIFY(global(dialog->btn保存并新增).top() > bottom);
         QCOMPARE(global(dialog->btn保存并新增).top(), global(dialog->btn确定).top());

@@ -144,6 +144,7 @@ private slots:
         const int count = db->Count(u"资金流水账"_s);
         if (refused) {
             QCOMPARE(messages.Texts(), QStringList{ClosedMonthMessage});
+            QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
             QCOMPARE(count, stored.isValid() ? 1 : 0);
             if (stored.isValid())
                 QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(), stored);
@@ -164,6 +165,8 @@ private slots:
         frame.Journal->QueryBook(QDate(2009, 3, 31), QDate(2009, 3, 31));
         frame.DeleteCurrent();
         QCOMPARE(messages.Texts(), QStringList{ClosedMonthMessage});
+        // A refusal, not news: the warning sign.
+        QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(db->Count(u"资金流水账"_s), 1);
     }
 
@@ -247,6 +250,9 @@ private slots:
         dialog.edt期初余额->setText(typed);
         dialog.btn确定->click();
         QCOMPARE(messages.Texts(), QStringList{message});
+        // A refused amount warns; only the saved settings come as news.
+        QCOMPARE(messages.messages.first().kind,
+                 stored == u"0.00"_s ? vesk::MessageKind::Error : vesk::MessageKind::Info);
         const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
         QCOMPARE(settings.期初余额, stored);
         QCOMPARE(settings.建账日期, stored == u"0.00"_s ? QDate() : QDate(2009, 1, 1));
