@@ -62,6 +62,11 @@ public:
         spb.append(char(isc_spb_current_version));
         addShortString(spb, isc_spb_user_name, user.toUtf8());
         addShortString(spb, isc_spb_password, password.toUtf8());
+        // Every text we hand the service is UTF-8; without this the engine reads file
+        // names in the system's character set, and fails on a Chinese one under a locale
+        // it does not know.
+        spb.append(char(isc_spb_utf8_filename));
+        spb.append(char(0));
         const QByteArray name = service.toUtf8();
         if (isc_service_attach(m_status, static_cast<unsigned short>(name.size()), name.constData(),
                                &m_handle, static_cast<unsigned short>(spb.size()), spb.constData())) {
