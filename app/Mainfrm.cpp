@@ -4,11 +4,11 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "ui/Accessrights.h"
-#include "data/Maindm.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
@@ -83,7 +83,10 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, co
     return action;
 }
 
-const QString geometryKey = QStringLiteral("mainwindow/geometry");
+// The client's rectangle, put back as a client's rectangle. Not saveGeometry(): restored
+// before the window manager has framed the window, that puts the client where the frame
+// was, and the window creeps down by a title bar at every start.
+const QString placeKey = QStringLiteral("mainwindow/place");
 
 } // namespace
 
@@ -99,11 +102,13 @@ void PlaceOnScreen(QWidget* window, bool centre)
     QSize size = window->size().boundedTo(room.size() - frame).expandedTo(window->minimumSize());
     window->resize(size);
     QRect place(window->pos(), size + frame);
-    if (centre || !room.contains(place)) {
-        place.moveCenter(room.center());
-        place.moveLeft(std::max(place.left(), room.left()));
-        place.moveTop(std::max(place.top(), room.top()));
-    }
+    // A place that fits is left alone: move() places the frame, and would shift a client
+    // rectangle put back by setGeometry() down by the title bar.
+    if (!centre && room.contains(place))
+        return;
+    place.moveCenter(room.center());
+    place.moveLeft(std::max(place.left(), room.left()));
+    place.moveTop(std::max(place.top(), room.top()));
     window->move(place.topLeft());
 }
 
@@ -117,7 +122,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     setFont(SongFont(14));
     setMinimumSize(500, 320);
     resize(800, 600);
-    const bool remembered = restoreGeometry(vesk::UserSetting(geometryKey).toByteArray());
+    const QRect place = vesk::UserSetting(placeKey).toRect();
+    const bool remembered = place.isValid();
+    if (remembered)
+        setGeometry(place);
     PlaceOnScreen(this, !remembered);
 
     actmgrMain = new QObject(this);
@@ -225,7 +233,7 @@ T主窗口::~T主窗口()
 {
     m_destroying = true;
     if (m_shown)
-        vesk::SetUserSetting(geometryKey, saveGeometry());
+        vesk::SetUserSetting(placeKey, geometry());
     vesk::SetNoticePresenter(std::move(m_previousNotice));
     destroyFrames();
     removeRights();
