@@ -301,24 +301,11 @@ QString beforeCondition(const QString& from)
 
 } // namespace
 
-QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
+namespace {
+
+// What a filter keeps, as a condition on the block's row variables; "" keeps all.
+QString filterCondition(const TJournalFilter& filter)
 {
-    const QString first = literal(boundText(from)), last = literal(boundText(to));
-    QStringList columns{quotedName(jc索引)};
-    for (const QString& field : journalFields())
-        columns << Enquote(field, QStringLiteral("\""));
-    const QString list = columns.join(QStringLiteral(", "));
-    // The window runs over the range only: everything before it is in its first
-    // row's balance already, so a long book is not sorted to list one day. It sorts
-    // keys alone, and the rows join it by key: sorting whole rows, with their wide
-    // text columns, took five times the plain listing.
-    QString sql = QStringLiteral("SELECT %1, \"帐\".\"余额\" FROM (SELECT \"索引\" AS \"键\", "
-                                 "CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
-                                 "(SELECT COALESCE(SUM(%2), 0) FROM \"资金流水账\" WHERE %3) + "
-                                 "SUM(%2) OVER (ORDER BY \"日期\", \"索引\") AS NUMERIC(18,2)) AS \"余额\" "
-                                 "FROM \"资金流水账\" WHERE \"日期\" >= %4 AND \"日期\" <= %5) AS \"帐\" "
-                                 "JOIN \"资金流水账\" AS \"行\" ON \"行\".\"索引\" = \"帐\".\"键\"")
-                      .arg(list, kNet, beforeCondition(first), first, last);
     QStringList conditions;
     const QString text = filter.text.trimmed();
     if (!text.isEmpty()) {
@@ -333,11 +320,64 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
                           literal(QString::number(filter.category));
     if (!filter.kind.isEmpty())
         conditions << quotedName(jc款项类别) + QStringLiteral("=") + literal(filter.kind);
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    // No ORDER BY: the rows come in the window's order (日期, 索引), the keys leading
-    // the join; sorting the joined rows again would cost what the narrow sort saved.
-    return sql + QLatin1Char(';');
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+// A listed amount in cents. The row set writes decimals as -?digits.dd, which is
+// read here without building a string; anything else goes the general way.
+qint64 cellCents(const QByteArray& cell)
+{
+    qsizetype i = 0;
+    const bool negative = !cell.isEmpty() && cell[0] == '-';
+    if (negative)
+        ++i;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9' && digits < 16; ++i, ++digits)
+        whole = whole * 10 + (cell[i] - '0');
+    qint64 fraction = 0;
+    int places = 0;
+    if (i < cell.size() && cell[i] == '.') {
+        for (++i; i < cell.size() && cell[i] >= '0' && cell[i] <= '9' && places < 2; ++i, ++places)
+            fraction = fraction * 10 + (cell[i] - '0');
+    }
+    if (i != cell.size())
+        return CentsOf(QString::fromUtf8(cell));
+    for (; places < 2; ++places)
+        fraction *= 10;
+    const qint64 cents = whole * 100 + fraction;
+    return negative ? -cents : cents;
+}
+
+} // namespace
+
+QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
+{
+    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    QStringList names{quotedName(jc索引)};
+    for (const QString& field : journalFields())
+        names << Enquote(field, QStringLiteral("\""));
+    QStringList returns, columns, into;
+    for (const QString& name : std::as_const(names)) {
+        returns << name + QStringLiteral(" TYPE OF COLUMN \"资金流水账\".") + name;
+        columns << QStringLiteral("\"行\".") + name;
+        into << QLatin1Char(':') + name;
+    }
+    // A block that walks the range on the (日期, 索引) index, carrying the balance
+    // from row to row: no sort, no join, and each row read once. A window function
+    // sorts its rows whatever the index offers. Hidden rows move the balance too.
+    const QString condition = filterCondition(filter);
+    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2)) AS BEGIN "
+                          "SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\" INTO :\"余额\"; "
+                          "\"余额\" = \"余额\" + (SELECT COALESCE(SUM(%2), 0) FROM \"资金流水账\" WHERE %3); "
+                          "FOR SELECT %4 FROM \"资金流水账\" AS \"行\" "
+                          "WHERE \"行\".\"日期\" >= %5 AND \"行\".\"日期\" <= %6 "
+                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %7 DO BEGIN "
+                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %8SUSPEND; "
+                          "END END")
+        .arg(returns.join(QStringLiteral(", ")), kNet, beforeCondition(first),
+             columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
+             condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition));
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
@@ -345,6 +385,7 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
     vesksql数据->SQL = BookSelect(from, to, filter);
     m_bookFrom = from;
     m_bookTo = to;
+    m_bookFiltered = !filterCondition(filter).isEmpty();
     vesksql数据->ActiveSQL();
 }
 
@@ -359,9 +400,19 @@ TJournalTotals T资金流水帐模块::BookTotals()
     if (rows->Active() && income >= 0 && expense >= 0) {
         totals.count = rows->RecordCount();
         for (int row = 0; row < totals.count; ++row) {
-            totals.income += CentsOf(rows->Text(row, income));
-            totals.expense += CentsOf(rows->Text(row, expense));
+            totals.income += cellCents(rows->Utf8(row, income));
+            totals.expense += cellCents(rows->Utf8(row, expense));
         }
+    }
+    // Unfiltered, the listing holds every entry of the range with the balance after
+    // it: the first row's tells the balance before the range, the last row's the one
+    // at its end, and the figures agree with the rows listed.
+    const int balance = rows->FieldIndex(QStringLiteral("余额"));
+    if (!m_bookFiltered && totals.count > 0 && balance >= 0) {
+        totals.opening = CentsOf(rows->Text(0, balance)) - CentsOf(rows->Text(0, income)) +
+                         CentsOf(rows->Text(0, expense));
+        totals.closing = CentsOf(rows->Text(totals.count - 1, balance));
+        return totals;
     }
     const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
     QSqlQuery q(主数据模块->db数据库());

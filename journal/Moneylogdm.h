@@ -141,4 +141,5 @@ public:
 private:
     QString get(TJournalColumn column);
     QDate m_bookFrom, m_bookTo;
+    bool m_bookFiltered = false;
 };

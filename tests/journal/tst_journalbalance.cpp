@@ -119,6 +119,47 @@ private slots:
         QCOMPARE(totalsText(m->BookTotals()), totals);
     }
 
+    // The unfiltered listing's totals are read off its balances, a filtered one's are
+    // summed by the database: a filter that hides nothing must give the same figures.
+    void totalsWithAndWithoutFilter_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("first row without amounts")
+            << QDate(2009, 2, 1) << QDate(2009, 2, 28) << "-13.05/99999999996.99/12.50/99999999971.44/4";
+        QTest::newRow("one day") << QDate(2009, 1, 31) << QDate(2009, 1, 31) << "-13.00/0.00/0.05/-13.05/1";
+        QTest::newRow("year") << QDate(2009, 1, 1) << QDate(2009, 12, 31)
+                              << "-13.00/99999999997.99/12.55/99999999972.44/6";
+        QTest::newRow("before every dated entry")
+            << QDate(2008, 1, 1) << QDate(2008, 12, 31) << "-13.00/0.00/0.00/-13.00/0";
+        QTest::newRow("after the last")
+            << QDate(2010, 1, 1) << QDate(2010, 12, 31) << "99999999972.44/0.00/0.00/99999999972.44/0";
+    }
+    void totalsWithAndWithoutFilter()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, totals);
+        SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2009, 1, 1), QStringLiteral("-20"));
+        const auto add = [this](const char* values) {
+            db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                                    "\"往来单位\", \"款项类别\") VALUES (%1, '甲', '现金')")
+                         .arg(QString::fromUtf8(values)));
+        };
+        add("NULL, 7, 0, '1'"); // no date: before every dated entry
+        add("'2009-01-31', 0, 0.05, '0'");
+        add("'2009-02-01', NULL, NULL, '1'");
+        add("'2009-02-01', 99999999999.99, 0, '1'");
+        add("'2009-02-02', -3, 0, '1'");
+        add("'2009-02-28', 0, 12.5, '0'");
+        add("'2009-03-01', 1, 0, '1'");
+        m->QueryBook(from, to);
+        QCOMPARE(totalsText(m->BookTotals()), totals);
+        m->QueryBook(from, to, TJournalFilter{QString(), -1, QStringLiteral("现金")});
+        QCOMPARE(totalsText(m->BookTotals()), totals);
+    }
+
     void searchAndFilters_data()
     {
         QTest::addColumn<QString>("text");
@@ -134,6 +175,7 @@ private slots:
         QTest::newRow("text in handler") << "王五" << -1 << "" << QStringList{"乙:7.00"};
         QTest::newRow("quote") << "o'k" << -1 << "" << QStringList{"丁:5.00"};
         QTest::newRow("percent is text") << "%" << -1 << "" << QStringList{};
+        QTest::newRow("placeholder is text") << "%1" << -1 << "" << QStringList{};
         QTest::newRow("expense") << "" << 0 << "" << QStringList{"乙:7.00", "丁:5.00"};
         QTest::newRow("kind") << "" << -1 << "现金" << QStringList{"甲:10.00", "丁:5.00"};
         QTest::newRow("all three") << "丁" << 0 << "现金" << QStringList{"丁:5.00"};
