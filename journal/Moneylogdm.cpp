@@ -385,7 +385,8 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
     vesksql数据->SQL = BookSelect(from, to, filter);
     m_bookFrom = from;
     m_bookTo = to;
-    m_bookFiltered = !filterCondition(filter).isEmpty();
+    m_bookCondition = filterCondition(filter);
+    m_bookFiltered = !m_bookCondition.isEmpty();
     vesksql数据->ActiveSQL();
 }
 
@@ -397,7 +398,23 @@ TJournalTotals T资金流水帐模块::BookTotals()
     vesk::TVeskDataSet* rows = ds数据;
     const int income = rows->FieldIndex(JournalColumns[jc收入]),
               expense = rows->FieldIndex(JournalColumns[jc支出]);
-    if (rows->Active() && income >= 0 && expense >= 0) {
+    const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
+    if (rows->Filling()) {
+        // Rows are still arriving: the period's figures come from the database.
+        QSqlQuery q(主数据模块->db数据库());
+        QString sql = QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
+                                     "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
+                                     "FROM \"资金流水账\" WHERE \"日期\" >= %1 AND \"日期\" <= %2")
+                          .arg(first, last);
+        if (!m_bookCondition.isEmpty())
+            sql += QStringLiteral(" AND (%1)").arg(m_bookCondition);
+        if (!q.exec(sql) || !q.next())
+            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                     QStringLiteral("无法计算本期合计。"));
+        totals.income = CentsOf(q.value(0).toString());
+        totals.expense = CentsOf(q.value(1).toString());
+        totals.count = q.value(2).toInt();
+    } else if (rows->Active() && income >= 0 && expense >= 0) {
         totals.count = rows->RecordCount();
         for (int row = 0; row < totals.count; ++row) {
             totals.income += cellCents(rows->Utf8(row, income));
@@ -408,13 +425,12 @@ TJournalTotals T资金流水帐模块::BookTotals()
     // it: the first row's tells the balance before the range, the last row's the one
     // at its end, and the figures agree with the rows listed.
     const int balance = rows->FieldIndex(QStringLiteral("余额"));
-    if (!m_bookFiltered && totals.count > 0 && balance >= 0) {
+    if (!m_bookFiltered && !rows->Filling() && totals.count > 0 && balance >= 0) {
         totals.opening = CentsOf(rows->Text(0, balance)) - CentsOf(rows->Text(0, income)) +
                          CentsOf(rows->Text(0, expense));
         totals.closing = CentsOf(rows->Text(totals.count - 1, balance));
         return totals;
     }
-    const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
     QSqlQuery q(主数据模块->db数据库());
     const QString sql =
         QStringLiteral(

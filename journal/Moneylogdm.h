@@ -142,4 +142,5 @@ private:
     QString get(TJournalColumn column);
     QDate m_bookFrom, m_bookTo;
     bool m_bookFiltered = false;
+    QString m_bookCondition; // the listing's search and filters, as a condition
 };
