@@ -41,6 +41,32 @@ private slots:
         db.reset();
     }
 
+    // GIVEN more entries than the first slice WHEN the listing is still filling THEN its
+    // totals are the database's, equal to those of the complete listing.
+    void totalsWhileRowsArrive()
+    {
+        for (int day = 1; day <= 28; ++day)
+            for (int i = 0; i < 30; ++i)
+                addEntry(*db, QStringLiteral("2009-02-%1").arg(day, 2, 10, QLatin1Char('0')), i % 3 ? 1 : 0,
+                         QStringLiteral("%1.25").arg(i + 1));
+        {
+            const vesk::TSlicedOpen sliced(m->ds数据);
+            m->QueryBook(QDate(2009, 2, 1), QDate(2009, 2, 28), TJournalFilter());
+        }
+        QVERIFY(m->ds数据->Filling());
+        QVERIFY(m->ds数据->RecordCount() < 28 * 30);
+        const TJournalTotals early = m->BookTotals();
+        m->ds数据->FinishFill();
+        QCOMPARE(m->ds数据->RecordCount(), 28 * 30);
+        const TJournalTotals done = m->BookTotals();
+        QCOMPARE(early.count, 28 * 30);
+        QCOMPARE(early.count, done.count);
+        QCOMPARE(early.income, done.income);
+        QCOMPARE(early.expense, done.expense);
+        QCOMPARE(early.opening, done.opening);
+        QCOMPARE(early.closing, done.closing);
+    }
+
     void cents_data()
     {
         QTest::addColumn<QString>("text");
