@@ -476,7 +476,7 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
         session.Start(request);
         const QStringList lines = session.ReadOutput(
             [&](const QString& line) { return !progress || progress(counter.Percent(line), line); },
-            [&] { return OnServer() || QFileInfo::exists(working); });
+            [&] { return (OnServer() && !reachable) || QFileInfo::exists(working); });
         if (!finished(lines, "closing file, committing, and finishing"))
             throw vesk::Exception(lines.value(lines.size() - 1));
     } catch (const TBackupCancelled&) {

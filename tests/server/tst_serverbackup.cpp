@@ -145,6 +145,8 @@ private slots:
     void aUserWithoutTheServiceRightsIsTold_data();
     void aUserWithoutTheServiceRightsIsTold();
     void automaticBackupsRotateOnTheSameHost();
+    void cancelLeavesNoFileOnTheServer_data();
+    void cancelLeavesNoFileOnTheServer();
 
 private:
     void showLoggedIn();
@@ -545,6 +547,34 @@ void TestServerBackup::automaticBackupsRotateOnTheSameHost()
     TInstallSettings remote = settings;
     remote.database = QStringLiteral("fbhost.example/%1:%2").arg(server->Port()).arg(m_db->Path());
     QVERIFY(!TBackupService(remote).FolderReachable());
+}
+
+void TestServerBackup::cancelLeavesNoFileOnTheServer_data()
+{
+    QTest::addColumn<int>("cancelAtLine");
+    QTest::newRow("first line") << 1;
+    QTest::newRow("midway") << 12;
+}
+
+void TestServerBackup::cancelLeavesNoFileOnTheServer()
+{
+    QFETCH(int, cancelAtLine);
+    seed(*m_db);
+    TBackupService service(m_db->Settings());
+    const QString name = service.DefaultFileName(TBackupService::TKind::Manual);
+    int lines = 0;
+    bool cancelled = false;
+    try {
+        service.Backup(name, [&](int, const QString&) { return ++lines < cancelAtLine; });
+    } catch (const TBackupCancelled&) {
+        cancelled = true;
+    }
+    QVERIFY(cancelled);
+    QCOMPARE(lines, cancelAtLine);
+    QCOMPARE(filesIn(backupFolder()), QStringList());
+    // The books stay usable and a later backup works.
+    m_db->Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('后来')"));
+    QVERIFY(QFileInfo(service.Backup(name)).size() > 0);
 }
 
 VUZUR_TEST_MAIN(TestServerBackup)
