@@ -366,14 +366,16 @@ void TestServerBackup::restoreFromTheMenuBringsBackEveryRow()
 
 void TestServerBackup::restoreIsRefusedWhileAnotherSeatIsAttached_data()
 {
-    QTest::addColumn<bool>("throughTheMenu");
-    QTest::newRow("menu, before the question") << true;
-    QTest::newRow("service, at the replace") << false;
+    QTest::addColumn<QString>("where");
+    QTest::newRow("menu, before the question") << "menu";
+    QTest::newRow("service, at the replace") << "complete";
+    // A seat that came after the check: the engine itself refuses to replace the books.
+    QTest::newRow("engine, replacing the books") << "engine";
 }
 
 void TestServerBackup::restoreIsRefusedWhileAnotherSeatIsAttached()
 {
-    QFETCH(bool, throughTheMenu);
+    QFETCH(QString, where);
     seed(*m_db);
     TBackupService service(m_db->Settings());
     m_choice = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
@@ -384,7 +386,7 @@ void TestServerBackup::restoreIsRefusedWhileAnotherSeatIsAttached()
     onConnection(*server, m_db->Path(), server->UserName(), server->UserPassword(), [&](QSqlDatabase& other) {
         QSqlQuery q(other);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"员工信息\"")));
-        if (throughTheMenu) {
+        if (where == QLatin1String("menu")) {
             showLoggedIn();
             m_messages->answers.enqueue(true);
             m_window->act恢复数据->trigger();
@@ -393,6 +395,12 @@ void TestServerBackup::restoreIsRefusedWhileAnotherSeatIsAttached()
                      qPrintable(m_messages->Last()));
             QVERIFY(m_messages->Last().endsWith(QStringLiteral("帐簿未改变。")));
             QVERIFY(!m_window->NeedLogin);
+        } else if (where == QLatin1String("engine")) {
+            m_db->Module()->Close();
+            const QString message =
+                testlib::Raised([&] { service.Restore(m_choice, m_db->Path(), {}, true); });
+            // The words the replace reads as a seat still attached.
+            QVERIFY2(message.contains(QStringLiteral("in use")), qPrintable(message));
         } else {
             const TBackupService::TPreparedRestore prepared = service.PrepareRestore(m_choice);
             m_db->Module()->Close();
