@@ -693,7 +693,6 @@ QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const
     const int seats = Attachments();
     if (seats > 0)
         throw vesk::Exception(SeatsMessage(seats));
-    const TTableCounts before = CheckTables(m_target.path);
     const QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
     try {
         Backup(kept);
@@ -705,17 +704,15 @@ QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const
         if (CheckTables(m_target.path) != prepared.counts)
             throw vesk::Exception(QStringLiteral("恢复后的帐簿与检查过的不一致。"));
     } catch (const vesk::Exception& e) {
-        // The service drops the database before it restores: see what is left.
-        TTableCounts now;
-        try {
-            now = CheckTables(m_target.path);
-        } catch (const vesk::Exception&) {
-        }
-        if (now == before) {
-            if (inUse(e) || Attachments() > 0)
-                throw vesk::Exception(SeatsMessage(std::max(1, Attachments())));
-            throw vesk::Exception(
-                QStringLiteral("无法在服务器上替换帐簿，帐簿未改变。\n%1").arg(e.Message()));
+        // A seat still attached stops the service before it drops the books; after
+        // that anything may be left, so the books just kept are put back.
+        if (inUse(e)) {
+            int seats = 1;
+            try {
+                seats = std::max(1, Attachments());
+            } catch (const vesk::Exception&) {
+            }
+            throw vesk::Exception(SeatsMessage(seats));
         }
         try {
             Restore(kept, m_target.path, {}, true);

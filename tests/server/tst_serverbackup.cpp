@@ -140,6 +140,7 @@ private slots:
     void restoreFromTheMenuBringsBackEveryRow();
     void restoreIsRefusedWhileAnotherSeatIsAttached_data();
     void restoreIsRefusedWhileAnotherSeatIsAttached();
+    void aBackupBrokenBeforeTheReplacePutsTheBooksBack();
     void badBackupChangesNothing_data();
     void badBackupChangesNothing();
     void aUserWithoutTheServiceRightsIsTold_data();
@@ -412,6 +413,33 @@ void TestServerBackup::restoreIsRefusedWhileAnotherSeatIsAttached()
     });
     QCOMPARE(dump(*server, m_db->Path()), changed);
     QCOMPARE(serverFiles(), filesBefore);
+}
+
+void TestServerBackup::aBackupBrokenBeforeTheReplacePutsTheBooksBack()
+{
+    // GIVEN a checked restore whose backup is cut short on the server before it replaces
+    seed(*m_db);
+    TBackupService service(m_db->Settings());
+    const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
+    changeEverything(*m_db);
+    const QStringList changed = dump(*server, m_db->Path());
+    const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
+    QFile file(backup);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    m_db->Module()->Close();
+
+    // WHEN the restore is completed
+    const QString message = testlib::Raised([&] { service.CompleteRestore(prepared); });
+
+    // THEN it says so and the books are as they were, from the backup just kept
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("无法在服务器上替换帐簿，已从 %1/VEDOD-恢复前-").arg(backupFolder())),
+             qPrintable(message));
+    QCOMPARE(dump(*server, m_db->Path()), changed);
+    service.DiscardRestore(prepared);
+    QCOMPARE(filesIn(server->DataFolder()), QStringList{QFileInfo(m_db->Path()).fileName()});
 }
 
 void TestServerBackup::badBackupChangesNothing_data()
