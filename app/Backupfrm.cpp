@@ -155,7 +155,12 @@ void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
         return;
     }
     if (service.OnServer())
-        InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName), owner);
+        InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName) +
+                    (service.FolderReachable()
+                         ? QStringLiteral("\n大小：%1")
+                               .arg(QLocale::system().formattedDataSize(QFileInfo(fileName).size()))
+                         : QString()),
+                owner);
     else
         InfoBox(QStringLiteral("备份完成。\n文件：%1\n大小：%2")
                     .arg(QDir::toNativeSeparators(fileName),

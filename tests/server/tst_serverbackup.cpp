@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -146,6 +148,7 @@ private slots:
     void aUserWithoutTheServiceRightsIsTold_data();
     void aUserWithoutTheServiceRightsIsTold();
     void automaticBackupsRotateOnTheSameHost();
+    void aServerFolderElsewhereIsTypedIn();
     void cancelLeavesNoFileOnTheServer_data();
     void cancelLeavesNoFileOnTheServer();
 
@@ -256,13 +259,14 @@ void TestServerBackup::backupFromTheMenuLandsOnTheServer()
     QCOMPARE(backups.size(), 1);
     QVERIFY(backups[0].startsWith(QStringLiteral("VEDOD-")) && backups[0].endsWith(QStringLiteral(".fbk")));
     QCOMPARE(m_messages->messages.size(), 1);
+    const QString backup = backupFolder() + QLatin1Char('/') + backups[0];
     QCOMPARE(m_messages->Last(),
-             QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1/%2").arg(backupFolder(), backups[0]));
+             QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1\n大小：%2")
+                 .arg(backup, QLocale::system().formattedDataSize(QFileInfo(backup).size())));
     QVERIFY(!m_window->NeedLogin);
     // It is a real backup of these books: it restores, validates and holds their rows.
     TBackupService service(m_db->Settings());
-    const TBackupService::TPreparedRestore prepared =
-        service.PrepareRestore(backupFolder() + '/' + backups[0]);
+    const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
     QCOMPARE(prepared.counts.value(QStringLiteral("资金流水账")), 2);
     QCOMPARE(prepared.counts.value(QStringLiteral("员工信息")), 1);
     QCOMPARE(QFileInfo(prepared.restoredFile).path(), server->DataFolder());
@@ -611,6 +615,22 @@ void TestServerBackup::cancelLeavesNoFileOnTheServer()
     // The books stay usable and a later backup works.
     m_db->Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('后来')"));
     QVERIFY(QFileInfo(service.Backup(name)).size() > 0);
+}
+
+void TestServerBackup::aServerFolderElsewhereIsTypedIn()
+{
+    // The program's own chooser, for a folder that is on the server only.
+    const QString elsewhere = QStringLiteral("/srv/firebird/nicht-hier/Backup/");
+    QString offered;
+    testlib::OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY2(dialog, "the modal window is not the input dialog");
+        offered = dialog->textValue();
+        dialog->setTextValue(elsewhere + QStringLiteral("VEDOD-20261224-180000.fbk"));
+        dialog->accept();
+    });
+    QCOMPARE(m_previousChooser(nullptr, elsewhere), elsewhere + QStringLiteral("VEDOD-20261224-180000.fbk"));
+    QCOMPARE(offered, elsewhere);
 }
 
 VUZUR_TEST_MAIN(TestServerBackup)
