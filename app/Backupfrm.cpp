@@ -24,6 +24,7 @@ TBackupFileChooser& chooser()
 {
     static TBackupFileChooser current = [](QWidget* owner, const QString& folder) {
         // A server's folder on another machine cannot be browsed: its path is typed.
+        // (Local books always pass a folder that is there.)
         if (!QFileInfo(folder).isDir())
             return QInputDialog::getText(owner, QStringLiteral("选择要恢复的备份"),
                                          QStringLiteral("备份文件在数据库服务器上的完整路径："),
@@ -176,7 +177,12 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         return false;
     }
     TBackupService service(settings);
-    const QString backupFile = chooser() ? chooser()(owner, service.Folder()) : QString();
+    // Books of this machine have their folder here even before the first backup; a
+    // folder that is not here is on the server.
+    QString folder = service.Folder();
+    if (!service.OnServer() && !QFileInfo(folder).isDir())
+        folder = QFileInfo(settings.DatabaseTarget().path).absolutePath();
+    const QString backupFile = chooser() ? chooser()(owner, folder) : QString();
     if (backupFile.isEmpty())
         return false;
     TBackupService::TPreparedRestore prepared;

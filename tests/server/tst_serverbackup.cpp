@@ -149,11 +149,14 @@ private slots:
     void aUserWithoutTheServiceRightsIsTold();
     void automaticBackupsRotateOnTheSameHost();
     void aServerFolderElsewhereIsTypedIn();
+    void theChooserIsOfferedAFolderThatIsThere_data();
+    void theChooserIsOfferedAFolderThatIsThere();
     void cancelLeavesNoFileOnTheServer_data();
     void cancelLeavesNoFileOnTheServer();
 
 private:
-    void showLoggedIn();
+    void showLoggedIn() { showLoggedIn(m_db->Settings()); }
+    void showLoggedIn(const TInstallSettings& settings);
     void grantCreateDatabase(bool grant);
     QString backupFolder() const { return QFileInfo(m_db->Path()).path() + QStringLiteral("/Backup"); }
     // Every file of the server's data folder and its backup folder.
@@ -234,9 +237,9 @@ void TestServerBackup::cleanup()
     m_db.reset();
 }
 
-void TestServerBackup::showLoggedIn()
+void TestServerBackup::showLoggedIn(const TInstallSettings& settings)
 {
-    m_window = std::make_unique<T主窗口>(nullptr, m_db->Settings());
+    m_window = std::make_unique<T主窗口>(nullptr, settings);
     testlib::OnNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<T登录窗口*>(modal);
         QVERIFY2(dialog, "the modal window is not the login dialog");
@@ -631,6 +634,31 @@ void TestServerBackup::aServerFolderElsewhereIsTypedIn()
     });
     QCOMPARE(m_previousChooser(nullptr, elsewhere), elsewhere + QStringLiteral("VEDOD-20261224-180000.fbk"));
     QCOMPARE(offered, elsewhere);
+}
+
+void TestServerBackup::theChooserIsOfferedAFolderThatIsThere_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("books here before their first backup") << false;
+    QTest::newRow("server on this machine") << true;
+}
+
+void TestServerBackup::theChooserIsOfferedAFolderThatIsThere()
+{
+    // A folder that is not here means one on the server, whose path is typed in.
+    QFETCH(bool, onServer);
+    std::unique_ptr<testlib::TestDatabase> local;
+    if (!onServer)
+        local = std::make_unique<testlib::TestDatabase>();
+    const TInstallSettings settings = onServer ? m_db->Settings() : local->Settings();
+    showLoggedIn(settings);
+    m_window->act恢复数据->trigger();
+    const QString expected =
+        onServer ? backupFolder() + QLatin1Char('/') : QFileInfo(local->Path()).absolutePath();
+    QCOMPARE(m_chosen, QStringList{expected});
+    QVERIFY(QFileInfo(expected).isDir());
+    QCOMPARE(m_messages->messages.size(), 0);
+    m_window.reset();
 }
 
 VUZUR_TEST_MAIN(TestServerBackup)
