@@ -347,6 +347,9 @@ void TBackupService::dropOnServer(const QString& file) const
     dpb.append(char(isc_dpb_version1));
     TServiceSession::addShortString(dpb, isc_dpb_user_name, m_settings.user.toUtf8());
     TServiceSession::addShortString(dpb, isc_dpb_password, m_settings.password.toUtf8());
+    // The name is UTF-8 whatever the system's character set (the restored file's is Chinese).
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
     const QByteArray name = address(file).toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
