@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
@@ -21,6 +23,12 @@ namespace {
 TBackupFileChooser& chooser()
 {
     static TBackupFileChooser current = [](QWidget* owner, const QString& folder) {
+        // A server's folder on another machine cannot be browsed: its path is typed.
+        // (Local books always pass a folder that is there.)
+        if (!QFileInfo(folder).isDir())
+            return QInputDialog::getText(owner, QStringLiteral("选择要恢复的备份"),
+                                         QStringLiteral("备份文件在数据库服务器上的完整路径："),
+                                         QLineEdit::Normal, folder);
         return QFileDialog::getOpenFileName(owner, QStringLiteral("选择要恢复的备份"), folder,
                                             QStringLiteral("备份文件 (*.fbk);;所有文件 (*)"));
     };
@@ -148,7 +156,12 @@ void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
         return;
     }
     if (service.OnServer())
-        InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName), owner);
+        InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName) +
+                    (service.FolderReachable()
+                         ? QStringLiteral("\n大小：%1")
+                               .arg(QLocale::system().formattedDataSize(QFileInfo(fileName).size()))
+                         : QString()),
+                owner);
     else
         InfoBox(QStringLiteral("备份完成。\n文件：%1\n大小：%2")
                     .arg(QDir::toNativeSeparators(fileName),
@@ -164,11 +177,12 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         return false;
     }
     TBackupService service(settings);
-    if (service.OnServer()) {
-        InfoBox(QStringLiteral("数据库在服务器上，请在服务器上恢复备份（见说明文件）。"), owner);
-        return false;
-    }
-    const QString backupFile = chooser() ? chooser()(owner, service.Folder()) : QString();
+    // Books of this machine have their folder here even before the first backup; a
+    // folder that is not here is on the server.
+    QString folder = service.Folder();
+    if (!service.OnServer() && !QFileInfo(folder).isDir())
+        folder = QFileInfo(settings.DatabaseTarget().path).absolutePath();
+    const QString backupFile = chooser() ? chooser()(owner, folder) : QString();
     if (backupFile.isEmpty())
         return false;
     TBackupService::TPreparedRestore prepared;
@@ -185,6 +199,22 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         InfoBox(e.Message() + QStringLiteral("\n帐簿未改变。"), owner);
         return false;
     }
+    // A server restores only books no other seat has open; this program's own one
+    // closes after the question.
+    if (prepared.onServer) {
+        try {
+            const int others = service.Attachments() - (主数据模块 ? 1 : 0);
+            if (others > 0) {
+                service.DiscardRestore(prepared);
+                InfoBox(TBackupService::SeatsMessage(others), owner);
+                return false;
+            }
+        } catch (const vesk::Exception& e) {
+            service.DiscardRestore(prepared);
+            InfoBox(e.Message() + QStringLiteral("\n帐簿未改变。"), owner);
+            return false;
+        }
+    }
     if (!AskBox(TBackupService::RestoreQuestion(prepared), owner)) {
         service.DiscardRestore(prepared);
         return false;
@@ -200,8 +230,12 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         return false;
     }
     reopenBooks();
-    InfoBox(QStringLiteral("数据已恢复。\n原来的数据库保留为 %1。\n请重新登录。")
-                .arg(QDir::toNativeSeparators(kept)),
-            owner);
+    if (prepared.onServer)
+        InfoBox(QStringLiteral("数据已恢复。\n原来的帐簿备份在数据库服务器上：%1\n请重新登录。").arg(kept),
+                owner);
+    else
+        InfoBox(QStringLiteral("数据已恢复。\n原来的数据库保留为 %1。\n请重新登录。")
+                    .arg(QDir::toNativeSeparators(kept)),
+                owner);
     return true;
 }

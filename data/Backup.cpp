@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
@@ -51,6 +52,57 @@ QString statusText(const ISC_STATUS* status)
     return parts.join(QLatin1Char('\n'));
 }
 
+// The engine's error codes, for telling a refusal of rights from other failures.
+QList<ISC_STATUS> statusCodes(const ISC_STATUS* status)
+{
+    QList<ISC_STATUS> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS tag = *p++;
+        if (tag == isc_arg_gds)
+            codes << *p++;
+        else if (tag == isc_arg_cstring)
+            p += 2;
+        else
+            ++p;
+    }
+    return codes;
+}
+
+class TServiceError : public vesk::Exception
+{
+public:
+    TServiceError(const QString& message, const QList<ISC_STATUS>& codes)
+        : vesk::Exception(message), m_codes(codes)
+    {
+    }
+    bool Denied() const
+    {
+        return m_codes.contains(isc_adm_task_denied) || m_codes.contains(isc_no_priv) ||
+               Message().contains(QLatin1String("no permission")) ||
+               Message().contains(QLatin1String("SYSDBA or owner"));
+    }
+    bool InUse() const
+    {
+        return m_codes.contains(isc_obj_in_use) || m_codes.contains(isc_lock_timeout) ||
+               Message().contains(QLatin1String("in use"));
+    }
+
+private:
+    QList<ISC_STATUS> m_codes;
+};
+
+bool denied(const vesk::Exception& e)
+{
+    const auto* service = dynamic_cast<const TServiceError*>(&e);
+    return service ? service->Denied() : TServiceError(e.Message(), {}).Denied();
+}
+
+bool inUse(const vesk::Exception& e)
+{
+    const auto* service = dynamic_cast<const TServiceError*>(&e);
+    return service ? service->InUse() : TServiceError(e.Message(), {}).InUse();
+}
+
 // One service manager session: attach, start one action, read its output, detach.
 class TServiceSession
 {
@@ -72,7 +124,8 @@ public:
                                &m_handle, static_cast<unsigned short>(spb.size()), spb.constData())) {
             const QString reason = statusText(m_status);
             m_handle = 0;
-            throw vesk::Exception(QStringLiteral("无法连接数据库的服务管理器。\n%1").arg(reason));
+            throw TServiceError(QStringLiteral("无法连接数据库的服务管理器。\n%1").arg(reason),
+                                statusCodes(m_status));
         }
     }
     ~TServiceSession() { Detach(); }
@@ -92,7 +145,7 @@ public:
     {
         if (isc_service_start(m_status, &m_handle, nullptr, static_cast<unsigned short>(request.size()),
                               request.constData()))
-            throw vesk::Exception(statusText(m_status));
+            throw TServiceError(statusText(m_status), statusCodes(m_status));
     }
 
     // Reads the output line by line until the service ends. A line callback that
@@ -109,7 +162,7 @@ public:
         for (;;) {
             if (isc_service_query(m_status, &m_handle, nullptr, 0, nullptr, sizeof request, request,
                                   static_cast<unsigned short>(buffer.size()), buffer.data()))
-                throw vesk::Exception(statusText(m_status));
+                throw TServiceError(statusText(m_status), statusCodes(m_status));
             const char* p = buffer.constData();
             if (*p != isc_info_svc_line)
                 throw vesk::Exception(QStringLiteral("服务管理器的回答无法识别。"));
@@ -234,6 +287,20 @@ void removeLeftovers(const QString& folder, const QString& pattern)
         QFile::remove(QDir(folder).filePath(name));
 }
 
+// Names under which the server is this machine: its folders are ours to read.
+bool sameHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    return h == QLatin1String("localhost") || h == QLatin1String("::1") ||
+           h.startsWith(QLatin1String("127.")) || h == QSysInfo::machineHostName().toLower();
+}
+
+int connectionNumber()
+{
+    static int number = 0;
+    return ++number;
+}
+
 } // namespace
 
 TBackupService::TBackupService(const TInstallSettings& settings)
@@ -249,6 +316,121 @@ QString TBackupService::serviceName() const
     if (m_target.port > 0)
         name += QStringLiteral("/%1").arg(m_target.port);
     return name + QStringLiteral(":service_mgr");
+}
+
+QString TBackupService::address(const QString& file) const
+{
+    if (!OnServer())
+        return file;
+    QString name = m_target.host;
+    if (m_target.port > 0)
+        name += QStringLiteral("/%1").arg(m_target.port);
+    return name + QLatin1Char(':') + file;
+}
+
+QString TBackupService::rightsMessage() const
+{
+    return QStringLiteral("数据库用户 %1 不是帐簿数据库的所有者，服务器的服务管理器不让它备份或恢复。\n"
+                          "请在 Vuzur.ini 的 [Database] 中填入数据库所有者（创建数据库的用户）或服务器的 "
+                          "SYSDBA 的用户名和密码，或请服务器的管理员代为备份和恢复。")
+        .arg(m_settings.user);
+}
+
+QString TBackupService::createRightsMessage() const
+{
+    return QStringLiteral(
+               "数据库用户 %1 没有在服务器上新建数据库的权限，恢复要先把备份恢复成一个新的数据库。\n"
+               "请服务器的管理员以 SYSDBA 执行 GRANT CREATE DATABASE TO USER %1，"
+               "或在 Vuzur.ini 的 [Database] 中填入服务器的 SYSDBA 的用户名和密码。")
+        .arg(m_settings.user);
+}
+
+void TBackupService::dropOnServer(const QString& file) const
+{
+    // The client cannot remove a file on the server; the engine drops a database.
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    TServiceSession::addShortString(dpb, isc_dpb_user_name, m_settings.user.toUtf8());
+    TServiceSession::addShortString(dpb, isc_dpb_password, m_settings.password.toUtf8());
+    // The name is UTF-8 whatever the system's character set (the restored file's is Chinese).
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
+    const QByteArray name = address(file).toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                            static_cast<short>(dpb.size()), dpb.constData()))
+        return; // nothing restored there
+    if (isc_drop_database(status, &handle))
+        isc_detach_database(status, &handle);
+}
+
+bool TBackupService::FolderReachable() const
+{
+    return OnServer() && sameHost(m_target.host) && QFileInfo(Folder()).isDir() &&
+           QFileInfo(Folder()).isReadable();
+}
+
+int TBackupService::Attachments() const
+{
+    const QString connection = QStringLiteral("vuzur-seats-%1").arg(connectionNumber());
+    int seats = -1;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        db.setDatabaseName(m_target.path);
+        if (OnServer()) {
+            db.setHostName(m_target.host);
+            if (m_target.port > 0)
+                db.setPort(m_target.port);
+        }
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")) &&
+                query.next())
+                seats = query.value(0).toInt();
+            else
+                failure = query.lastError().text();
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (seats < 0)
+        throw vesk::Exception(QStringLiteral("无法查看谁在使用帐簿。\n%1").arg(failure));
+    return seats;
+}
+
+void TBackupService::CheckServerRights() const
+{
+    if (!OnServer() || m_settings.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString connection = QStringLiteral("vuzur-owner-%1").arg(connectionNumber());
+    QString owner;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        db.setDatabaseName(m_target.path);
+        db.setHostName(m_target.host);
+        if (m_target.port > 0)
+            db.setPort(m_target.port);
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")) && query.next())
+                owner = query.value(0).toString().trimmed();
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (owner.compare(m_settings.user.trimmed(), Qt::CaseInsensitive) != 0)
+        throw vesk::Exception(rightsMessage());
 }
 
 QString TBackupService::Folder() const
@@ -278,6 +460,11 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
     // Locally the service writes under a temporary name that takes the final one only
     // when complete; a server's files are out of our reach, so there it writes directly.
     const QString working = OnServer() ? fileName : fileName + QStringLiteral(".part");
+    // A server on this machine writes where we can look: an existing file would be
+    // overwritten, and a broken run's file can be removed.
+    const bool reachable = FolderReachable();
+    if (reachable && QFileInfo::exists(fileName))
+        throw vesk::Exception(QStringLiteral("备份文件 %1 已存在。").arg(fileName));
     if (!OnServer()) {
         if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
             throw vesk::Exception(
@@ -297,16 +484,22 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
         session.Start(request);
         const QStringList lines = session.ReadOutput(
             [&](const QString& line) { return !progress || progress(counter.Percent(line), line); },
-            [&] { return OnServer() || QFileInfo::exists(working); });
+            [&] { return (OnServer() && !reachable) || QFileInfo::exists(working); });
         if (!finished(lines, "closing file, committing, and finishing"))
             throw vesk::Exception(lines.value(lines.size() - 1));
     } catch (const TBackupCancelled&) {
-        if (!OnServer())
+        if (!OnServer() || reachable)
             removeIfThere(working);
+        else
+            throw vesk::Exception(QStringLiteral("备份已取消。数据库服务器上可能留下了不完整的文件 %1，"
+                                                 "请在服务器上删除它。")
+                                      .arg(fileName));
         throw;
     } catch (const vesk::Exception& e) {
-        if (!OnServer())
+        if (!OnServer() || reachable)
             removeIfThere(working);
+        if (denied(e))
+            throw vesk::Exception(QStringLiteral("备份失败。\n") + rightsMessage());
         const QString where =
             OnServer()
                 ? QStringLiteral(
@@ -339,7 +532,7 @@ QString TBackupService::BackupNow(const TInstallSettings& settings, TKind kind,
 }
 
 void TBackupService::Restore(const QString& backupFile, const QString& database,
-                             const TBackupProgress& progress)
+                             const TBackupProgress& progress, bool replace)
 {
     if (!OnServer() && !QFileInfo(backupFile).isFile())
         throw vesk::Exception(QStringLiteral("找不到备份文件 %1。").arg(backupFile));
@@ -347,7 +540,7 @@ void TBackupService::Restore(const QString& backupFile, const QString& database,
     request.append(char(isc_action_svc_restore));
     TServiceSession::addString(request, isc_spb_bkp_file, backupFile.toUtf8());
     TServiceSession::addString(request, isc_spb_dbname, database.toUtf8());
-    TServiceSession::addNumber(request, isc_spb_options, isc_spb_res_create);
+    TServiceSession::addNumber(request, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
     request.append(char(isc_spb_verbose));
     TRecordCounter counter(m_expectedRecords);
     if (!OnServer())
@@ -363,6 +556,12 @@ void TBackupService::Restore(const QString& backupFile, const QString& database,
     } catch (const TBackupCancelled&) {
         throw;
     } catch (const vesk::Exception& e) {
+        if (replace)
+            throw; // the caller tells a seat still attached from other failures
+        if (denied(e))
+            throw vesk::Exception(e.Message().contains(QLatin1String("CREATE access to DATABASE"))
+                                      ? createRightsMessage()
+                                      : rightsMessage());
         throw vesk::Exception(
             QStringLiteral("无法恢复备份文件 %1：文件不完整、已损坏或不是本程序的备份。\n%2")
                 .arg(QFileInfo(backupFile).fileName(), e.Message()));
@@ -381,6 +580,8 @@ void TBackupService::Validate(const QString& database)
         session.Start(request);
         lines = session.ReadOutput({});
     } catch (const vesk::Exception& e) {
+        if (denied(e))
+            throw vesk::Exception(rightsMessage());
         throw vesk::Exception(QStringLiteral("恢复的数据库未通过检查。\n%1").arg(e.Message()));
     }
     // A sound database gives no output; every line is a fault found.
@@ -391,8 +592,7 @@ void TBackupService::Validate(const QString& database)
 
 TTableCounts TBackupService::CheckTables(const QString& database) const
 {
-    static int number = 0;
-    const QString connection = QStringLiteral("vuzur-check-%1").arg(++number);
+    const QString connection = QStringLiteral("vuzur-check-%1").arg(connectionNumber());
     TTableCounts counts;
     QString failure;
     {
@@ -428,11 +628,26 @@ TTableCounts TBackupService::CheckTables(const QString& database) const
 TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& backupFile,
                                                                 const TBackupProgress& progress)
 {
-    if (OnServer())
-        throw vesk::Exception(QStringLiteral("服务器上的数据库请在服务器上恢复（见说明文件）。"));
+    CheckServerRights();
     TPreparedRestore prepared;
     prepared.backupFile = backupFile;
     prepared.backupTime = BackupTime(backupFile);
+    prepared.onServer = OnServer();
+    if (OnServer()) {
+        // Beside the database on the server, for the service's validation and a look.
+        prepared.restoredFile =
+            QFileInfo(m_target.path).path() +
+            QStringLiteral("/VEDOD-恢复中-%1.FDB").arg(QDateTime::currentDateTime().toString(stampFormat));
+        try {
+            Restore(backupFile, prepared.restoredFile, progress);
+            Validate(prepared.restoredFile);
+            prepared.counts = CheckTables(prepared.restoredFile);
+        } catch (...) {
+            dropOnServer(prepared.restoredFile);
+            throw;
+        }
+        return prepared;
+    }
     const QFileInfo current(m_target.path);
     prepared.restoredFile =
         current.absolutePath() +
@@ -453,14 +668,20 @@ TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& b
 
 QString TBackupService::RestoreQuestion(const TPreparedRestore& prepared)
 {
+    const QString kept = prepared.onServer
+                             ? QStringLiteral("当前的帐簿将先备份为服务器上的 VEDOD-恢复前-….fbk")
+                             : QStringLiteral("当前的数据库将另存为 VEDOD-恢复前-….FDB");
     return QStringLiteral("要用 %1 的备份（%2 条流水帐）替换当前的帐簿吗？\n"
-                          "当前的数据库将另存为 VEDOD-恢复前-….FDB，恢复后需要重新登录。")
+                          "%3，恢复后需要重新登录。")
         .arg(prepared.backupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-        .arg(prepared.counts.value(QStringLiteral("资金流水账")));
+        .arg(prepared.counts.value(QStringLiteral("资金流水账")))
+        .arg(kept);
 }
 
 QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const QDateTime& when)
 {
+    if (OnServer())
+        return completeOnServer(prepared, when);
     const QFileInfo current(m_target.path);
     const QString kept =
         current.absolutePath() + QStringLiteral("/VEDOD-恢复前-%1.FDB").arg(when.toString(stampFormat));
@@ -475,9 +696,59 @@ QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const 
     return kept;
 }
 
+QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const QDateTime& when)
+{
+    const int seats = Attachments();
+    if (seats > 0)
+        throw vesk::Exception(SeatsMessage(seats));
+    const QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
+    try {
+        Backup(kept);
+    } catch (const vesk::Exception& e) {
+        throw vesk::Exception(e.Message() + QStringLiteral("\n当前的帐簿无法保留，帐簿未改变。"));
+    }
+    try {
+        Restore(prepared.backupFile, m_target.path, {}, true);
+        if (CheckTables(m_target.path) != prepared.counts)
+            throw vesk::Exception(QStringLiteral("恢复后的帐簿与检查过的不一致。"));
+    } catch (const vesk::Exception& e) {
+        // A seat still attached stops the service before it drops the books; after
+        // that anything may be left, so the books just kept are put back.
+        if (inUse(e)) {
+            int seats = 1;
+            try {
+                seats = std::max(1, Attachments());
+            } catch (const vesk::Exception&) {
+            }
+            throw vesk::Exception(SeatsMessage(seats));
+        }
+        try {
+            Restore(kept, m_target.path, {}, true);
+        } catch (const vesk::Exception& again) {
+            throw vesk::Exception(QStringLiteral("无法在服务器上替换帐簿，原来的帐簿也未能放回。\n"
+                                                 "原来的帐簿备份在服务器上的 %1，请按说明文件手工恢复。\n%2")
+                                      .arg(kept, again.Message()));
+        }
+        throw vesk::Exception(
+            QStringLiteral("无法在服务器上替换帐簿，已从 %1 放回原来的帐簿。\n%2").arg(kept, e.Message()));
+    }
+    dropOnServer(prepared.restoredFile);
+    return kept;
+}
+
+QString TBackupService::SeatsMessage(int seats)
+{
+    return QStringLiteral("还有 %1 个其他连接（其他电脑上的本程序或其他程序）正在使用服务器上的帐簿，"
+                          "无法恢复。请让他们都退出后再恢复。帐簿未改变。")
+        .arg(seats);
+}
+
 void TBackupService::DiscardRestore(const TPreparedRestore& prepared)
 {
-    removeIfThere(prepared.restoredFile);
+    if (prepared.onServer)
+        dropOnServer(prepared.restoredFile);
+    else
+        removeIfThere(prepared.restoredFile);
 }
 
 QDateTime TBackupService::BackupTime(const QString& backupFile)
@@ -541,8 +812,9 @@ void TBackupService::RunAutomatic(const QDateTime& now)
 
 void TBackupService::Rotate()
 {
-    if (OnServer())
-        return; // the server's folder cannot be listed from here
+    // A server elsewhere has folders the client cannot list; its service cannot either.
+    if (OnServer() && !FolderReachable())
+        return;
     QStringList files = automaticFiles();
     const int keep = std::max(1, m_settings.backupKeep);
     while (files.size() > keep)

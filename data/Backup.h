@@ -53,8 +53,10 @@ public:
     static QString BackupNow(const TInstallSettings& settings, TKind kind = TKind::BeforeUpgrade,
                              const TBackupProgress& progress = {});
 
-    // Restores backupFile into a new database file (which must not exist).
-    void Restore(const QString& backupFile, const QString& database, const TBackupProgress& progress = {});
+    // Restores backupFile into a new database file (which must not exist), or with
+    // replace over an existing one no one is attached to.
+    void Restore(const QString& backupFile, const QString& database, const TBackupProgress& progress = {},
+                 bool replace = false);
     // The service's validation of a database; raises with the errors it found.
     void Validate(const QString& database);
     // Opens database on a connection of its own and counts the rows of the four tables;
@@ -68,6 +70,7 @@ public:
         QString restoredFile; // the restored, validated database beside the current one
         QDateTime backupTime;
         TTableCounts counts;
+        bool onServer = false;
     };
     // Restores into a new file beside the database and checks it. Nothing of the
     // current database changes; on failure the new file is removed.
@@ -76,11 +79,24 @@ public:
     static QString RestoreQuestion(const TPreparedRestore& prepared);
     // The current database becomes "VEDOD-恢复前-yyyyMMdd-HHmmss.FDB" beside it and the
     // restored file takes its name. The caller has closed every connection to it.
+    // On a server, whose files the client cannot rename, the current books are kept as
+    // the backup "VEDOD-恢复前-yyyyMMdd-HHmmss.fbk" in the backup folder there and the
+    // backup is restored over the database; refused while any seat is attached.
     // Returns the name the old database was kept under.
     QString CompleteRestore(const TPreparedRestore& prepared,
                             const QDateTime& when = QDateTime::currentDateTime());
     // Removes the restored file of a restore that will not be completed.
     void DiscardRestore(const TPreparedRestore& prepared);
+
+    // Seats attached to the database, this check's own connection not counted.
+    int Attachments() const;
+    // Why a restore on a server is refused while seats are attached.
+    static QString SeatsMessage(int seats);
+    // On a server: raises, naming the user and what to do, unless the configured user
+    // may back up and restore through the service manager (the owner or SYSDBA).
+    void CheckServerRights() const;
+    // The server runs on this machine and its backup folder is readable here.
+    bool FolderReachable() const;
 
     // Automatic backups: at most one a day, the newest Keep of them kept.
     bool AutomaticDue(const QDate& today = QDate::currentDate()) const;
@@ -99,6 +115,11 @@ public:
 
 private:
     QString serviceName() const;
+    QString address(const QString& file) const;
+    QString rightsMessage() const;
+    QString createRightsMessage() const;
+    void dropOnServer(const QString& file) const;
+    QString completeOnServer(const TPreparedRestore& prepared, const QDateTime& when);
     QString stateGroup() const;
     QStringList automaticFiles() const;
 
