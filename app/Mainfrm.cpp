@@ -4,11 +4,11 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "ui/Accessrights.h"
-#include "data/Maindm.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
@@ -292,6 +292,8 @@ void T主窗口::FormActivate()
                 return rights.允许编辑;
             case TRight::Delete:
                 return rights.允许删除;
+            case TRight::Admin:
+                return rights.允许管理;
             }
             return false;
         });
@@ -320,6 +322,8 @@ void T主窗口::removeRights()
 
 void T主窗口::act注销Execute()
 {
+    if (用户模块 && !NeedLogin)
+        GuardUserAction(this, [] { 用户模块->Logoff(); });
     destroyFrames();
     tlb工具栏->hide();
     removeRights();
@@ -479,7 +483,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -489,7 +493,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

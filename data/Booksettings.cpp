@@ -60,10 +60,25 @@ void SaveClosedThrough(const QString& connectionName, const QDate& through)
     QSqlError error;
     bool missing = false;
     {
+        const QVariant day = through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate));
+        // The close is logged with the change, in its transaction.
+        QSqlQuery log(db);
+        log.prepare(QStringLiteral(
+            "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"旧值\", "
+            "\"新值\") "
+            "SELECT '', CURRENT_TIMESTAMP, TRIM(CASE WHEN CAST(? AS DATE) IS NULL OR CAST(? AS DATE) < "
+            "\"结账日期\" THEN '反结账' ELSE '结账' END), '帐套设置', '1', "
+            "'结账日期' || COALESCE('=' || CAST(\"结账日期\" AS VARCHAR(10)), '') || ASCII_CHAR(10), "
+            "'结账日期' || COALESCE('=' || CAST(CAST(? AS DATE) AS VARCHAR(10)), '') || ASCII_CHAR(10) "
+            "FROM \"帐套设置\" WHERE \"编号\" = 1"));
+        for (int i = 0; i < 3; ++i)
+            log.addBindValue(day);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"));
-        q.addBindValue(through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate)));
-        if (!q.exec())
+        q.addBindValue(day);
+        if (!log.exec())
+            error = log.lastError();
+        else if (!q.exec())
             error = q.lastError();
         else
             missing = q.numRowsAffected() != 1;

@@ -74,19 +74,19 @@ QString triggerText(const TLoggedTable& t)
                                   "n = n || %3; END ")
                        .arg(c, line(c, QStringLiteral("OLD")), line(c, QStringLiteral("NEW")));
     }
-    return QStringLiteral(
-               "CREATE TRIGGER \"%1_日志\" FOR \"%1\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS "
-               "DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN "
-               "IF (INSERTING) THEN BEGIN %3"
-               "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"新值\") "
-               "VALUES ('添加', '%1', NEW.\"%2\", :n); END "
-               "ELSE IF (UPDATING) THEN BEGIN %4"
-               "IF (o <> '' OR n <> '' OR OLD.\"%2\" IS DISTINCT FROM NEW.\"%2\") THEN "
-               "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") "
-               "VALUES ('修改', '%1', NEW.\"%2\", :o, :n); END "
-               "ELSE BEGIN %5"
-               "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\") "
-               "VALUES ('删除', '%1', OLD.\"%2\", :o); END END")
+    return QStringLiteral("CREATE TRIGGER \"%1_日志\" FOR \"%1\" ACTIVE AFTER INSERT OR UPDATE OR DELETE "
+                          "POSITION 100 AS "
+                          "DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN "
+                          "IF (INSERTING) THEN BEGIN %3"
+                          "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"新值\") "
+                          "VALUES ('添加', '%1', NEW.\"%2\", :n); END "
+                          "ELSE IF (UPDATING) THEN BEGIN %4"
+                          "IF (o <> '' OR n <> '' OR OLD.\"%2\" IS DISTINCT FROM NEW.\"%2\") THEN "
+                          "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") "
+                          "VALUES ('修改', '%1', NEW.\"%2\", :o, :n); END "
+                          "ELSE BEGIN %5"
+                          "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\") "
+                          "VALUES ('删除', '%1', OLD.\"%2\", :o); END END")
         .arg(t.name, t.key, inserted, updated, deleted);
 }
 
@@ -117,10 +117,11 @@ QStringList ChangeLogTriggerStatements()
     QStringList statements{
         QStringLiteral("CREATE INDEX \"操作日志_时间\" ON \"操作日志\" (\"时间\")"),
         // Time and user are the database's, whoever writes the row.
-        QStringLiteral("CREATE TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION 0 AS "
-                       "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
-                       "NEW.\"用户\" = COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'VUZUR_USER'), CURRENT_USER); "
-                       "END"),
+        QStringLiteral(
+            "CREATE TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION 0 AS "
+            "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
+            "NEW.\"用户\" = COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'VUZUR_USER'), CURRENT_USER); "
+            "END"),
         QStringLiteral("CREATE TRIGGER \"操作日志_只读\" FOR \"操作日志\" ACTIVE BEFORE UPDATE OR DELETE "
                        "POSITION 0 AS BEGIN EXCEPTION \"日志不可修改\"; END")};
     for (const TLoggedTable& t : loggedTables())
@@ -153,7 +154,8 @@ void ApplySessionUser(const QString& connectionName)
         "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VUZUR_USER', CAST(? AS VARCHAR(63))) FROM RDB$DATABASE"));
     const QString user = SessionUser(connectionName);
     q.addBindValue(user.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(user));
-    if (!q.exec())
+    // The engine evaluates a selected expression only when the row is fetched.
+    if (!q.exec() || !q.next())
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法设置登录用户。"));
 }
 
@@ -167,8 +169,9 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
     QSqlError error;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", "
-                                 "\"新值\") VALUES ('', CURRENT_TIMESTAMP, ?, ?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", "
+                           "\"新值\") VALUES ('', CURRENT_TIMESTAMP, ?, ?, ?, ?)"));
         const auto text_ = [](const QString& s) {
             return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
         };

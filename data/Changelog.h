@@ -26,8 +26,8 @@ void ApplySessionUser(const QString& connectionName);
 
 // One event of the program, in a checked transaction of its own. Raises
 // vesk::Exception when it cannot be stored.
-void LogEvent(const QString& connectionName, const QString& action, const QString& table,
-              const QString& row, const QString& text);
+void LogEvent(const QString& connectionName, const QString& action, const QString& table, const QString& row,
+              const QString& text);
 
 // The old or new side of a log row: (column, value) in the table's order; a null
 // value is a column that was NULL.

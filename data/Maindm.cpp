@@ -187,7 +187,8 @@ void TSQLRunner::ExecSQL()
     // The driver reports an empty statement with no text at all.
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
-    const QString name = m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
+    const QString name =
+        m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
     const bool wasOpen = QSqlDatabase::database(name, false).isOpen();
     QSqlDatabase db = QSqlDatabase::database(name);
     // A connection opened afresh (after a lost server) names the logged-in user again,

@@ -64,8 +64,8 @@ private slots:
     void restoreFromTheMenu();
     void declinedRestoreChangesNothing();
     void badBackupChangesNothing();
-    void restoreNeedsEveryRight_data();
-    void restoreNeedsEveryRight();
+    void restoreNeedsAdminRight_data();
+    void restoreNeedsAdminRight();
     void progressDialogCancels();
 
 private:
@@ -210,24 +210,25 @@ void TestBackupfrm::badBackupChangesNothing()
     QVERIFY(!m_window->NeedLogin);
 }
 
-void TestBackupfrm::restoreNeedsEveryRight_data()
+void TestBackupfrm::restoreNeedsAdminRight_data()
 {
-    QTest::addColumn<QString>("missing");
-    for (const char* right : {"允许浏览", "允许添加", "允许编辑", "允许删除"})
-        QTest::newRow(right) << QString::fromUtf8(right);
+    QTest::addColumn<QString>("admin");
+    QTest::newRow("not given") << QStringLiteral("'0'");
+    QTest::newRow("written without it") << QStringLiteral("NULL");
 }
 
-void TestBackupfrm::restoreNeedsEveryRight()
+void TestBackupfrm::restoreNeedsAdminRight()
 {
-    QFETCH(QString, missing);
+    QFETCH(QString, admin);
     TBackupService service(m_db->Settings());
     m_choice = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     m_db->Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('张三')"));
-    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"%1\" = '0'").arg(missing));
+    // Every right to the entries, but no administrator.
+    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = %1").arg(admin));
     showLoggedIn();
     m_messages->answers.enqueue(true);
     m_window->act恢复数据->trigger();
-    QVERIFY(m_messages->Texts().contains(QStringLiteral("只有拥有全部权限的用户才能恢复数据。")));
+    QVERIFY(m_messages->Texts().contains(QStringLiteral("只有管理员才能恢复数据。")));
     QVERIFY(m_chosen.isEmpty());
     QCOMPARE(m_db->Count(QStringLiteral("员工信息")), 1);
     QCOMPARE(filesIn(folder()), QStringList{QStringLiteral("VEDOD.FDB")});

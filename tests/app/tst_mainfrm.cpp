@@ -84,7 +84,7 @@ private slots:
 
     void startsLoggedOff();
     void statusBarShowsTheClosedThroughDay();
-    void bookSettingsNeedEveryRight();
+    void bookSettingsNeedAdminRight();
     void menuEntries_data();
     void menuEntries();
     void toolbarButtons();
@@ -170,13 +170,13 @@ void TestMainfrm::statusBarShowsTheClosedThroughDay()
     QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("未结账"));
 }
 
-void TestMainfrm::bookSettingsNeedEveryRight()
+void TestMainfrm::bookSettingsNeedAdminRight()
 {
     makeWindow();
-    const TRightsOverride rights([](TRight right) { return right != TRight::Edit; });
+    const TRightsOverride rights([](TRight right) { return right != TRight::Admin; });
     for (QAction* action : {m_window->act期初设置, m_window->act结账})
         QVERIFY(!testlib::OpensModal([action] { action->trigger(); }));
-    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有拥有全部权限的用户才能进行此操作!")));
+    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有管理员才能进行此操作!")));
 }
 
 void TestMainfrm::startsLoggedOff()

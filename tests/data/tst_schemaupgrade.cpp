@@ -249,7 +249,12 @@ void TestSchemaUpgrade::upgradeMakesFullRightUsersAdministrators()
     }
     PlainConnection c(m_path);
     QCOMPARE(c.Rows(QStringLiteral("SELECT \"用户名\", TRIM(\"允许管理\") FROM \"用户\" ORDER BY 1")),
-             (QList<QByteArray>{"verev\x1f" "1\x1f", "出纳\x1f" "0\x1f", "老板\x1f" "1\x1f"}));
+             (QList<QByteArray>{"verev\x1f"
+                                "1\x1f",
+                                "出纳\x1f"
+                                "0\x1f",
+                                "老板\x1f"
+                                "1\x1f"}));
 }
 
 // The rows of a first-release file are not logged by the upgrade; later changes are.
