@@ -4,6 +4,7 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -12,6 +13,7 @@
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
+#include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Vesksettings.h"
@@ -133,6 +135,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
+    act用户管理 =
+        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理"), QStringLiteral("用户与权限"));
+    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志"),
+                             QStringLiteral("谁在何时添加、修改、删除了什么"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
@@ -149,6 +155,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addSeparator();
     books->addAction(act期初设置);
     books->addAction(act结账);
+    books->addSeparator();
+    books->addAction(act用户管理);
+    books->addAction(act操作日志);
     books->addSeparator();
     books->addAction(act备份数据);
     books->addAction(act恢复数据);
@@ -206,6 +215,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
     connect(act期初设置, &QAction::triggered, this, [this] { act期初设置Execute(); });
     connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
+    connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
+    connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
+    showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
     connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
     connect(act恢复数据, &QAction::triggered, this, [this] { act恢复数据Execute(); });
@@ -302,6 +314,7 @@ void T主窗口::FormActivate()
         btn资金流水账管理Click();
     }
     NeedLogin = !loggedIn;
+    showAdminActions();
     if (loggedIn)
         UpdateClosedThrough();
     activateWindow();
@@ -328,6 +341,31 @@ void T主窗口::act注销Execute()
     tlb工具栏->hide();
     removeRights();
     NeedLogin = true;
+    showAdminActions();
+}
+
+void T主窗口::showAdminActions()
+{
+    const bool admin = !NeedLogin && HasAdminRight();
+    act用户管理->setVisible(admin);
+    act操作日志->setVisible(admin);
+}
+
+void T主窗口::act操作日志Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+}
+
+void T主窗口::act用户管理Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    GuardUserAction(this, [this] {
+        T用户管理窗口 dialog(this);
+        dialog.exec();
+    });
 }
 
 void T主窗口::act修改用户密码Execute()
@@ -467,7 +505,7 @@ void T主窗口::runWindow(QDialog* (*create)(QWidget*))
 
 void T主窗口::destroyFrames()
 {
-    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame}) {
+    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame}) {
         if (TShowDataFrame* frame = *member) {
             delete frame; // clears the member through its HostSlot
             *member = nullptr;
