@@ -4,8 +4,12 @@
 #include "data/Maindm.h"
 
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
 #include "vesk/Veskgbk.h"
 #include "vesk/Veskmd5.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 T用户模块* 用户模块 = nullptr;
 
@@ -97,6 +101,17 @@ bool T用户模块::Get允许管理()
 {
     // Only a right given on purpose: a row written by hand without it is no administrator.
     return vesksql数据->GetFieldData(QStringLiteral("允许管理")).trimmed() == QStringLiteral("1");
+}
+
+QStringList T用户模块::UserNames()
+{
+    QStringList names;
+    QSqlQuery q(QSqlDatabase::database(connection()));
+    if (!q.exec(QStringLiteral("SELECT \"用户名\" FROM \"用户\" ORDER BY \"用户名\"")))
+        vesk::RaiseDatabaseError(connection(), q.lastError(), QStringLiteral("无法读取用户。"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 void T用户模块::Query用户名(const QString& text, bool like)

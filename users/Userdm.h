@@ -41,6 +41,8 @@ public:
     bool Get允许管理();
 
     void Query用户名(const QString& text, bool like);
+    // Every user's name, in the table's order of names.
+    QStringList UserNames();
     // A password with a character GBK lacks never matches.
     bool CheckPassword(const QString& password);
     // Names the user on the connection for the change log and logs the login, or

@@ -105,7 +105,8 @@ private slots:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty name") << QString() << u"a"_s << u"a"_s << u"用户名不能为空"_s;
-        QTest::newRow("33 bytes") << testlib::Ascii(33) << u"a"_s << u"a"_s << u"用户名最多32个字节（16个汉字）"_s;
+        QTest::newRow("33 bytes") << testlib::Ascii(33) << u"a"_s << u"a"_s
+                                  << u"用户名最多32个字节（16个汉字）"_s;
         QTest::newRow("17 Chinese") << testlib::Chinese(17) << u"a"_s << u"a"_s
                                     << u"用户名最多32个字节（16个汉字）"_s;
         QTest::newRow("passwords differ") << u"出纳"_s << u"a"_s << u"b"_s << u"两次输入的密码不一致"_s;
@@ -142,12 +143,21 @@ private slots:
         QTest::addColumn<QString>("act");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("message");
-        QTest::newRow("delete oneself") << "delete" << "verev" << "不能删除当前登录的用户。";
-        QTest::newRow("change own rights") << "rights" << "verev" << "不能修改当前登录的用户。";
-        QTest::newRow("own password") << "password" << "verev" << "自己的密码请用“修改密码”修改。";
-        QTest::newRow("delete last admin") << "delete" << "老板" << "不能删除最后一个管理员（或该用户已被删除）。";
-        QTest::newRow("take last admin's right")
-            << "rights" << "老板" << "不能取消最后一个管理员的管理权限（或该用户已被删除）。";
+        QTest::newRow("delete oneself") << "delete"
+                                        << "verev"
+                                        << "不能删除当前登录的用户。";
+        QTest::newRow("change own rights") << "rights"
+                                           << "verev"
+                                           << "不能修改当前登录的用户。";
+        QTest::newRow("own password") << "password"
+                                      << "verev"
+                                      << "自己的密码请用“修改密码”修改。";
+        QTest::newRow("delete last admin") << "delete"
+                                           << "老板"
+                                           << "不能删除最后一个管理员（或该用户已被删除）。";
+        QTest::newRow("take last admin's right") << "rights"
+                                                 << "老板"
+                                                 << "不能取消最后一个管理员的管理权限（或该用户已被删除）。";
     }
     void refusals()
     {
@@ -158,18 +168,22 @@ private slots:
         m_db->Exec(u"INSERT INTO \"用户\" VALUES ('老板', 'x', '1', '1', '1', '1', CURRENT_DATE, '1')"_s);
         m_db->Exec(u"UPDATE \"用户\" SET \"允许管理\" = '0' WHERE \"用户名\" = 'verev'"_s);
         const QString before =
-            m_db->Scalar(u"SELECT LIST(\"用户名\" || \"密码\" || \"允许管理\", ',') FROM \"用户\""_s).toString();
+            m_db->Scalar(u"SELECT LIST(\"用户名\" || \"密码\" || \"允许管理\", ',') FROM \"用户\""_s)
+                .toString();
         const int logged = m_db->Count(u"操作日志"_s);
         const TUserAdmin admin(m_db->Module()->ConnectionName(), u"verev"_s);
         QString raised;
         if (act == u"delete"_s)
             raised = testlib::Raised([&] { admin.DeleteUser(user); });
         else if (act == u"rights"_s)
-            raised = testlib::Raised([&] { admin.SetRights(user, T用户权限{true, true, true, true, false}); });
+            raised = testlib::Raised([&] {
+                admin.SetRights(user, T用户权限{true, true, true, true, false});
+            });
         else
             raised = testlib::Raised([&] { admin.SetPassword(user, u"n"_s, u"n"_s); });
         QCOMPARE(raised, message);
-        QCOMPARE(m_db->Scalar(u"SELECT LIST(\"用户名\" || \"密码\" || \"允许管理\", ',') FROM \"用户\""_s).toString(),
+        QCOMPARE(m_db->Scalar(u"SELECT LIST(\"用户名\" || \"密码\" || \"允许管理\", ',') FROM \"用户\""_s)
+                     .toString(),
                  before);
         QCOMPARE(m_db->Count(u"操作日志"_s), logged);
     }
@@ -190,9 +204,10 @@ private slots:
         window.btn修改权限->click();
         QCOMPARE(m_messages->Texts(), QStringList{});
         QCOMPARE(testlib::ColumnTexts(window.Model, 5), (QStringList{u"√"_s, QString()}));
-        QCOMPARE(m_db->Scalar(u"SELECT \"旧值\" || '|' || \"新值\" FROM \"操作日志\" WHERE \"操作\" = '修改'"_s)
-                     .toString(),
-                 u"允许删除=1\n允许管理=1\n|允许删除=0\n允许管理=0\n"_s);
+        QCOMPARE(
+            m_db->Scalar(u"SELECT \"旧值\" || '|' || \"新值\" FROM \"操作日志\" WHERE \"操作\" = '修改'"_s)
+                .toString(),
+            u"允许删除=1\n允许管理=1\n|允许删除=0\n允许管理=0\n"_s);
 
         onUserDialog([](T用户编辑窗口* d) {
             QVERIFY(d->chk允许浏览->isHidden());
