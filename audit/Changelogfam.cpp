@@ -5,6 +5,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -106,10 +107,12 @@ T操作日志框架::T操作日志框架(QWidget* owner)
 {
     SetTitle(QStringLiteral("操作日志"));
     // The log takes no change: nothing to add, change or delete.
-    btn添加->hide();
-    btn删除->hide();
-    btn修改->hide();
     ArrangeToolbarRows(tlb1, {{btn导出, btn打印, btn导出PDF, btn关闭}});
+    for (QAction* action : tlb1->actions()) {
+        QWidget* button = tlb1->widgetForAction(action);
+        if (button == btn添加 || button == btn删除 || button == btn修改)
+            action->setVisible(false);
+    }
 
     auto* filters = named(new QWidget(this), "pnl筛选");
     auto* row = new QHBoxLayout(filters);

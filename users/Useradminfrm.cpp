@@ -323,6 +323,8 @@ T用户管理窗口::T用户管理窗口(QWidget* owner)
     grd用户->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd用户->verticalHeader()->hide();
     grd用户->horizontalHeader()->setStretchLastSection(true);
+    grd用户->horizontalHeader()->setDefaultSectionSize(56);
+    grd用户->setColumnWidth(0, 140);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btn添加, btn修改权限, btn设置密码, btn删除})

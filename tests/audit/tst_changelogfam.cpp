@@ -68,8 +68,12 @@ private slots:
     {
         T操作日志框架 frame;
         QAbstractItemModelTester tester(frame.grd数据->model());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.Title(), u"操作日志"_s);
-        QVERIFY(frame.btn添加->isHidden() && frame.btn删除->isHidden() && frame.btn修改->isHidden());
+        for (QToolButton* b : {frame.btn添加, frame.btn删除, frame.btn修改})
+            QVERIFY(!b->isVisibleTo(&frame));
+        QVERIFY(frame.btn导出->isVisibleTo(&frame));
         QCOMPARE(listed(frame),
                  (QStringList{u"老板' 备份"_s, u"老板' 删除"_s, u"出纳 修改"_s, u"出纳 添加"_s}));
         QCOMPARE(testlib::ColumnTexts(frame.cbb用户->model(), 0),
