@@ -179,7 +179,7 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
         };
         q.addBindValue(action);
         q.addBindValue(text_(table));
-        q.addBindValue(text_(row));
+        q.addBindValue(text_(row.left(64)));
         q.addBindValue(text_(text.left(4000)));
         if (!q.exec())
             error = q.lastError();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -136,6 +137,12 @@ void TestBackupfrm::backupFromTheMenu()
     // The books stay open and in use.
     QVERIFY(!m_window->NeedLogin);
     QCOMPARE(m_db->Count(QStringLiteral("用户")), 1);
+    // The books record who backed them up, and where to.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"用户\" || '|' || \"新值\" FROM \"操作日志\" "
+                                         "WHERE \"操作\" = '备份'"))
+                 .toString(),
+             QStringLiteral("verev|文件=") +
+                 QDir::toNativeSeparators(folder() + QStringLiteral("/Backup/") + backups[0]));
 }
 
 void TestBackupfrm::restoreFromTheMenu()
@@ -173,6 +180,15 @@ void TestBackupfrm::restoreFromTheMenu()
     QCOMPARE(filesIn(folder()), (QStringList{kept[0], QStringLiteral("VEDOD.FDB")}));
     QTRY_VERIFY(!m_window->NeedLogin);
     QVERIFY(m_window->JournalFrame);
+    // The restored books' log: their own past, then who restored them and logged in.
+    QSqlQuery q(m_db->Module()->db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT \"用户\" || '|' || \"操作\" FROM \"操作日志\" ORDER BY \"索引\"")));
+    QStringList logged;
+    while (q.next())
+        logged << q.value(0).toString();
+    const QString database = m_db->Settings().user.toUpper();
+    QCOMPARE(logged, (QStringList{database + QStringLiteral("|添加"), database + QStringLiteral("|添加"),
+                                  QStringLiteral("verev|恢复"), QStringLiteral("verev|登录")}));
 }
 
 void TestBackupfrm::declinedRestoreChangesNothing()
