@@ -239,6 +239,13 @@ T主窗口::~T主窗口()
     if (m_shown)
         vesk::SetUserSetting(geometryKey, saveGeometry());
     vesk::SetNoticePresenter(std::move(m_previousNotice));
+    // Leaving the program logs the user off; a log that cannot be written stops no exit.
+    if (!NeedLogin && 用户模块) {
+        try {
+            用户模块->Logoff();
+        } catch (...) {
+        }
+    }
     destroyFrames();
     removeRights();
     if (主窗口 == this)

@@ -87,6 +87,7 @@ private slots:
     void bookSettingsNeedAdminRight();
     void administrationFollowsTheRight_data();
     void administrationFollowsTheRight();
+    void leavingLogsOff();
     void menuEntries_data();
     void menuEntries();
     void toolbarButtons();
@@ -211,6 +212,20 @@ void TestMainfrm::administrationFollowsTheRight()
     m_window->act注销->trigger();
     QVERIFY(!m_window->LogFrame);
     QVERIFY(!m_window->act用户管理->isVisible() && !m_window->act操作日志->isVisible());
+}
+
+void TestMainfrm::leavingLogsOff()
+{
+    showLoggedIn();
+    m_window->act注销->trigger();
+    answerLogin(true);
+    m_window->act登录->trigger();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    m_window.reset();
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LIST(\"用户\" || ' ' || \"操作\", ',') FROM (SELECT * FROM "
+                                         "\"操作日志\" ORDER BY \"索引\")"))
+                 .toString(),
+             QStringLiteral("verev 登录,verev 注销,verev 登录,verev 注销"));
 }
 
 void TestMainfrm::startsLoggedOff()
