@@ -1,5 +1,6 @@
 #include "app/Backupfrm.h"
 
+#include "data/Changelog.h"
 #include "data/Maindm.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskbase.h"
@@ -54,8 +55,7 @@ qlonglong bookRows()
 
 bool MayRestore()
 {
-    return HasRight(TRight::Browse) && HasRight(TRight::Add) && HasRight(TRight::Edit) &&
-           HasRight(TRight::Delete);
+    return HasAdminRight();
 }
 
 TBackupFileChooser SetBackupFileChooser(TBackupFileChooser next)
@@ -137,6 +137,24 @@ void RunWithProgress(QWidget* owner, const QString& caption,
         std::rethrow_exception(shared.failure);
 }
 
+namespace {
+
+// The books' own record of a backup or restore; a failure to write it is told, the
+// backup or restore itself stands.
+void logBookEvent(QWidget* owner, const QString& action, const QString& fileName)
+{
+    if (!主数据模块)
+        return;
+    try {
+        LogEvent(主数据模块->ConnectionName(), action, QString(), QString(),
+                 QStringLiteral("文件=") + QDir::toNativeSeparators(fileName));
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message(), owner);
+    }
+}
+
+} // namespace
+
 void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
 {
     TBackupService service(settings);
@@ -155,6 +173,7 @@ void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
         InfoBox(e.Message(), owner);
         return;
     }
+    logBookEvent(owner, QStringLiteral("备份"), fileName);
     if (service.OnServer())
         InfoBox(QStringLiteral("备份完成。\n备份文件在数据库服务器上：%1").arg(fileName) +
                     (service.FolderReachable()
@@ -173,7 +192,7 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
                        const std::function<void()>& closeBooks, const std::function<void()>& reopenBooks)
 {
     if (!MayRestore()) {
-        InfoBox(QStringLiteral("只有拥有全部权限的用户才能恢复数据。"), owner);
+        InfoBox(QStringLiteral("只有管理员才能恢复数据。"), owner);
         return false;
     }
     TBackupService service(settings);
@@ -219,6 +238,9 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         service.DiscardRestore(prepared);
         return false;
     }
+    // The restored books record who restored them, though the user is logged off by then.
+    const QString connection = 主数据模块 ? 主数据模块->ConnectionName() : QString();
+    const QString user = SessionUser(connection);
     closeBooks();
     QString kept;
     try {
@@ -230,6 +252,11 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         return false;
     }
     reopenBooks();
+    if (!connection.isEmpty() && !user.isEmpty()) {
+        SetSessionUser(connection, user);
+        logBookEvent(owner, QStringLiteral("恢复"), backupFile);
+        SetSessionUser(connection, QString());
+    }
     if (prepared.onServer)
         InfoBox(QStringLiteral("数据已恢复。\n原来的帐簿备份在数据库服务器上：%1\n请重新登录。").arg(kept),
                 owner);

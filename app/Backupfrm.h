@@ -10,7 +10,7 @@
 
 class QWidget;
 
-// Only a user with every right may restore the books.
+// Only an administrator may restore the books.
 bool MayRestore();
 
 // Picks the backup file to restore; empty when the user cancelled. Tests replace it.

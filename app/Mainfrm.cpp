@@ -4,6 +4,7 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -12,6 +13,7 @@
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
 #include "users/Loginfrm.h"
+#include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Vesksettings.h"
@@ -141,6 +143,10 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
+    act用户管理 =
+        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理"), QStringLiteral("用户与权限"));
+    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志"),
+                             QStringLiteral("谁在何时添加、修改、删除了什么"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
@@ -157,6 +163,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addSeparator();
     books->addAction(act期初设置);
     books->addAction(act结账);
+    books->addSeparator();
+    books->addAction(act用户管理);
+    books->addAction(act操作日志);
     books->addSeparator();
     books->addAction(act备份数据);
     books->addAction(act恢复数据);
@@ -214,6 +223,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
     connect(act期初设置, &QAction::triggered, this, [this] { act期初设置Execute(); });
     connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
+    connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
+    connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
+    showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
     connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
     connect(act恢复数据, &QAction::triggered, this, [this] { act恢复数据Execute(); });
@@ -235,6 +247,13 @@ T主窗口::~T主窗口()
     if (m_shown)
         vesk::SetUserSetting(placeKey, geometry());
     vesk::SetNoticePresenter(std::move(m_previousNotice));
+    // Leaving the program logs the user off; a log that cannot be written stops no exit.
+    if (!NeedLogin && 用户模块) {
+        try {
+            用户模块->Logoff();
+        } catch (...) {
+        }
+    }
     destroyFrames();
     removeRights();
     if (主窗口 == this)
@@ -300,6 +319,8 @@ void T主窗口::FormActivate()
                 return rights.允许编辑;
             case TRight::Delete:
                 return rights.允许删除;
+            case TRight::Admin:
+                return rights.允许管理;
             }
             return false;
         });
@@ -308,6 +329,7 @@ void T主窗口::FormActivate()
         btn资金流水账管理Click();
     }
     NeedLogin = !loggedIn;
+    showAdminActions();
     if (loggedIn)
         UpdateClosedThrough();
     activateWindow();
@@ -328,10 +350,37 @@ void T主窗口::removeRights()
 
 void T主窗口::act注销Execute()
 {
+    if (用户模块 && !NeedLogin)
+        GuardUserAction(this, [] { 用户模块->Logoff(); });
     destroyFrames();
     tlb工具栏->hide();
     removeRights();
     NeedLogin = true;
+    showAdminActions();
+}
+
+void T主窗口::showAdminActions()
+{
+    const bool admin = !NeedLogin && HasAdminRight();
+    act用户管理->setVisible(admin);
+    act操作日志->setVisible(admin);
+}
+
+void T主窗口::act操作日志Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+}
+
+void T主窗口::act用户管理Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    GuardUserAction(this, [this] {
+        T用户管理窗口 dialog(this);
+        dialog.exec();
+    });
 }
 
 void T主窗口::act修改用户密码Execute()
@@ -471,7 +520,7 @@ void T主窗口::runWindow(QDialog* (*create)(QWidget*))
 
 void T主窗口::destroyFrames()
 {
-    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame}) {
+    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame}) {
         if (TShowDataFrame* frame = *member) {
             delete frame; // clears the member through its HostSlot
             *member = nullptr;
@@ -487,7 +536,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -497,7 +546,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

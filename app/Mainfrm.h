@@ -44,6 +44,8 @@ public:
     QAction* act关于;
     QAction* act期初设置;
     QAction* act结账;
+    QAction* act用户管理; // shown to an administrator only
+    QAction* act操作日志;
 
     QToolBar* tlb工具栏;
     QToolButton* btn资金流水账管理;
@@ -61,6 +63,7 @@ public:
     TShowDataFrame* PartnerFrame = nullptr;
     TShowDataFrame* EmployeeFrame = nullptr;
     TShowDataFrame* JournalFrame = nullptr;
+    TShowDataFrame* LogFrame = nullptr;
     bool NeedLogin = true;
 
     // The clock's "now"; tests set a fixed time.
@@ -88,6 +91,8 @@ public:
     void act期初设置Execute();
     void act结账Execute();
     void UpdateClosedThrough();
+    void act用户管理Execute();
+    void act操作日志Execute();
 
     QString HomePageAddress() const { return m_homePage; }
 
@@ -105,6 +110,7 @@ private:
     void frameDestroyed(TShowDataFrame* frame);
     void destroyFrames();
     void removeRights();
+    void showAdminActions();
 
     TInstallSettings m_settings;
     QString m_homePage;

@@ -24,8 +24,16 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 
 namespace {
 
-// One UPDATE of the settings row in a transaction of its own, its commit checked.
-void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values)
+struct TStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// One UPDATE of the settings row in a transaction of its own, its commit checked; the
+// statements before it (a log row) share that transaction.
+void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values,
+                    const QList<TStatement>& before = {})
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
@@ -33,7 +41,17 @@ void updateSettings(const QString& connectionName, const QString& sql, const QVa
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
     QSqlError error;
     bool missing = false;
-    {
+    for (const TStatement& statement : before) {
+        QSqlQuery q(db);
+        q.prepare(statement.sql);
+        for (const QVariant& value : statement.values)
+            q.addBindValue(value);
+        if (!q.exec()) {
+            error = q.lastError();
+            break;
+        }
+    }
+    if (!error.isValid()) {
         QSqlQuery q(db);
         q.prepare(sql);
         for (const QVariant& value : values)
@@ -65,9 +83,19 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
 
 void SaveClosedThrough(const QString& connectionName, const QDate& through)
 {
+    const QVariant day = through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate));
+    // The close is logged with the change, in its transaction.
+    const QString log = QStringLiteral(
+        "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"旧值\", "
+        "\"新值\") "
+        "SELECT '', CURRENT_TIMESTAMP, TRIM(CASE WHEN CAST(? AS DATE) IS NULL OR CAST(? AS DATE) < "
+        "\"结账日期\" THEN '反结账' ELSE '结账' END), '帐套设置', '1', "
+        "'结账日期' || COALESCE('=' || CAST(\"结账日期\" AS VARCHAR(10)), '') || ASCII_CHAR(10), "
+        "'结账日期' || COALESCE('=' || CAST(CAST(? AS DATE) AS VARCHAR(10)), '') || ASCII_CHAR(10) "
+        "FROM \"帐套设置\" WHERE \"编号\" = 1");
     updateSettings(connectionName,
-                   QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"),
-                   {through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate))});
+                   QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day},
+                   {{log, {day, day, day}}});
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

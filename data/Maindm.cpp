@@ -1,5 +1,6 @@
 #include "data/Maindm.h"
 
+#include "data/Changelog.h"
 #include "data/Lockfolder.h"
 #include "data/Schemaupgrade.h"
 #include "vesk/Veskbase.h"
@@ -256,8 +257,14 @@ void TSQLRunner::ExecSQL()
     std::optional<TConflictRaiser> conflicts;
     if (changesRow || expected)
         conflicts.emplace();
-    QSqlDatabase db =
-        m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    const QString name =
+        m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
+    const bool wasOpen = QSqlDatabase::database(name, false).isOpen();
+    QSqlDatabase db = QSqlDatabase::database(name);
+    // A connection opened afresh (after a lost server) names the logged-in user again,
+    // so the change log keeps telling who changed what.
+    if (!wasOpen && db.isOpen() && !SessionUser(name).isEmpty())
+        ApplySessionUser(name);
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
     if (!db.transaction())

@@ -1,5 +1,7 @@
 #include "data/Schemaupgrade.h"
 
+#include "data/Changelog.h"
+
 #include "vesk/Veskdberror.h"
 
 #include "vesk/Veskbase.h"
@@ -52,6 +54,16 @@ const QVector<TSchemaStep>& SchemaSteps()
              "IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
              "IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
              "END END")}},
+        // The administrator right; the first users held every right and keep it.
+        {7, {QStringLiteral("ALTER TABLE \"用户\" ADD \"允许管理\" CHAR(1)")}},
+        {8,
+         {QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = CASE WHEN "
+                         "COALESCE(\"允许浏览\", '') <> '0' AND COALESCE(\"允许添加\", '') <> '0' AND "
+                         "COALESCE(\"允许编辑\", '') <> '0' AND COALESCE(\"允许删除\", '') <> '0' "
+                         "THEN '1' ELSE '0' END")}},
+        // The change log, written by the database itself so every client is logged.
+        {9, ChangeLogTableStatements()},
+        {10, ChangeLogTriggerStatements()},
     };
     return steps;
 }

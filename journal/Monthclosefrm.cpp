@@ -99,7 +99,7 @@ void T结账窗口::Reload()
 
 void T结账窗口::btn结账Click()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     try {
         const TBookSettings settings = readSettings();
@@ -120,7 +120,7 @@ void T结账窗口::btn结账Click()
 
 void T结账窗口::btn反结账Click()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     try {
         const TBookSettings settings = readSettings();

@@ -61,7 +61,7 @@ T期初设置窗口::T期初设置窗口(QWidget* owner) : QDialog(owner)
 
 void T期初设置窗口::btn确定Click()
 {
-    if (!CheckEveryRight(this))
+    if (!CheckAdminRight(this))
         return;
     const QString amount = edt期初余额->text().trimmed();
     static const QRegularExpression money(QStringLiteral("^-?\\d{1,16}(\\.\\d{1,2})?$"));

@@ -36,6 +36,8 @@ QString RefusalMessage(TRight right)
         return QStringLiteral("没有修改数据的权限!");
     case TRight::Delete:
         return QStringLiteral("没有删除数据的权限!");
+    case TRight::Admin:
+        return QStringLiteral("只有管理员才能进行此操作!");
     }
     return QString();
 }
@@ -48,18 +50,12 @@ bool CheckRight(TRight right, QWidget* owner)
     return false;
 }
 
-bool HasEveryRight()
+bool HasAdminRight()
 {
-    for (TRight right : {TRight::Browse, TRight::Add, TRight::Edit, TRight::Delete})
-        if (!HasRight(right))
-            return false;
-    return true;
+    return HasRight(TRight::Admin);
 }
 
-bool CheckEveryRight(QWidget* owner)
+bool CheckAdminRight(QWidget* owner)
 {
-    if (HasEveryRight())
-        return true;
-    InfoBox(QStringLiteral("只有拥有全部权限的用户才能进行此操作!"), owner);
-    return false;
+    return CheckRight(TRight::Admin, owner);
 }

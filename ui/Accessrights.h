@@ -7,7 +7,8 @@
 
 class QWidget;
 
-enum class TRight { Browse, Add, Edit, Delete };
+// Admin: user administration, the change log, the book's settings and restore.
+enum class TRight { Browse, Add, Edit, Delete, Admin };
 
 // Answers whether the current user holds a right. With no provider installed every
 // right is held (nobody restricts the bases, e.g. in their own tests).
@@ -38,8 +39,8 @@ private:
     TRightsProvider m_previous;
 };
 
-// The book's own settings (opening balance, month close) are for a user holding all
-// four rights; the one place to change when an administrator right takes over.
-bool HasEveryRight();
-// Shows "只有拥有全部权限的用户才能进行此操作!" when the rights are missing.
-bool CheckEveryRight(QWidget* owner);
+// The book's own settings (opening balance, month close), restore, the users and the
+// change log are for an administrator.
+bool HasAdminRight();
+// Shows "只有管理员才能进行此操作!" when the right is missing.
+bool CheckAdminRight(QWidget* owner);

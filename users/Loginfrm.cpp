@@ -4,6 +4,7 @@
 #include "users/Passwordecho.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Vesksettings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,11 +41,8 @@ T登录窗口::T登录窗口(QWidget* owner)
     setFont(vesk::SongFont(14));
 
     cbb用户名->setEditable(false);
-    cbb用户名->addItem(QStringLiteral("verev"));
-    cbb用户名->setCurrentIndex(0);
     lbl1->setBuddy(cbb用户名);
-    lbl1->hide();
-    cbb用户名->hide();
+    FillUserBox();
 
     UseStarEcho(edt密码);
     edt密码->setMinimumWidth(160);
@@ -87,6 +85,10 @@ T登录窗口::T登录窗口(QWidget* owner)
     setTabOrder(btn登录, btn取消);
     edt密码->setFocus();
 
+    connect(cbb用户名, &QComboBox::activated, this, [this] {
+        ShowInitialPasswordHint();
+        edt密码->setFocus(Qt::OtherFocusReason);
+    });
     connect(btn登录, &QPushButton::clicked, this, &T登录窗口::btn登录Click);
     connect(btn取消, &QPushButton::clicked, this, &T登录窗口::btn取消Click);
 }
@@ -118,7 +120,29 @@ void T登录窗口::btn登录Click()
         return;
     }
     LoggedIn = true;
+    vesk::SetUserSetting(LastUserKey, name);
     accept();
+}
+
+void T登录窗口::FillUserBox()
+{
+    QStringList names;
+    try {
+        if (Users)
+            names = Users->UserNames();
+    } catch (...) {
+        // Unread users: the built-in one, as always; the login says what fails.
+    }
+    const bool several = names.size() > 1;
+    if (names.isEmpty())
+        names << QStringLiteral("verev");
+    cbb用户名->clear();
+    cbb用户名->addItems(names);
+    // The last user to log in on this machine, as long as the books still know them.
+    const int last = names.indexOf(vesk::UserSetting(LastUserKey).toString());
+    cbb用户名->setCurrentIndex(last >= 0 ? last : 0);
+    lbl1->setVisible(several);
+    cbb用户名->setVisible(several);
 }
 
 void T登录窗口::ShowInitialPasswordHint()

@@ -1,5 +1,5 @@
-// The login dialog: asks for the built-in user's password and logs in through the
-// global user module.
+// The login dialog: asks for a user's password and logs in through the global user
+// module.
 #pragma once
 
 #include <QDialog>
@@ -28,6 +28,11 @@ public:
     bool LoggedIn = false;
     // Not owned: the global user module.
     T用户模块* Users;
+
+    // The box lists the users when there are several, the last to log in here chosen;
+    // with one it stays hidden.
+    void FillUserBox();
+    static inline const QString LastUserKey = QStringLiteral("login/lastuser");
 
     // "初始密码为空" shows only while the user's stored digest is that of the empty text.
     void ShowInitialPasswordHint();

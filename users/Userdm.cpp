@@ -1,8 +1,15 @@
 #include "users/Userdm.h"
 
+#include "data/Changelog.h"
+#include "data/Maindm.h"
+
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
 #include "vesk/Veskgbk.h"
 #include "vesk/Veskmd5.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 T用户模块* 用户模块 = nullptr;
 
@@ -10,6 +17,13 @@ namespace {
 
 const QString k用户名 = QStringLiteral("用户名");
 const QString k密码 = QStringLiteral("密码");
+
+// No event is logged without books, e.g. a dialog shown on its own.
+void logEvent(const QString& connection, const QString& action, const QString& user)
+{
+    if (!connection.isEmpty())
+        LogEvent(connection, action, QStringLiteral("用户"), user, QString());
+}
 
 bool allowed(const QString& flag)
 {
@@ -21,7 +35,8 @@ bool allowed(const QString& flag)
 T用户模块::T用户模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("用户"), k用户名,
                     {k密码, QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
-                     QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期")}),
+                     QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期"),
+                     QStringLiteral("允许管理")}),
       veskmd5(new vesk::TVeskMD5(this))
 {
     InsertWithKey = true;
@@ -82,6 +97,23 @@ bool T用户模块::Get允许删除()
     return allowed(vesksql数据->GetFieldData(QStringLiteral("允许删除")));
 }
 
+bool T用户模块::Get允许管理()
+{
+    // Only a right given on purpose: a row written by hand without it is no administrator.
+    return vesksql数据->GetFieldData(QStringLiteral("允许管理")).trimmed() == QStringLiteral("1");
+}
+
+QStringList T用户模块::UserNames()
+{
+    QStringList names;
+    QSqlQuery q(QSqlDatabase::database(connection()));
+    if (!q.exec(QStringLiteral("SELECT \"用户名\" FROM \"用户\" ORDER BY \"用户名\"")))
+        vesk::RaiseDatabaseError(connection(), q.lastError(), QStringLiteral("无法读取用户。"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 void T用户模块::Query用户名(const QString& text, bool like)
 {
     vesksql数据->Query(k用户名, text, like, Enquote(k用户名, QStringLiteral("\"")));
@@ -99,15 +131,38 @@ bool T用户模块::Login(const QString& userName, const QString& password)
 {
     Query用户名(userName, false);
     // An unknown user fails like a wrong password.
-    if (ds数据->IsEmpty())
+    if (ds数据->IsEmpty()) {
+        logEvent(connection(), QStringLiteral("登录失败"), userName);
         return false;
+    }
     ReadData();
-    if (!PasswordCharactersAllowed(password) || digest(password) != vesk::ToGbk(Get密码()))
+    if (!PasswordCharactersAllowed(password) || digest(password) != vesk::ToGbk(Get密码())) {
+        logEvent(connection(), QStringLiteral("登录失败"), userName);
         return false;
+    }
     CurrentUser = Get用户名();
+    SetSessionUser(connection(), CurrentUser);
+    logEvent(connection(), QStringLiteral("登录"), CurrentUser);
     m_rights.允许浏览 = Get允许浏览();
     m_rights.允许添加 = Get允许添加();
     m_rights.允许编辑 = Get允许编辑();
     m_rights.允许删除 = Get允许删除();
+    m_rights.允许管理 = Get允许管理();
     return true;
+}
+
+void T用户模块::Logoff()
+{
+    if (SessionUser(connection()).isEmpty())
+        return;
+    const QString user = SessionUser(connection());
+    // The log-off is the user's own act; afterwards nobody is named.
+    logEvent(connection(), QStringLiteral("注销"), user);
+    SetSessionUser(connection(), QString());
+    m_rights = T用户权限{};
+}
+
+QString T用户模块::connection() const
+{
+    return 主数据模块 ? 主数据模块->ConnectionName() : QString();
 }

@@ -15,6 +15,7 @@ struct T用户权限
     bool 允许添加 = false;
     bool 允许编辑 = false;
     bool 允许删除 = false;
+    bool 允许管理 = false;
 };
 
 class T用户模块 : public T基本数据模块
@@ -37,11 +38,18 @@ public:
     bool Get允许添加();
     bool Get允许编辑();
     bool Get允许删除();
+    bool Get允许管理();
 
     void Query用户名(const QString& text, bool like);
+    // Every user's name, in the table's order of names.
+    QStringList UserNames();
     // A password with a character GBK lacks never matches.
     bool CheckPassword(const QString& password);
+    // Names the user on the connection for the change log and logs the login, or
+    // logs the failed attempt.
     bool Login(const QString& userName, const QString& password);
+    // Logs the log-off and names nobody on the connection any more.
+    void Logoff();
 
     // Rights captured at the last successful Login; all false before it.
     T用户权限 CurrentRights() const { return m_rights; }
@@ -51,6 +59,7 @@ public:
 
 private:
     QByteArray digest(const QString& password);
+    QString connection() const;
 
     T用户权限 m_rights;
 };

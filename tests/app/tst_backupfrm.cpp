@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -64,8 +65,8 @@ private slots:
     void restoreFromTheMenu();
     void declinedRestoreChangesNothing();
     void badBackupChangesNothing();
-    void restoreNeedsEveryRight_data();
-    void restoreNeedsEveryRight();
+    void restoreNeedsAdminRight_data();
+    void restoreNeedsAdminRight();
     void progressDialogCancels();
 
 private:
@@ -136,6 +137,12 @@ void TestBackupfrm::backupFromTheMenu()
     // The books stay open and in use.
     QVERIFY(!m_window->NeedLogin);
     QCOMPARE(m_db->Count(QStringLiteral("用户")), 1);
+    // The books record who backed them up, and where to.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"用户\" || '|' || \"新值\" FROM \"操作日志\" "
+                                         "WHERE \"操作\" = '备份'"))
+                 .toString(),
+             QStringLiteral("verev|文件=") +
+                 QDir::toNativeSeparators(folder() + QStringLiteral("/Backup/") + backups[0]));
 }
 
 void TestBackupfrm::restoreFromTheMenu()
@@ -173,6 +180,15 @@ void TestBackupfrm::restoreFromTheMenu()
     QCOMPARE(filesIn(folder()), (QStringList{kept[0], QStringLiteral("VEDOD.FDB")}));
     QTRY_VERIFY(!m_window->NeedLogin);
     QVERIFY(m_window->JournalFrame);
+    // The restored books' log: their own past, then who restored them and logged in.
+    QSqlQuery q(m_db->Module()->db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT \"用户\" || '|' || \"操作\" FROM \"操作日志\" ORDER BY \"索引\"")));
+    QStringList logged;
+    while (q.next())
+        logged << q.value(0).toString();
+    const QString database = m_db->Settings().user.toUpper();
+    QCOMPARE(logged, (QStringList{database + QStringLiteral("|添加"), database + QStringLiteral("|添加"),
+                                  QStringLiteral("verev|恢复"), QStringLiteral("verev|登录")}));
 }
 
 void TestBackupfrm::declinedRestoreChangesNothing()
@@ -210,24 +226,25 @@ void TestBackupfrm::badBackupChangesNothing()
     QVERIFY(!m_window->NeedLogin);
 }
 
-void TestBackupfrm::restoreNeedsEveryRight_data()
+void TestBackupfrm::restoreNeedsAdminRight_data()
 {
-    QTest::addColumn<QString>("missing");
-    for (const char* right : {"允许浏览", "允许添加", "允许编辑", "允许删除"})
-        QTest::newRow(right) << QString::fromUtf8(right);
+    QTest::addColumn<QString>("admin");
+    QTest::newRow("not given") << QStringLiteral("'0'");
+    QTest::newRow("written without it") << QStringLiteral("NULL");
 }
 
-void TestBackupfrm::restoreNeedsEveryRight()
+void TestBackupfrm::restoreNeedsAdminRight()
 {
-    QFETCH(QString, missing);
+    QFETCH(QString, admin);
     TBackupService service(m_db->Settings());
     m_choice = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     m_db->Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('张三')"));
-    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"%1\" = '0'").arg(missing));
+    // Every right to the entries, but no administrator.
+    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = %1").arg(admin));
     showLoggedIn();
     m_messages->answers.enqueue(true);
     m_window->act恢复数据->trigger();
-    QVERIFY(m_messages->Texts().contains(QStringLiteral("只有拥有全部权限的用户才能恢复数据。")));
+    QVERIFY(m_messages->Texts().contains(QStringLiteral("只有管理员才能恢复数据。")));
     QVERIFY(m_chosen.isEmpty());
     QCOMPARE(m_db->Count(QStringLiteral("员工信息")), 1);
     QCOMPARE(filesIn(folder()), QStringList{QStringLiteral("VEDOD.FDB")});

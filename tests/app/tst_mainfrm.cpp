@@ -84,7 +84,10 @@ private slots:
 
     void startsLoggedOff();
     void statusBarShowsTheClosedThroughDay();
-    void bookSettingsNeedEveryRight();
+    void bookSettingsNeedAdminRight();
+    void administrationFollowsTheRight_data();
+    void administrationFollowsTheRight();
+    void leavingLogsOff();
     void menuEntries_data();
     void menuEntries();
     void toolbarButtons();
@@ -170,13 +173,59 @@ void TestMainfrm::statusBarShowsTheClosedThroughDay()
     QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("未结账"));
 }
 
-void TestMainfrm::bookSettingsNeedEveryRight()
+void TestMainfrm::bookSettingsNeedAdminRight()
 {
     makeWindow();
-    const TRightsOverride rights([](TRight right) { return right != TRight::Edit; });
+    const TRightsOverride rights([](TRight right) { return right != TRight::Admin; });
     for (QAction* action : {m_window->act期初设置, m_window->act结账})
         QVERIFY(!testlib::OpensModal([action] { action->trigger(); }));
-    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有拥有全部权限的用户才能进行此操作!")));
+    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有管理员才能进行此操作!")));
+}
+
+void TestMainfrm::administrationFollowsTheRight_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("every other right") << false;
+}
+
+void TestMainfrm::administrationFollowsTheRight()
+{
+    QFETCH(bool, admin);
+    if (!admin)
+        m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0'"));
+    makeWindow();
+    QVERIFY(!m_window->act用户管理->isVisible() && !m_window->act操作日志->isVisible());
+    showLoggedIn();
+    QCOMPARE(m_window->act用户管理->isVisible(), admin);
+    QCOMPARE(m_window->act操作日志->isVisible(), admin);
+    // Also a way round the menu is refused.
+    QCOMPARE(testlib::OpensModal([this] { m_window->act用户管理Execute(); }), admin);
+    m_window->act操作日志Execute();
+    QCOMPARE(m_window->LogFrame != nullptr, admin);
+    if (admin) {
+        QCOMPARE(m_window->CurrentFrame(), m_window->LogFrame);
+        QVERIFY(m_messages->Texts().isEmpty());
+    } else {
+        QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有管理员才能进行此操作!")));
+    }
+    m_window->act注销->trigger();
+    QVERIFY(!m_window->LogFrame);
+    QVERIFY(!m_window->act用户管理->isVisible() && !m_window->act操作日志->isVisible());
+}
+
+void TestMainfrm::leavingLogsOff()
+{
+    showLoggedIn();
+    m_window->act注销->trigger();
+    answerLogin(true);
+    m_window->act登录->trigger();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    m_window.reset();
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT LIST(\"用户\" || ' ' || \"操作\", ',') FROM (SELECT * FROM "
+                                         "\"操作日志\" ORDER BY \"索引\")"))
+                 .toString(),
+             QStringLiteral("verev 登录,verev 注销,verev 登录,verev 注销"));
 }
 
 void TestMainfrm::startsLoggedOff()
@@ -224,13 +273,19 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("结账") << 0 << 6 << "act结账"
                           << "结账"
                           << "结账与反结账";
-    QTest::newRow("备份数据") << 0 << 8 << "act备份数据"
+    QTest::newRow("用户管理") << 0 << 8 << "act用户管理"
+                              << "用户管理"
+                              << "用户与权限";
+    QTest::newRow("操作日志") << 0 << 9 << "act操作日志"
+                              << "操作日志"
+                              << "谁在何时添加、修改、删除了什么";
+    QTest::newRow("备份数据") << 0 << 11 << "act备份数据"
                               << "备份数据…"
                               << "备份帐簿";
-    QTest::newRow("恢复数据") << 0 << 9 << "act恢复数据"
+    QTest::newRow("恢复数据") << 0 << 12 << "act恢复数据"
                               << "恢复数据…"
                               << "从备份恢复帐簿";
-    QTest::newRow("退出") << 0 << 11 << "act退出程序"
+    QTest::newRow("退出") << 0 << 14 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -254,16 +309,20 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 12 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 15 : 2);
     if (menu == 0) {
-        for (int separator : {2, 4, 7, 10})
+        for (int separator : {2, 4, 7, 10, 13})
             QVERIFY(entries[separator]->isSeparator());
     }
     QAction* entry = entries[position];
     QCOMPARE(entry->objectName(), action);
     QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->statusTip(), hint);
-    QVERIFY(entry->isEnabled()); // never disabled, also while logged off
+    // Never disabled, also while logged off; the administration is hidden then.
+    if (action == QStringLiteral("act用户管理") || action == QStringLiteral("act操作日志"))
+        QVERIFY(!entry->isVisible());
+    else
+        QVERIFY(entry->isEnabled());
 }
 
 void TestMainfrm::toolbarButtons()

@@ -248,9 +248,13 @@ void TestBackup::badBackupsAreRefused()
         content = "这不是备份文件。\nJust some notes.\n";
     else if (kind == QLatin1String("empty"))
         content.clear();
-    else if (kind == QLatin1String("damaged"))
-        for (qsizetype i = content.size() / 3; i < content.size() / 3 + 64; ++i)
+    else if (kind == QLatin1String("damaged")) {
+        // Among the rows: damage in the definitions' source texts alone restores.
+        const qsizetype row = content.indexOf(QStringLiteral("青枫公司").toUtf8());
+        QVERIFY(row > 16);
+        for (qsizetype i = row - 16; i < row + 48; ++i)
             content[i] = char(0xA5);
+    }
     const QString bad = QFileInfo(good).absolutePath() + QStringLiteral("/bad.fbk");
     writeFile(bad, content);
     const QString folder = QFileInfo(db.Path()).absolutePath();

@@ -108,6 +108,7 @@ void TestSchema::columns_data()
         {"用户", "允许编辑", "char(1)"},
         {"用户", "允许删除", "char(1)"},
         {"用户", "创建日期", "date"},
+        {"用户", "允许管理", "char(1)"},
     };
     for (const auto& e : expected) {
         QTest::addRow("%s.%s", e.table, e.column)
@@ -131,7 +132,7 @@ void TestSchema::noOtherColumns_data()
     QTest::newRow("journal") << QStringLiteral("资金流水账") << 13;
     QTest::newRow("partners") << QStringLiteral("往来单位") << 9;
     QTest::newRow("employees") << QStringLiteral("员工信息") << 6;
-    QTest::newRow("users") << QStringLiteral("用户") << 7;
+    QTest::newRow("users") << QStringLiteral("用户") << 8;
 }
 
 void TestSchema::noOtherColumns()

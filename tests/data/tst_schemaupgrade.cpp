@@ -92,7 +92,8 @@ QList<QByteArray> metadata(const PlainConnection& c)
                "CASE WHEN i.RDB$INDEX_NAME STARTING WITH 'RDB$' THEN '' ELSE TRIM(i.RDB$INDEX_NAME) END "
                "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
                "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 5, 3")) +
-           c.Rows(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+                                 "CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) FROM RDB$TRIGGERS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
@@ -101,8 +102,14 @@ QList<QByteArray> metadata(const PlainConnection& c)
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
 {
     QMap<QString, QList<QByteArray>> rows;
+    // The first release's columns; the upgrade adds the administrator right.
     for (const QString& table : tables)
-        rows[table] = c.Rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table));
+        rows[table] = c.Rows(QStringLiteral("SELECT %2 FROM \"%1\" ORDER BY 1")
+                                 .arg(table, table == QStringLiteral("用户")
+                                                 ? QStringLiteral("\"用户名\", \"密码\", \"允许浏览\", "
+                                                                  "\"允许添加\", \"允许编辑\", \"允许删除\", "
+                                                                  "\"创建日期\"")
+                                                 : QStringLiteral("*")));
     return rows;
 }
 
@@ -163,6 +170,8 @@ private slots:
     void firstReleaseIsVersionOne();
     void upgradeKeepsEveryRow();
     void upgradeReachesTheCreationScript();
+    void upgradeMakesFullRightUsersAdministrators();
+    void upgradedBooksLogChanges();
     void secondConnectionDoesNothing();
     void failingStepStopsAtLastCompleteStep();
     void failedBackupUpgradesNothing();
@@ -225,6 +234,44 @@ void TestSchemaUpgrade::upgradeReachesTheCreationScript()
         QCOMPARE(c.Version(), NewestSchemaVersion());
     }
     QCOMPARE(upgraded, created);
+}
+
+void TestSchemaUpgrade::upgradeMakesFullRightUsersAdministrators()
+{
+    {
+        PlainConnection c(m_path);
+        fillFirstRelease(c);
+        c.Exec(QStringLiteral("INSERT INTO \"用户\" (\"用户名\", \"允许浏览\", \"允许添加\", \"允许编辑\", "
+                              "\"允许删除\") VALUES ('老板', '1', '1', '1', '1')"));
+    }
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    PlainConnection c(m_path);
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"用户名\", TRIM(\"允许管理\") FROM \"用户\" ORDER BY 1")),
+             (QList<QByteArray>{"verev\x1f"
+                                "1\x1f",
+                                "出纳\x1f"
+                                "0\x1f",
+                                "老板\x1f"
+                                "1\x1f"}));
+}
+
+// The rows of a first-release file are not logged by the upgrade; later changes are.
+void TestSchemaUpgrade::upgradedBooksLogChanges()
+{
+    {
+        PlainConnection c(m_path);
+        fillFirstRelease(c);
+    }
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    PlainConnection c(m_path);
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\"")), QList<QByteArray>{"0\x1f"});
+    c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\"")),
+             QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
 }
 
 void TestSchemaUpgrade::secondConnectionDoesNothing()

@@ -202,16 +202,17 @@ private slots:
         QCOMPARE(dialog.lbl已结账至->text(), u"未结账"_s);
     }
 
-    void closeAndOpeningNeedEveryRight()
+    void closeAndOpeningNeedAdminRight()
     {
-        const TRightsOverride rights([](TRight right) { return right != TRight::Delete; });
+        // Every right to the entries is not enough.
+        const TRightsOverride rights([](TRight right) { return right != TRight::Admin; });
         testlib::MessageRecorder messages;
         T结账窗口 close;
         close.btn结账->click();
         T期初设置窗口 opening;
         opening.edt期初余额->setText(u"100"_s);
         opening.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList(2, u"只有拥有全部权限的用户才能进行此操作!"_s));
+        QCOMPARE(messages.Texts(), QStringList(2, u"只有管理员才能进行此操作!"_s));
         const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
         QCOMPARE(settings.结账日期, QDate());
         QCOMPARE(settings.期初余额, u"0.00"_s);

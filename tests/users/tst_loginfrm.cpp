@@ -65,6 +65,7 @@ private slots:
     void initialPasswordHint_data();
     void initialPasswordHint();
     void initialPasswordHintWhenTheUsersCannotBeRead();
+    void secondUserChosenInTheBox();
 
 private:
     std::unique_ptr<testlib::TestDatabase> m_db;
@@ -313,6 +314,43 @@ void TestLoginfrm::initialPasswordHintWhenTheUsersCannotBeRead()
     QVERIFY(!dialog.lbl3->isVisible());
     // Nothing said yet: the login itself reports what fails.
     QVERIFY(messages.messages.isEmpty());
+}
+
+// With two users the box shows both; the one chosen logs in with their own password
+// and rights, and is chosen next time on this machine.
+void TestLoginfrm::secondUserChosenInTheBox()
+{
+    m_db->Exec(
+        QStringLiteral("INSERT INTO \"用户\" VALUES ('出纳', '%1', '1', '1', '0', '0', CURRENT_DATE, '0')")
+            .arg(md5OfGbk(QStringLiteral("现金"))));
+    testlib::MessageRecorder messages;
+    {
+        T登录窗口 dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.cbb用户名->isVisible() && dialog.lbl1->isVisible());
+        QCOMPARE(testlib::ColumnTexts(dialog.cbb用户名->model(), 0),
+                 (QStringList{QStringLiteral("verev"), QStringLiteral("出纳")}));
+        QCOMPARE(dialog.cbb用户名->currentText(), QStringLiteral("verev"));
+        QVERIFY(dialog.lbl3->isVisible());
+        dialog.hide();
+        runModal(dialog, [&dialog] {
+            dialog.cbb用户名->setCurrentIndex(1);
+            emit dialog.cbb用户名->activated(1);
+            // Not empty like verev's.
+            dialog.btn登录->click();
+            dialog.edt密码->setText(QStringLiteral("现金"));
+            dialog.btn登录->click();
+        });
+        QVERIFY(dialog.LoggedIn);
+        QVERIFY(!dialog.lbl3->isVisible());
+    }
+    QCOMPARE(messages.Texts(), QStringList{QStringLiteral("密码错误！")});
+    QCOMPARE(用户模块->CurrentUser, QStringLiteral("出纳"));
+    const T用户权限 rights = 用户模块->CurrentRights();
+    QVERIFY(rights.允许浏览 && rights.允许添加 && !rights.允许编辑 && !rights.允许删除 && !rights.允许管理);
+    T登录窗口 again;
+    QCOMPARE(again.cbb用户名->currentText(), QStringLiteral("出纳"));
 }
 
 VUZUR_TEST_MAIN(TestLoginfrm)

@@ -1,9 +1,12 @@
 // The user module against a real database: digests, login and rights.
+#include "data/Changelog.h"
+#include "data/Maindm.h"
 #include "tests/testlib/Testlib.h"
 #include "users/Userdm.h"
 #include "vesk/Veskgbk.h"
 
 #include <QCryptographicHash>
+#include <QSqlQuery>
 
 namespace {
 
@@ -59,6 +62,7 @@ private slots:
     void charactersGbkLacks();
     void checkPasswordWithoutRow();
     void insertCarriesKey();
+    void loginsAndLogoffsAreLogged();
 };
 
 void TestUserdm::configuration()
@@ -67,10 +71,10 @@ void TestUserdm::configuration()
     T用户模块 users;
     QCOMPARE(users.vesksql数据->GetTableName(), QStringLiteral("用户"));
     QCOMPARE(users.vesksql数据->GetKeyField(), QStringLiteral("用户名"));
-    QCOMPARE(
-        users.vesksql数据->FieldList(),
-        QStringList({QStringLiteral("密码"), QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
-                     QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期")}));
+    QCOMPARE(users.vesksql数据->FieldList(),
+             QStringList({QStringLiteral("密码"), QStringLiteral("允许浏览"), QStringLiteral("允许添加"),
+                          QStringLiteral("允许编辑"), QStringLiteral("允许删除"), QStringLiteral("创建日期"),
+                          QStringLiteral("允许管理")}));
     QVERIFY(users.InsertWithKey);
     QVERIFY(users.veskmd5);
     QVERIFY(users.CurrentUser.isEmpty());
@@ -189,8 +193,9 @@ void TestUserdm::currentRightsCapturedAtLogin()
     testlib::TestDatabase db;
     db.Exec(QStringLiteral("UPDATE \"用户\" SET \"允许浏览\" = '1', \"允许添加\" = '0', \"允许编辑\" = NULL, "
                            "\"允许删除\" = '0' WHERE \"用户名\" = 'verev'"));
-    db.Exec(QStringLiteral("INSERT INTO \"用户\" VALUES ('其他', '%1', '0', '1', '0', '1', CURRENT_DATE)")
-                .arg(kEmptyDigest));
+    db.Exec(
+        QStringLiteral("INSERT INTO \"用户\" VALUES ('其他', '%1', '0', '1', '0', '1', CURRENT_DATE, '0')")
+            .arg(kEmptyDigest));
     T用户模块 users;
     QVERIFY(users.Login(QStringLiteral("verev"), QString()));
     auto check = [&users] {
@@ -199,6 +204,7 @@ void TestUserdm::currentRightsCapturedAtLogin()
         QVERIFY(!r.允许添加);
         QVERIFY(r.允许编辑);
         QVERIFY(!r.允许删除);
+        QVERIFY(r.允许管理);
     };
     check();
 
@@ -217,6 +223,7 @@ void TestUserdm::currentRightsCapturedAtLogin()
     QVERIFY(other.允许添加);
     QVERIFY(!other.允许编辑);
     QVERIFY(other.允许删除);
+    QVERIFY(!other.允许管理);
 }
 
 void TestUserdm::currentUserSurvivesFailedLogin()
@@ -341,4 +348,33 @@ void TestUserdm::insertCarriesKey()
 }
 
 VUZUR_TEST_MAIN(TestUserdm)
+// The log names the user of each login from then on, and nobody after the log-off.
+void TestUserdm::loginsAndLogoffsAreLogged()
+{
+    testlib::TestDatabase db;
+    T用户模块 users;
+    QVERIFY(!users.Login(QStringLiteral("verev"), QStringLiteral("x")));
+    QVERIFY(!users.Login(QStringLiteral("没有此人"), QString()));
+    QVERIFY(users.Login(QStringLiteral("verev"), QString()));
+    QCOMPARE(SessionUser(db.Module()->ConnectionName()), QStringLiteral("verev"));
+    db.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('张三')"));
+    users.Logoff();
+    QCOMPARE(SessionUser(db.Module()->ConnectionName()), QString());
+    QVERIFY(!users.CurrentRights().允许管理);
+    db.Exec(QStringLiteral("INSERT INTO \"员工信息\" (\"姓名\") VALUES ('李四')"));
+    QStringList rows;
+    {
+        QSqlQuery q(db.Module()->db数据库());
+        QVERIFY(q.exec(QStringLiteral("SELECT \"用户\" || '|' || \"操作\" || '|' || COALESCE(\"行索引\", '') "
+                                      "FROM \"操作日志\" ORDER BY \"索引\"")));
+        while (q.next())
+            rows << q.value(0).toString();
+    }
+    const QString database = db.Settings().user.toUpper();
+    QCOMPARE(rows, (QStringList{database + QStringLiteral("|登录失败|verev"),
+                                database + QStringLiteral("|登录失败|没有此人"),
+                                QStringLiteral("verev|登录|verev"), QStringLiteral("verev|添加|1"),
+                                QStringLiteral("verev|注销|verev"), database + QStringLiteral("|添加|2")}));
+}
+
 #include "tst_userdm.moc"

@@ -364,7 +364,7 @@ void TestDataSet::chineseColumnNames_data()
                                              "帐目累计", "联系电话", "地址",     "备注"};
     QTest::newRow("employees") << "员工信息" << QStringList{"索引", "姓名", "住址", "电话", "性别", "备注"};
     QTest::newRow("users") << "用户" << QStringList{"用户名",   "密码",     "允许浏览", "允许添加",
-                                                    "允许编辑", "允许删除", "创建日期"};
+                                                    "允许编辑", "允许删除", "创建日期", "允许管理"};
 }
 
 void TestDataSet::chineseColumnNames()
