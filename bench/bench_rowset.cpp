@@ -192,6 +192,31 @@ int main(int argc, char** argv)
         }
         windowAll.push_back(clock.nsecsElapsed() / 1e6);
     }
+    // What the journal list itself runs: the year with its running balance, in slices
+    // under the grid, as after choosing 本年.
+    std::vector<double> bookFirst, bookAll;
+    {
+        const QString book = T资金流水帐模块::BookSelect(QDate(year, 1, 1), QDate(year, 12, 31), {});
+        for (int round = 0; round < 3; ++round) {
+            vesk::TVeskDataSet dataSet;
+            dataSet.SetConnectionName(module.ConnectionName());
+            dataSet.SetSelectSQL(book);
+            grid.SetDataSet(&dataSet);
+            QEventLoop loop;
+            QObject::connect(&dataSet, &vesk::TVeskDataSet::filled, &loop, &QEventLoop::quit);
+            QElapsedTimer clock;
+            clock.start();
+            dataSet.OpenInSlices();
+            grid.repaint();
+            bookFirst.push_back(clock.nsecsElapsed() / 1e6);
+            if (dataSet.Filling())
+                loop.exec();
+            bookAll.push_back(clock.nsecsElapsed() / 1e6);
+            if (dataSet.RecordCount() != rows)
+                qFatal("book: expected %d rows, got %d", rows, dataSet.RecordCount());
+            grid.SetDataSet(nullptr);
+        }
+    }
     const bench::TSpread b = bench::Spread(bare), r = bench::Spread(rowSet), f = bench::Spread(first),
                          s = bench::Spread(sliced);
     std::printf("rows %d, 本年 %d\n", rows, year);
@@ -208,6 +233,10 @@ int main(int argc, char** argv)
                     qPrintable(bench::SpreadText(bench::Spread(sortAll))), bench::Median(sortFirst));
     std::printf("  bare fetch with a running balance by a window: %s, first row after %.1f ms\n",
                 qPrintable(bench::SpreadText(bench::Spread(windowAll))), bench::Median(windowFirst));
+    std::printf("  the journal's own listing with 余额, first screenful in slices: %s (target <= 50)\n",
+                qPrintable(bench::SpreadText(bench::Spread(bookFirst))));
+    std::printf("  the journal's own listing with 余额, whole fill in slices:      %s\n",
+                qPrintable(bench::SpreadText(bench::Spread(bookAll))));
     std::printf("  (compare the whole fill at 1,000,000 with 100,000: target <= 10x)\n");
     return 0;
 }
