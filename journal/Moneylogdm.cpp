@@ -299,6 +299,22 @@ QString beforeCondition(const QString& from)
     return QStringLiteral("(\"日期\" < %1 OR \"日期\" IS NULL)").arg(from);
 }
 
+// The book's balance before the day from: the opening balance and the nets of every
+// entry before it. With from after the closed-through day, the stored nets through
+// that day stand for the closed entries, which never change, and only the entries
+// after it are summed. COALESCE evaluates its arguments in turn, so the whole book
+// is summed only when there is no such close.
+QString balanceBefore(const QString& from)
+{
+    return QStringLiteral("((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + COALESCE("
+                          "(SELECT \"设置\".\"结账余额\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" "
+                          "WHERE (\"日期\" > \"设置\".\"结账日期\" AND \"日期\" < %2) OR \"日期\" IS NULL) "
+                          "FROM \"帐套设置\" AS \"设置\" WHERE \"设置\".\"编号\" = 1 AND "
+                          "\"设置\".\"结账日期\" < %2 AND \"设置\".\"结账余额\" IS NOT NULL), "
+                          "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %3)))")
+        .arg(kNet, from, beforeCondition(from));
+}
+
 } // namespace
 
 namespace {
@@ -368,15 +384,14 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
     // sorts its rows whatever the index offers. Hidden rows move the balance too.
     const QString condition = filterCondition(filter);
     return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2)) AS BEGIN "
-                          "SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\" INTO :\"余额\"; "
-                          "\"余额\" = \"余额\" + (SELECT COALESCE(SUM(%2), 0) FROM \"资金流水账\" WHERE %3); "
-                          "FOR SELECT %4 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE \"行\".\"日期\" >= %5 AND \"行\".\"日期\" <= %6 "
-                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %7 DO BEGIN "
-                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %8SUSPEND; "
+                          "\"余额\" = %2; "
+                          "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
+                          "WHERE \"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 "
+                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
+                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %7SUSPEND; "
                           "END END")
-        .arg(returns.join(QStringLiteral(", ")), kNet, beforeCondition(first),
-             columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
+        .arg(returns.join(QStringLiteral(", ")), balanceBefore(first), columns.join(QStringLiteral(", ")),
+             first, last, into.join(QStringLiteral(", ")),
              condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition));
 }
 
@@ -433,18 +448,15 @@ TJournalTotals T资金流水帐模块::BookTotals()
     }
     QSqlQuery q(主数据模块->db数据库());
     const QString sql =
-        QStringLiteral(
-            "SELECT CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") AS VARCHAR(32)), "
-            "CAST(COALESCE(SUM(CASE WHEN %2 THEN %1 ELSE 0 END), 0) AS VARCHAR(32)), "
-            "CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
-            "WHERE \"日期\" <= %3 OR \"日期\" IS NULL")
-            .arg(kNet, beforeCondition(first), last);
+        QStringLiteral("SELECT CAST(%1 AS VARCHAR(32)), CAST((SELECT COALESCE(SUM(%2), 0) FROM "
+                       "\"资金流水账\" WHERE \"日期\" >= %3 AND \"日期\" <= %4) AS VARCHAR(32)) "
+                       "FROM RDB$DATABASE")
+            .arg(balanceBefore(first), kNet, first, last);
     if (!q.exec(sql) || !q.next())
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法计算本期合计。"));
-    const qint64 opening = CentsOf(q.value(0).toString());
-    totals.opening = opening + CentsOf(q.value(1).toString());
-    totals.closing = opening + CentsOf(q.value(2).toString());
+    totals.opening = CentsOf(q.value(0).toString());
+    totals.closing = totals.opening + CentsOf(q.value(1).toString());
     return totals;
 }
 
@@ -464,13 +476,10 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
         return balances;
     const QString first = literal(boundText(from)), last = literal(boundText(to));
     QSqlQuery q(主数据模块->db数据库());
-    const QString sql =
-        QStringLiteral("SELECT NULL, CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
-                       "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %2) AS VARCHAR(32)) "
-                       "FROM RDB$DATABASE UNION ALL "
-                       "SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
-                       "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
-            .arg(kNet, beforeCondition(first), first, last);
+    const QString sql = QStringLiteral("SELECT NULL, CAST(%2 AS VARCHAR(32)) FROM RDB$DATABASE UNION ALL "
+                                       "SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
+                                       "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
+                            .arg(kNet, balanceBefore(first), first, last);
     if (!q.exec(sql))
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法计算每天的余额。"));
