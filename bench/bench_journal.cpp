@@ -1,7 +1,9 @@
 // The journal's year listing of 100,000 entries with 余额 and the totals bar,
-// against the same listing without them, in the same run. Target: <= 1.2x.
+// against the same listing without them, in the same run, the year before closed as
+// a business listing this year has it. Target: <= 1.2x.
 //   bench_journal [entries]
 #include "bench/Benchlib.h"
+#include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
 #include "vesk/Vesksqlmake.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
         if (!query.exec(block.arg(entries * 2)))
             qFatal("fill: %s", qPrintable(query.lastError().text()));
     }
+    SaveClosedThrough(module.ConnectionName(), QDate(2023, 12, 31));
     T资金流水帐模块 journal;
     const QDate day(2024, 6, 1);
     std::vector<double> plain, balanced;

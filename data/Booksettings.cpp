@@ -93,9 +93,19 @@ void SaveClosedThrough(const QString& connectionName, const QDate& through)
         "'结账日期' || COALESCE('=' || CAST(\"结账日期\" AS VARCHAR(10)), '') || ASCII_CHAR(10), "
         "'结账日期' || COALESCE('=' || CAST(CAST(? AS DATE) AS VARCHAR(10)), '') || ASCII_CHAR(10) "
         "FROM \"帐套设置\" WHERE \"编号\" = 1");
-    updateSettings(connectionName,
-                   QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day},
-                   {{log, {day, day, day}}});
+    // The stored nets follow the new day in the same transaction: the trigger refuses
+    // every later change on or before it, so they stay true until the next close.
+    updateSettings(connectionName, ClosedNetsStatement(), {},
+                   {{log, {day, day, day}},
+                    {QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day}}});
+}
+
+QString ClosedNetsStatement()
+{
+    return QStringLiteral(
+        "UPDATE \"帐套设置\" SET \"结账余额\" = CASE WHEN \"结账日期\" IS NULL THEN NULL ELSE "
+        "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
+        "WHERE \"日期\" <= \"帐套设置\".\"结账日期\") END WHERE \"编号\" = 1");
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

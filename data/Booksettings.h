@@ -20,8 +20,13 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
 // The message of the month close, the database's exception's text as well.
 inline const QString ClosedMonthMessage = QStringLiteral("该日期所在月份已结账，不能添加、修改或删除。");
 
-// Sets the closed-through day (none when invalid), in one checked transaction.
+// Sets the closed-through day (none when invalid), in one checked transaction, and
+// 结账余额 with it.
 void SaveClosedThrough(const QString& connectionName, const QDate& through);
+// Sets 结账余额 to the sum of the nets (收入 - 支出) of the entries dated on or before
+// 结账日期, NULL while none is closed. The opening balance is not in it, so a later
+// change of that leaves it true.
+QString ClosedNetsStatement();
 // The month the next close takes: the one after the closed-through day; with none
 // closed yet, suggested is taken as it is.
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);

@@ -1,5 +1,6 @@
 #include "data/Schemaupgrade.h"
 
+#include "data/Booksettings.h"
 #include "data/Changelog.h"
 
 #include "vesk/Veskdberror.h"
@@ -64,6 +65,10 @@ const QVector<TSchemaStep>& SchemaSteps()
         // The change log, written by the database itself so every client is logged.
         {9, ChangeLogTableStatements()},
         {10, ChangeLogTriggerStatements()},
+        // The nets through the closed-through day, which no longer change: a balance
+        // starts from them rather than summing the whole closed book again.
+        {11, {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"结账余额\" NUMERIC(18,2)")}},
+        {12, {ClosedNetsStatement()}},
     };
     return steps;
 }

@@ -58,15 +58,17 @@ CREATE TABLE "用户" (
 );
 
 -- The book's settings, one row; 版本 is the schema version data/Schemaupgrade.cpp
--- brings older files to (this script creates the newest directly).
+-- brings older files to (this script creates the newest directly). 结账余额 is the sum
+-- of the nets of the entries on or before 结账日期 (data/Booksettings.cpp).
 CREATE TABLE "帐套设置" (
   "编号"     SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK ("编号" = 1),
   "版本"     INTEGER NOT NULL,
   "建账日期" DATE,
   "期初余额" NUMERIC(18,2) DEFAULT 0 NOT NULL,
-  "结账日期" DATE
+  "结账日期" DATE,
+  "结账余额" NUMERIC(18,2)
 );
-INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 10);
+INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 12);
 
 -- No entry on or before the closed-through day is added, changed or deleted.
 CREATE EXCEPTION "已结账" '该日期所在月份已结账，不能添加、修改或删除。';

@@ -299,6 +299,38 @@ QString beforeCondition(const QString& from)
     return QStringLiteral("(\"日期\" < %1 OR \"日期\" IS NULL)").arg(from);
 }
 
+// Statements of a block that set its variable "余额" to the book's balance before the
+// day from: the opening balance and the nets of every entry before it. With from after
+// the closed-through day, the stored nets through that day stand for the closed
+// entries, which never change, and only the entries after it are summed.
+QString balanceBefore(const QString& from)
+{
+    return QStringLiteral(
+               "SELECT COALESCE(MAX(\"期初余额\"), 0), MAX(\"结账日期\"), MAX(\"结账余额\") FROM "
+               "\"帐套设置\" "
+               "INTO :\"余额\", :\"至\", :\"结余\"; "
+               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %2) THEN "
+               "\"余额\" = \"余额\" + \"结余\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" "
+               "WHERE (\"日期\" > :\"至\" AND \"日期\" < %2) OR \"日期\" IS NULL); "
+               "ELSE \"余额\" = \"余额\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %3); ")
+        .arg(kNet, from, beforeCondition(from));
+}
+
+const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); ");
+
+// The balance before from as the database computes it for the listing, in cents.
+qint64 readBalanceBefore(const QString& connectionName, const QString& from, const QString& failed)
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
+                                       "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
+                                       "SUSPEND; END")
+                            .arg(kBalanceVariables, balanceBefore(from));
+    if (!q.exec(sql) || !q.next())
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
+    return CentsOf(q.value(0).toString());
+}
+
 } // namespace
 
 namespace {
@@ -367,17 +399,16 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
     // from row to row: no sort, no join, and each row read once. A window function
     // sorts its rows whatever the index offers. Hidden rows move the balance too.
     const QString condition = filterCondition(filter);
-    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2)) AS BEGIN "
-                          "SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\" INTO :\"余额\"; "
-                          "\"余额\" = \"余额\" + (SELECT COALESCE(SUM(%2), 0) FROM \"资金流水账\" WHERE %3); "
-                          "FOR SELECT %4 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE \"行\".\"日期\" >= %5 AND \"行\".\"日期\" <= %6 "
-                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %7 DO BEGIN "
-                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %8SUSPEND; "
+    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2)) AS %8BEGIN %2"
+                          "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
+                          "WHERE \"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 "
+                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
+                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %7SUSPEND; "
                           "END END")
-        .arg(returns.join(QStringLiteral(", ")), kNet, beforeCondition(first),
-             columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
-             condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition));
+        .arg(returns.join(QStringLiteral(", ")), balanceBefore(first), columns.join(QStringLiteral(", ")),
+             first, last, into.join(QStringLiteral(", ")),
+             condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition),
+             kBalanceVariables);
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
@@ -431,20 +462,15 @@ TJournalTotals T资金流水帐模块::BookTotals()
         totals.closing = CentsOf(rows->Text(totals.count - 1, balance));
         return totals;
     }
+    const QString failed = QStringLiteral("无法计算本期合计。");
+    totals.opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
     QSqlQuery q(主数据模块->db数据库());
-    const QString sql =
-        QStringLiteral(
-            "SELECT CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") AS VARCHAR(32)), "
-            "CAST(COALESCE(SUM(CASE WHEN %2 THEN %1 ELSE 0 END), 0) AS VARCHAR(32)), "
-            "CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
-            "WHERE \"日期\" <= %3 OR \"日期\" IS NULL")
-            .arg(kNet, beforeCondition(first), last);
-    if (!q.exec(sql) || !q.next())
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
-                                 QStringLiteral("无法计算本期合计。"));
-    const qint64 opening = CentsOf(q.value(0).toString());
-    totals.opening = opening + CentsOf(q.value(1).toString());
-    totals.closing = opening + CentsOf(q.value(2).toString());
+    if (!q.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
+                               "WHERE \"日期\" >= %2 AND \"日期\" <= %3")
+                    .arg(kNet, first, last)) ||
+        !q.next())
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
+    totals.closing = totals.opening + CentsOf(q.value(0).toString());
     return totals;
 }
 
@@ -463,25 +489,16 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
     if (!主数据模块 || from > to)
         return balances;
     const QString first = literal(boundText(from)), last = literal(boundText(to));
+    const QString failed = QStringLiteral("无法计算每天的余额。");
+    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
     QSqlQuery q(主数据模块->db数据库());
-    const QString sql =
-        QStringLiteral("SELECT NULL, CAST((SELECT COALESCE(MAX(\"期初余额\"), 0) FROM \"帐套设置\") + "
-                       "(SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %2) AS VARCHAR(32)) "
-                       "FROM RDB$DATABASE UNION ALL "
-                       "SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
-                       "WHERE \"日期\" >= %3 AND \"日期\" <= %4 GROUP BY \"日期\"")
-            .arg(kNet, beforeCondition(first), first, last);
-    if (!q.exec(sql))
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
-                                 QStringLiteral("无法计算每天的余额。"));
-    qint64 opening = 0;
+    if (!q.exec(QStringLiteral("SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
+                               "WHERE \"日期\" >= %2 AND \"日期\" <= %3 GROUP BY \"日期\"")
+                    .arg(kNet, first, last)))
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
     QMap<QDate, qint64> nets;
-    while (q.next()) {
-        if (q.value(0).isNull())
-            opening = CentsOf(q.value(1).toString());
-        else
-            nets.insert(q.value(0).toDate(), CentsOf(q.value(1).toString()));
-    }
+    while (q.next())
+        nets.insert(q.value(0).toDate(), CentsOf(q.value(1).toString()));
     qint64 balance = opening;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
         balance += nets.value(day);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -172,6 +173,8 @@ private slots:
     void upgradeReachesTheCreationScript();
     void upgradeMakesFullRightUsersAdministrators();
     void upgradedBooksLogChanges();
+    void upgradeStoresTheNetsOfAClosedBook_data();
+    void upgradeStoresTheNetsOfAClosedBook();
     void secondConnectionDoesNothing();
     void failingStepStopsAtLastCompleteStep();
     void failedBackupUpgradesNothing();
@@ -272,6 +275,43 @@ void TestSchemaUpgrade::upgradedBooksLogChanges()
     c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
     QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\"")),
              QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
+}
+
+void TestSchemaUpgrade::upgradeStoresTheNetsOfAClosedBook_data()
+{
+    QTest::addColumn<QString>("closed"); // the closed-through day as SQL
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("never closed") << "NULL" << QByteArray("<null>\x1f");
+    QTest::newRow("closed") << "'2009-05-31'" << QByteArray("19.5\x1f");
+    QTest::newRow("closed before every entry") << "'2001-01-31'" << QByteArray("0\x1f");
+}
+
+// A book closed before the stored nets existed gets them by the upgrade: the entries
+// on or before the closed day, neither later nor undated ones nor the opening balance.
+void TestSchemaUpgrade::upgradeStoresTheNetsOfAClosedBook()
+{
+    QFETCH(QString, closed);
+    QFETCH(QByteArray, stored);
+    {
+        PlainConnection c(m_path);
+        QVector<TSchemaStep> steps = SchemaSteps();
+        steps.erase(std::remove_if(steps.begin(), steps.end(),
+                                   [](const TSchemaStep& step) { return step.version > 10; }),
+                    steps.end());
+        TSchemaUpgrade(c.name, steps).Run();
+        QCOMPARE(c.Version(), 10);
+        for (const char* values : {"'2009-05-01', 12.5, 0", "'2009-05-31', 10, 3", "'2009-06-01', 100, 0",
+                                   "NULL, 1000, 0", "'2009-04-30', NULL, NULL"})
+            c.Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\") VALUES (%1)")
+                       .arg(QString::fromUtf8(values)));
+        c.Exec(QStringLiteral("UPDATE \"帐套设置\" SET \"期初余额\" = 50, \"结账日期\" = %1").arg(closed));
+    }
+    {
+        T主数据模块 module(nullptr, settingsFor(m_path));
+    }
+    PlainConnection c(m_path);
+    QCOMPARE(c.Version(), NewestSchemaVersion());
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"结账余额\" FROM \"帐套设置\"")), QList<QByteArray>{stored});
 }
 
 void TestSchemaUpgrade::secondConnectionDoesNothing()

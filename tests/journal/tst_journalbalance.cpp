@@ -186,6 +186,111 @@ private slots:
         QCOMPARE(totalsText(m->BookTotals()), totals);
     }
 
+    // The figures of a closed book start from the nets stored by the close; they must
+    // be those of the same book never closed, whatever the range, a reopening or an
+    // opening balance changed after the close.
+    void closedBookGivesTheSameFigures_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("stored"); // 结账余额, "" for NULL
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<qint64>("firstDayEnd");
+        struct Range
+        {
+            const char* name;
+            QDate from, to;
+            QList<qint64> listed; // balances in cents, the opening balance 10.00 in them
+            qint64 opening, income, expense, firstDayEnd;
+        };
+        const QList<Range> ranges{
+            {"before the closed day", {2009, 2, 1}, {2009, 2, 27}, {8700}, 11700, 0, 3000, 11700},
+            {"to the closed day", {2009, 2, 1}, {2009, 2, 28}, {8700, 9200}, 11700, 500, 3000, 11700},
+            {"on the closed day", {2009, 2, 28}, {2009, 2, 28}, {9200}, 8700, 500, 0, 9200},
+            {"across it", {2009, 2, 15}, {2009, 3, 12}, {9200, 11200, 11500}, 8700, 2800, 0, 8700},
+            {"the day after", {2009, 3, 1}, {2009, 3, 31}, {11200, 11500, 11250}, 9200, 2300, 250, 11200},
+            {"later", {2009, 3, 11}, {2009, 12, 31}, {11250, 11350}, 11500, 100, 250, 11500},
+            {"nothing listed", {2009, 5, 1}, {2009, 5, 31}, {}, 11350, 0, 0, 11350},
+        };
+        struct Book
+        {
+            const char* name;
+            const char* stored;
+            qint64 shift; // what the opening balance moved
+        };
+        const QList<Book> books{{"open", "", 0},
+                                {"closed", "75.00", 0},
+                                {"reopened a month", "75.00", 0},
+                                {"reopened", "", 0},
+                                {"opening balance changed", "75.00", -1500}};
+        for (const Book& b : books)
+            for (const Range& r : ranges) {
+                QStringList listed;
+                for (qint64 cents : r.listed)
+                    listed << CentsText(cents + b.shift);
+                const QString totals =
+                    QStringList{CentsText(r.opening + b.shift), CentsText(r.income), CentsText(r.expense),
+                                CentsText(r.opening + b.shift + r.income - r.expense),
+                                QString::number(r.listed.size())}
+                        .join(QLatin1Char('/'));
+                QTest::addRow("%s, %s", b.name, r.name)
+                    << QString::fromUtf8(b.name) << r.from << r.to << QString::fromUtf8(b.stored) << listed
+                    << totals << (r.firstDayEnd + b.shift);
+            }
+    }
+    void closedBookGivesTheSameFigures()
+    {
+        QFETCH(QString, book);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, totals);
+        QFETCH(qint64, firstDayEnd);
+        const QString connection = db->Module()->ConnectionName();
+        SaveOpeningBalance(connection, QDate(2009, 1, 1), QStringLiteral("10"));
+        addEntry(*db, QStringLiteral("2009-01-15"), 1, QStringLiteral("100"));
+        addEntry(*db, QStringLiteral("2009-02-10"), 0, QStringLiteral("30"));
+        addEntry(*db, QStringLiteral("2009-02-28"), 1, QStringLiteral("5"));
+        addEntry(*db, QStringLiteral("2009-03-01"), 1, QStringLiteral("20"));
+        addEntry(*db, QStringLiteral("2009-03-15"), 0, QStringLiteral("2.5"));
+        addEntry(*db, QStringLiteral("2009-04-02"), 1, QStringLiteral("1"));
+        if (book == QLatin1String("closed") || book == QLatin1String("opening balance changed")) {
+            SaveClosedThrough(connection, QDate(2009, 2, 28));
+        } else if (book == QLatin1String("reopened a month")) {
+            SaveClosedThrough(connection, QDate(2009, 3, 31));
+            SaveClosedThrough(connection, QDate(2009, 2, 28));
+        } else if (book == QLatin1String("reopened")) {
+            SaveClosedThrough(connection, QDate(2009, 3, 31));
+            SaveClosedThrough(connection, QDate());
+        }
+        if (book == QLatin1String("opening balance changed"))
+            SaveOpeningBalance(connection, QDate(2009, 1, 1), QStringLiteral("-5"));
+        // Entries the close does not hold: an undated one and one after the closed day.
+        db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"收入\", \"支出\", \"收支类别\", "
+                                "\"往来单位\") VALUES (7, 0, '1', '甲公司')"));
+        addEntry(*db, QStringLiteral("2009-03-10"), 1, QStringLiteral("3"));
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""))
+                     .toString(),
+                 stored);
+
+        m->QueryBook(from, to);
+        QStringList rows;
+        for (m->ds数据->First(); !m->ds数据->Eof(); m->ds数据->Next())
+            rows << m->ds数据->FieldText(QStringLiteral("余额"));
+        QCOMPARE(rows, listed);
+        QCOMPARE(totalsText(m->BookTotals()), totals);
+        // A filter that hides nothing has its totals summed by the database.
+        m->QueryBook(from, to, TJournalFilter{QStringLiteral("甲公司"), -1, QString()});
+        QCOMPARE(totalsText(m->BookTotals()), totals);
+        const QList<qint64> days = m->DayEndBalances(from, to);
+        QCOMPARE(days.size(), int(from.daysTo(to) + 1));
+        QCOMPARE(days.first(), firstDayEnd);
+        QCOMPARE(CentsText(days.last()), totals.section(QLatin1Char('/'), 3, 3));
+    }
+
     void searchAndFilters_data()
     {
         QTest::addColumn<QString>("text");
