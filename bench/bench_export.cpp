@@ -2,7 +2,9 @@
 // same cells (numbers, dates, texts, same formats, the same constant-memory mode)
 // straight from the row set, over journal rows x 11 columns. Targets: Open() +
 // Export() + Quit() within 1.1x the plain program's time; the peak memory beyond the
-// loaded row set under 50 MB. Run by hand (ctest does not run it).
+// loaded row set under 50 MB. Then the export straight from the query (no row set)
+// against a plain program writing each row of a forward-only query as it reads it.
+// Run by hand (ctest does not run it).
 //   bench_export [rows]   (or VUZUR_BENCH_ROWS)
 #include "bench/Benchlib.h"
 #include "data/Installsettings.h"
@@ -19,12 +21,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +135,73 @@ void plainExport(const vesk::TVeskDataSet& data, const std::vector<int>& columns
         qFatal("plain export failed");
 }
 
+// The floor of the export from the query: a bare forward-only query whose values go
+// straight into the file, typed by the driver's types.
+void plainFromQuery(const QString& connection, const QString& sql, const QString& path)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.exec(sql))
+        qFatal("plain query: %s", qPrintable(query.lastError().text()));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format* amountFormat = workbook_add_format(book);
+    format_set_num_format(amountFormat, "0.00");
+    lxw_format* integerFormat = workbook_add_format(book);
+    format_set_num_format(integerFormat, "0");
+    const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const int count = query.record().count();
+    lxw_row_t r = 0;
+    while (query.next()) {
+        for (int c = 0; c < count; ++c) {
+            const QVariant value = query.value(c);
+            if (value.isNull())
+                continue;
+            switch (value.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                worksheet_write_number(sheet, r, lxw_col_t(c), double(value.toLongLong()), integerFormat);
+                break;
+            case QMetaType::Double:
+                worksheet_write_number(sheet, r, lxw_col_t(c), value.toDouble(), amountFormat);
+                break;
+            case QMetaType::QDate:
+                worksheet_write_number(sheet, r, lxw_col_t(c), double(value.toDate().toJulianDay() - epoch),
+                                       dateFormat);
+                break;
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                if (!text.isEmpty())
+                    worksheet_write_string(sheet, r, lxw_col_t(c), text.constData(), nullptr);
+                break;
+            }
+            }
+        }
+        ++r;
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        qFatal("plain export failed");
+}
+
+// Open() + Export() + Quit() with the rows read from the query while the file is written.
+void exportFromQuery(const QString& connection, const QString& sql, qint64 rows, const QString& path)
+{
+    vesk::TVeskExportExcel excel;
+    excel.SaveFileName = path;
+    excel.SetFieldList(Fields);
+    excel.SetRowStream([&] { return std::make_unique<vesk::TVeskRowStream>(connection, sql, Fields); }, rows);
+    excel.Open();
+    if (excel.Export() != rows)
+        qFatal("streamed export wrote a different count");
+    excel.Quit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,15 +215,54 @@ int main(int argc, char** argv)
     const TInstallSettings settings = database.Settings();
     T主数据模块 module(nullptr, settings);
     fill(module.ConnectionName(), rows);
+    QStringList quoted;
+    for (const QString& f : Fields)
+        quoted << QLatin1Char('"') + f + QLatin1Char('"');
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM \"资金流水账\" ORDER BY \"索引\"").arg(quoted.join(u", "));
+
+    // Straight from the query first, before any row set is held.
+    {
+        const QTemporaryDir dir;
+        const QString plainFile = dir.filePath(QStringLiteral("plain-query.xlsx"));
+        const QString streamFile = dir.filePath(QStringLiteral("stream.xlsx"));
+        std::vector<double> plainMs, streamMs;
+        double plainPeak = 0, streamPeak = 0;
+        const double before = statusMB("VmRSS");
+        const bool apart = resetPeak();
+        for (int round = 0; round < 5; ++round) {
+            QFile::remove(plainFile);
+            QFile::remove(streamFile);
+            resetPeak();
+            double base = statusMB("VmRSS");
+            QElapsedTimer clock;
+            clock.start();
+            plainFromQuery(module.ConnectionName(), sql, plainFile);
+            plainMs.push_back(clock.nsecsElapsed() / 1e6);
+            plainPeak = std::max(plainPeak, statusMB("VmHWM") - base);
+            resetPeak();
+            base = statusMB("VmRSS");
+            clock.restart();
+            exportFromQuery(module.ConnectionName(), sql, rows, streamFile);
+            streamMs.push_back(clock.nsecsElapsed() / 1e6);
+            streamPeak = std::max(streamPeak, statusMB("VmHWM") - base);
+        }
+        const bench::TSpread p = bench::Spread(plainMs), e = bench::Spread(streamMs);
+        std::printf("from the query, rows %d x %d columns (%.0f MB resident before)\n", rows,
+                    int(Fields.size()), before);
+        std::printf("  plain query + libxlsxwriter: %s\n", qPrintable(bench::SpreadText(p)));
+        std::printf("  Export() from the query:     %s\n", qPrintable(bench::SpreadText(e)));
+        std::printf("  ratio from the query / plain (medians) %.2f\n", e.median / p.median);
+        std::printf("  peak beyond the resident size%s: plain %.1f MB, from the query %.1f MB\n",
+                    apart ? "" : " (peaks not separable here)", plainPeak, streamPeak);
+        std::printf("  file sizes: plain %.1f MB, from the query %.1f MB\n",
+                    QFileInfo(plainFile).size() / 1e6, QFileInfo(streamFile).size() / 1e6);
+    }
 
     vesk::TVeskDataSet data;
     data.SetConnectionName(module.ConnectionName());
     data.SetFieldDefs(Fields);
-    QStringList quoted;
-    for (const QString& f : Fields)
-        quoted << QLatin1Char('"') + f + QLatin1Char('"');
-    data.SetSelectSQL(
-        QStringLiteral("SELECT %1 FROM \"资金流水账\" ORDER BY \"索引\"").arg(quoted.join(u", ")));
+    data.SetSelectSQL(sql);
     data.Open();
     if (data.RecordCount() != rows)
         qFatal("expected %d rows, got %d", rows, data.RecordCount());

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -174,8 +175,7 @@ void T导出Excel窗口::ExportToExcel()
     veskeeMS->SetColPos(1);
     veskeeMS->SetRowPos(1);
 
-    const vesk::TVeskDataSet* data = veskeeMS->DataSource();
-    const int rows = data && data->Active() ? data->RecordCount() : 0;
+    const int rows = int(std::min<qint64>(veskeeMS->SourceRows(), std::numeric_limits<int>::max() / 2));
     std::unique_ptr<QProgressDialog> progress;
     if (rows > ProgressThreshold) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出数据…"), QStringLiteral("取消"),

@@ -63,6 +63,8 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
     return columns;
 }
 
+qint64 T资金流水账框架::StreamExportRows = 200000;
+
 const QStringList& T资金流水账框架::ExportFields()
 {
     // The sheet reads as the grid does: its columns, in its order.
@@ -358,11 +360,26 @@ QString T资金流水账框架::PeriodText() const
 void T资金流水账框架::btn导出Click()
 {
     vesk::TVeskDataSet* rows = Journal->ds数据;
-    rows->FinishFill(); // the sheet holds the whole period
-    if (!rows->Active() || rows->RecordCount() <= 0)
+    if (!rows->Active())
+        return;
+    // A long listing is written straight from its query as it is read, instead of
+    // waiting for the grid's fill and holding every row a second time in the sheet.
+    const qint64 listed = rows->Filling() ? Journal->BookTotals().count : rows->RecordCount();
+    const bool stream = listed > StreamExportRows;
+    if (!stream)
+        rows->FinishFill(); // the sheet holds the whole period
+    if (rows->RecordCount() <= 0 && !(stream && listed > 0))
         return;
     QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
     dialog->SetExportData(DataSet(), GridColumns());
+    if (stream) {
+        const QString connection = rows->ConnectionName();
+        const QString sql =
+            rows->StatementRewrite() ? rows->StatementRewrite()(rows->SelectSQL()) : rows->SelectSQL();
+        const QStringList defs = rows->FieldDefs();
+        dialog->veskeeMS->SetRowStream(
+            [=] { return std::make_unique<vesk::TVeskRowStream>(connection, sql, defs); }, listed);
+    }
     dialog->SetTitleRow(true);
     dialog->SetSuggestedName(Title(), PeriodText());
     // A totals row under the rows: 合计 with the period's income, expense and closing

@@ -67,6 +67,8 @@ public:
     // Opens the export dialog over the listed rows, headed by the grid's titles;
     // nothing on a closed or empty list.
     void btn导出Click();
+    // Listings of more rows than this are exported from their query.
+    static qint64 StreamExportRows;
     // The listed period as export names say it: "2026年12月24日", "2026年12月", "2026年".
     QString PeriodText() const;
 

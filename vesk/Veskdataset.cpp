@@ -510,4 +510,73 @@ qsizetype TVeskDataSet::HeldBytes() const
     return m_text.capacity() + static_cast<qsizetype>(m_offsets.capacity() * sizeof(quint32));
 }
 
+struct TVeskRowStream::Reader
+{
+    std::unique_ptr<QSqlQuery> query;
+    std::vector<Column> columns;
+    QStringEncoder encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+TVeskRowStream::TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs)
+    : m_connection(connection), m_reader(std::make_unique<Reader>())
+{
+    const QSqlDatabase db =
+        connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection);
+    m_reader->query = std::make_unique<QSqlQuery>(db);
+    QSqlQuery& query = *m_reader->query;
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.exec(sql)) {
+        const QSqlError error = query.lastError();
+        m_reader.reset();
+        RaiseDatabaseError(connection, error, readFailed);
+    }
+    const bool firebird = db.driverName() == QLatin1String("QIBASE");
+    const QStringList candidates = fieldDefs + quotedNames(sql);
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        m_fieldNames << columnName(record.fieldName(i), candidates);
+        m_reader->columns.push_back(describe(record.field(i), firebird));
+        m_kinds.push_back(m_reader->columns.back().kind);
+    }
+    m_offsets.assign(1, 0);
+}
+
+TVeskRowStream::~TVeskRowStream() = default;
+
+bool TVeskRowStream::Next()
+{
+    m_text.clear();
+    m_offsets.assign(1, 0);
+    if (!m_reader)
+        return false;
+    QSqlQuery& query = *m_reader->query;
+    if (!query.next()) {
+        const QSqlError error = query.lastError();
+        Close();
+        if (error.isValid())
+            RaiseDatabaseError(m_connection, error, readFailed);
+        return false;
+    }
+    const int count = int(m_reader->columns.size());
+    for (int c = 0; c < count; ++c) {
+        appendCell(m_text, query.value(c), m_reader->columns[size_t(c)], m_reader->encoder);
+        m_offsets.push_back(quint32(m_text.size()));
+    }
+    return true;
+}
+
+QByteArrayView TVeskRowStream::Utf8View(int column) const
+{
+    if (column < 0 || size_t(column) + 1 >= m_offsets.size())
+        return {};
+    return QByteArrayView(m_text.constData() + m_offsets[size_t(column)],
+                          m_offsets[size_t(column) + 1] - m_offsets[size_t(column)]);
+}
+
+void TVeskRowStream::Close()
+{
+    m_reader.reset();
+}
+
 } // namespace vesk

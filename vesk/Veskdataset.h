@@ -145,6 +145,37 @@ private:
     std::unique_ptr<Fill> m_fill;
 };
 
+// A SELECT read forward one row at a time, each cell as the row set would hold it,
+// for what writes rows out as it reads them. Its transaction ends with Close() or
+// the stream's end.
+class TVeskRowStream
+{
+public:
+    // Runs the statement; raises vesk::Exception with the database's message.
+    TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs = {});
+    ~TVeskRowStream();
+    TVeskRowStream(const TVeskRowStream&) = delete;
+    TVeskRowStream& operator=(const TVeskRowStream&) = delete;
+
+    const QStringList& FieldNames() const { return m_fieldNames; }
+    int FieldIndex(const QString& name) const { return m_fieldNames.indexOf(name); }
+    FieldKind Kind(int column) const { return m_kinds[size_t(column)]; }
+    // Reads the next row; false at the end, when the query is released.
+    bool Next();
+    // The current row's cell; valid until Next().
+    QByteArrayView Utf8View(int column) const;
+    void Close();
+
+private:
+    struct Reader;
+    QString m_connection;
+    QStringList m_fieldNames;
+    std::vector<FieldKind> m_kinds;
+    QByteArray m_text;
+    std::vector<quint32> m_offsets;
+    std::unique_ptr<Reader> m_reader;
+};
+
 // Open() fills in slices while the guard lives.
 class TSlicedOpen
 {

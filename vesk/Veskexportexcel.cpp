@@ -284,6 +284,16 @@ struct Block
     }
 };
 
+// Rows of a query placed in the sheet, read only when the workbook is written.
+struct StreamBlock
+{
+    TVeskExportExcel::TRowStreamFactory open;
+    QStringList fields;
+    quint32 firstRow = 0;
+    quint16 firstCol = 0;
+    qint64 rows = 0;
+};
+
 // What a row-set cell becomes in the file, by its column's kind and its text.
 CellKind cellKind(FieldKind field, const char* data, qsizetype length, int* decimals, double* serial)
 {
@@ -314,6 +324,7 @@ class TExcelSheet
 {
 public:
     std::vector<Block> Blocks;
+    std::vector<StreamBlock> Streams;
 
     // Whether any cell already written lies in the rectangle.
     bool HasCellsIn(quint32 row0, qint64 rows, quint16 col0, qint64 cols) const
@@ -527,8 +538,46 @@ int TVeskExportExcel::BeginExport()
     }
 }
 
+qint64 TVeskExportExcel::SourceRows() const
+{
+    if (FStreamOpen)
+        return FStreamRows;
+    const TVeskDataSet* data = FDataSource;
+    return data && data->Active() ? data->RecordCount() : 0;
+}
+
+int TVeskExportExcel::RowStreamToExcel()
+{
+    if (!FSheet)
+        throw Exception(ExportMessage());
+    const qint64 rows = FStreamRows;
+    if (rows <= 0)
+        return 0;
+    const qint64 fields = FFieldList.size();
+    const quint16 firstCol = quint16(FColPos - 1);
+    const quint32 firstRow = quint32(FRowPos - 1);
+    if (FColPos - 1 + fields > kMaxCols || FRowPos - 1 + rows > kMaxRows)
+        throw Exception(ExportMessage());
+    bool alone = !FSheet->HasCellsIn(firstRow, rows, firstCol, fields);
+    for (const Block& block : FSheet->Blocks)
+        alone = alone && !block.Meets(firstRow, rows, firstCol, fields);
+    for (const StreamBlock& other : FSheet->Streams)
+        alone = alone && !(firstRow < other.firstRow + other.rows && other.firstRow < firstRow + rows);
+    if (!alone)
+        throw Exception(ExportMessage());
+    if (!reportProgress(TStage::Export, 0, rows))
+        throw TExportCancelled();
+    FSheet->Streams.push_back(StreamBlock{FStreamOpen, FFieldList, firstRow, firstCol, rows});
+    FRowPos += int(rows);
+    if (!reportProgress(TStage::Export, rows, rows))
+        throw TExportCancelled();
+    return int(rows);
+}
+
 int TVeskExportExcel::DataSourceToExcel()
 {
+    if (FStreamOpen)
+        return RowStreamToExcel();
     TVeskDataSet* data = FDataSource;
     if (!data || !data->Active() || data->RecordCount() <= 0)
         return 0;
@@ -718,6 +767,40 @@ void TVeskExportExcel::saveWorkbook()
         for (size_t i = 0; i < block.widths.size(); ++i)
             widths[block.firstCol + i] = std::max(widths[block.firstCol + i], block.widths[i]);
     }
+    // The queries run now, each read once, forward, as its rows are written.
+    struct OpenStream
+    {
+        const StreamBlock* block;
+        std::unique_ptr<TVeskRowStream> rows;
+        std::vector<int> columns;
+        std::vector<FieldKind> kinds;
+    };
+    std::vector<OpenStream> streams;
+    for (const StreamBlock& block : FSheet->Streams) {
+        OpenStream open{&block, block.open ? block.open() : nullptr, {}, {}};
+        if (!open.rows)
+            throw SaveFailed();
+        for (const QString& name : block.fields) {
+            const int column = open.rows->FieldIndex(name);
+            if (column < 0)
+                throw SaveFailed();
+            open.columns.push_back(column);
+            open.kinds.push_back(open.rows->Kind(column));
+        }
+        rowCount += block.rows;
+        // The widths must be known before the first row: by the columns' kinds.
+        if (widths.size() < block.firstCol + open.columns.size())
+            widths.resize(block.firstCol + open.columns.size(), 0);
+        for (size_t i = 0; i < open.kinds.size(); ++i) {
+            const FieldKind kind = open.kinds[i];
+            const int width = kind == FieldKind::Date       ? 10
+                              : kind == FieldKind::DateTime ? 19
+                              : kind == FieldKind::Text     ? 16
+                                                            : 12;
+            widths[block.firstCol + i] = std::max(widths[block.firstCol + i], width);
+        }
+        streams.push_back(std::move(open));
+    }
     if (!reportProgress(TStage::Save, 0, rowCount))
         throw TExportCancelled();
 
@@ -775,7 +858,7 @@ void TVeskExportExcel::saveWorkbook()
             check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 80),
                                        nullptr));
     // Receipt numbers such as "00123" are text on purpose.
-    if (!cells.empty() || !blocks.empty())
+    if (!cells.empty() || !blocks.empty() || !streams.empty())
         check(worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, "A1:XFD1048576"));
 
     std::string buffer; // a row set's text, given its closing NUL
@@ -825,6 +908,11 @@ void TVeskExportExcel::saveWorkbook()
             if (first < qint64(block->firstRow) + block->rows)
                 coming = std::min(coming, first);
         }
+        for (const OpenStream& stream : streams) {
+            const qint64 first = std::max<qint64>(stream.block->firstRow, row + 1);
+            if (first < qint64(stream.block->firstRow) + stream.block->rows)
+                coming = std::min(coming, first);
+        }
         if (coming == std::numeric_limits<qint64>::max())
             break;
         if (row >= 0 && ++rowsDone % kProgressRows == 0 && !reportProgress(TStage::Save, rowsDone, rowCount))
@@ -850,6 +938,31 @@ void TVeskExportExcel::saveWorkbook()
                       quint32(cell.size()), false);
             }
         }
+        for (OpenStream& stream : streams) {
+            const StreamBlock& block = *stream.block;
+            if (row < block.firstRow || row >= qint64(block.firstRow) + block.rows)
+                continue;
+            // Fewer rows than counted: the rows under them would sit in the wrong place.
+            if (!stream.rows->Next())
+                throw SaveFailed();
+            for (size_t i = 0; i < stream.columns.size(); ++i) {
+                const QByteArrayView cell = stream.rows->Utf8View(stream.columns[i]);
+                if (cell.isEmpty())
+                    continue;
+                if (cell.size() > kMaxCellChars && QString::fromUtf8(cell).size() > kMaxCellChars)
+                    throw SaveFailed();
+                int decimals = 0;
+                double serial = 0;
+                const CellKind kind = cellKind(stream.kinds[i], cell.data(), cell.size(), &decimals, &serial);
+                write(quint32(row), quint16(block.firstCol + i), kind, decimals, cell.data(),
+                      quint32(cell.size()), false);
+            }
+        }
+    }
+    for (OpenStream& stream : streams) {
+        if (stream.rows->Next()) // more rows than counted
+            throw SaveFailed();
+        stream.rows->Close();
     }
     check(owner.Close());
     if (!reportProgress(TStage::Save, rowCount, rowCount))

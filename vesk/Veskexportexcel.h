@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,20 @@ public:
     TVeskDataSet* DataSource() const { return FDataSource; }
     void SetDataSource(TVeskDataSet* dataSet) { FDataSource = dataSet; }
 
+    // Instead of the data source: the rows of a query, read when the workbook is
+    // written and written as they are read. rows is how many it answers; what is
+    // written under them goes below that many. The query runs during Quit() and
+    // its transaction ends with the save, finished, failed or cancelled.
+    using TRowStreamFactory = std::function<std::unique_ptr<TVeskRowStream>()>;
+    void SetRowStream(TRowStreamFactory open, qint64 rows)
+    {
+        FStreamOpen = std::move(open);
+        FStreamRows = FStreamOpen ? std::max<qint64>(0, rows) : 0;
+    }
+    bool Streams() const { return bool(FStreamOpen); }
+    // The rows Export() writes: the stream's or the data source's.
+    qint64 SourceRows() const;
+
     // The fields to export, in column order.
     const QStringList& FieldList() const { return FFieldList; }
     QStringList& FieldList() { return FFieldList; }
@@ -73,6 +88,7 @@ public:
 
     virtual int BeginExport();
     virtual int DataSourceToExcel();
+    int RowStreamToExcel();
 
     static QString OpenMessage() { return QStringLiteral("运行Excel程序错误,可能Excel出错或没有安装!"); }
     static QString WriteMessage() { return QStringLiteral("写入Excel数据错误,可能Excel出错或没有安装!"); }
@@ -92,6 +108,8 @@ private:
     int FColPos = 1;
     int FRowPos = 1;
     QPointer<TVeskDataSet> FDataSource;
+    TRowStreamFactory FStreamOpen;
+    qint64 FStreamRows = 0;
     QStringList FFieldList;
     std::unique_ptr<TExcelSheet> FSheet; // the workbook's first sheet, in memory; empty when closed
     bool FOpened = false;

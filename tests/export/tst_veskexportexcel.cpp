@@ -725,6 +725,80 @@ private slots:
         QCOMPARE(x.Cell(2, 4).value.toDouble(), 0.05);
         QCOMPARE(x.Cell(1, 3).value.toDateTime().date(), QDate(2009, 5, 3));
     }
+
+    // Rows read from a query while the file is written: a count that does not match
+    // what the query answers leaves no file, and the query's transaction ends with the
+    // save whether it finished, failed or was cancelled.
+    void rowsFromAQueryEndWithTheSave_data()
+    {
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("as many as counted") << 3 << false << u"written"_s;
+        QTest::newRow("fewer than counted") << 4 << false << u"failed"_s;
+        QTest::newRow("more than counted") << 2 << false << u"failed"_s;
+        QTest::newRow("cancelled while saving") << 3 << true << u"cancelled"_s;
+    }
+
+    void rowsFromAQueryEndWithTheSave()
+    {
+        QFETCH(int, counted);
+        QFETCH(bool, cancel);
+        QFETCH(QString, outcome);
+        testlib::TestDatabase db;
+        addThreeRows(db);
+        const QString transactions =
+            u"SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"_s;
+        const int idle = db.Scalar(transactions).toInt();
+        const QString connection = db.Module()->ConnectionName();
+        const QString sql = u"SELECT \"日期\", \"收入\" FROM \"资金流水账\" ORDER BY \"索引\""_s;
+        int open = 0;
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"query.xlsx"_s);
+        e.SetFieldList(dateIncome());
+        e.SetRowStream(
+            [&] {
+                auto rows = std::make_unique<vesk::TVeskRowStream>(connection, sql, dateIncome());
+                open = db.Scalar(transactions).toInt();
+                return rows;
+            },
+            counted);
+        e.OnProgress = [&](TVeskExportExcel*, TVeskExportExcel::TStage s, qint64 done, qint64) {
+            return !(cancel && s == TVeskExportExcel::TStage::Save && done > 0);
+        };
+        QString result = u"written"_s;
+        e.Open();
+        e.SetCells(1, 1, u"日期"_s);
+        e.SetCells(2, 1, u"收入"_s);
+        e.SetColPos(1);
+        e.SetRowPos(2);
+        QCOMPARE(e.Export(), counted);
+        QCOMPARE(e.RowPos(), 2 + counted);
+        e.SetCells(1, e.RowPos(), u"合计"_s);
+        try {
+            e.Quit();
+        } catch (const vesk::TExportCancelled&) {
+            result = u"cancelled"_s;
+        } catch (const vesk::Exception& error) {
+            QCOMPARE(error.Message(), TVeskExportExcel::SaveMessage());
+            result = u"failed"_s;
+        }
+        QCOMPARE(result, outcome);
+        QCOMPARE(open, idle + 1);
+        QCOMPARE(db.Scalar(transactions).toInt(), idle);
+        if (outcome != u"written"_s) {
+            QVERIFY(entries(m_dir.path()).isEmpty());
+            return;
+        }
+        const testlib::XlsxContent x = testlib::ReadXlsx(e.SaveFileName);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.maxRow, 5);
+        QCOMPARE(x.Cell(1, 2).type, testlib::XlsxCell::Date);
+        QCOMPARE(x.Cell(1, 4).value.toDateTime().date(), QDate(2009, 5, 3));
+        QCOMPARE(x.Cell(2, 3).value.toDouble(), 12.5);
+        QCOMPARE(x.Cell(2, 3).numberFormat, u"0.00"_s);
+        QCOMPARE(x.Shown(1, 5), u"合计"_s);
+    }
 };
 
 VUZUR_TEST_MAIN(TestVeskExportExcel)

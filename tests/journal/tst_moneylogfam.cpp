@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -451,6 +452,96 @@ private slots:
         QCOMPARE(exported, 1001);
     }
 
+    // Exports the listing through the dialog into path; whether the rows came from
+    // the query.
+    bool exportListing(const QString& path)
+    {
+        bool streamed = false;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<T导出Excel窗口*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            streamed = dialog->veskeeMS->Streams();
+            testlib::OnNextModal([&](QWidget* save) {
+                auto* files = qobject_cast<QFileDialog*>(save);
+                auto* name = files ? files->findChild<QLineEdit*>(u"fileNameEdit"_s) : nullptr;
+                if (!name) {
+                    save->close();
+                    return;
+                }
+                name->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            dialog->btn微软Excel->click();
+            dialog->close();
+        });
+        QTest::mouseClick(frame->btn导出, Qt::LeftButton);
+        return streamed;
+    }
+
+    void exportOfALongListingFromItsQuery_data()
+    {
+        QTest::addColumn<bool>("filling");
+        QTest::newRow("listing complete") << false;
+        QTest::newRow("listing still filling") << true;
+    }
+
+    // GIVEN a listing over the limit WHEN 导出 THEN the rows come from its query and
+    // the sheet reads cell for cell as the same listing exported from the row set.
+    void exportOfALongListingFromItsQuery()
+    {
+        QFETCH(bool, filling);
+        addYear(1000);
+        addEntry(*db, u"2009-04-02"_s, 0, u"30.05"_s, u"乙公司"_s);
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", "
+                 u"\"往来单位索引\") VALUES ('2009-05-20', 0, 1234567.89, '0', '丙_x0041_', '办公用品', "
+                 u"'00123', '现金', NULL, '', '两行\n备注', 2)"_s);
+        pick(QDate(2009, 7, 1));
+        choose(2);
+        QTemporaryDir dir;
+        testlib::LaunchRecorder launches;
+
+        // Through the row set first, with the whole listing held.
+        frame->Journal->ds数据->FinishFill();
+        QCOMPARE(frame->Journal->ds数据->RecordCount(), 1003);
+        QVERIFY(!exportListing(dir.filePath(u"rows.xlsx"_s)));
+
+        const qint64 limit = T资金流水账框架::StreamExportRows;
+        T资金流水账框架::StreamExportRows = 1000;
+        auto restore = qScopeGuard([limit] { T资金流水账框架::StreamExportRows = limit; });
+        frame->btn刷新->click();
+        if (!filling)
+            frame->Journal->ds数据->FinishFill();
+        QCOMPARE(frame->Journal->ds数据->Filling(), filling);
+        QVERIFY(exportListing(dir.filePath(u"query.xlsx"_s)));
+
+        QCOMPARE(launches.launches.size(), 2);
+        const testlib::XlsxContent rows = testlib::ReadXlsx(launches.launches.at(0).file);
+        const testlib::XlsxContent query = testlib::ReadXlsx(launches.launches.at(1).file);
+        QVERIFY2(rows.ok, qPrintable(rows.error));
+        QVERIFY2(query.ok, qPrintable(query.error));
+        QCOMPARE(rows.maxRow, 1 + 1003 + 1);
+        QCOMPARE(query.maxRow, rows.maxRow);
+        QCOMPARE(query.maxColumn, rows.maxColumn);
+        QCOMPARE(query.cells.keys(), rows.cells.keys());
+        for (auto it = rows.cells.cbegin(); it != rows.cells.cend(); ++it) {
+            const testlib::XlsxCell& got = query.cells[it.key()];
+            const QByteArray where =
+                QByteArray::number(it.key().first) + ',' + QByteArray::number(it.key().second);
+            QVERIFY2(got.type == it->type, where.constData());
+            QVERIFY2(got.value == it->value, where.constData());
+            QVERIFY2(got.numberFormat == it->numberFormat, where.constData());
+        }
+        QCOMPARE(rows.Shown(1, 1005), u"合计"_s);
+        QCOMPARE(query.Shown(6, 1005), u"期初：0.00"_s);
+        QCOMPARE(query.Shown(7, 1005), u"笔数：1003"_s);
+        QCOMPARE(query.Shown(9, 1003), u"00123"_s);
+        QCOMPARE(query.Cell(9, 1003).type, testlib::XlsxCell::Text);
+    }
+
     void addOpensTheEntryDialogOnTheFramesModule()
     {
         QString title;
@@ -579,7 +670,8 @@ private slots:
         QVERIFY(first.contains(u"资金流水账"_s));
         QVERIFY(first.contains(u"期间：2009年5月"_s));
         const QString last = testlib::PdfText(path, pages);
-        QVERIFY2(last.contains(u"本期收入：1,250.00"_s) && last.contains(u"本期支出：725.00"_s), qPrintable(last));
+        QVERIFY2(last.contains(u"本期收入：1,250.00"_s) && last.contains(u"本期支出：725.00"_s),
+                 qPrintable(last));
     }
 
     // The preview lays out as many pages as the file, and closes.
