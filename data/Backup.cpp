@@ -303,6 +303,20 @@ int connectionNumber()
 
 } // namespace
 
+QSqlDatabase TBackupService::sideConnection(const QString& connection, const QString& database) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+    db.setDatabaseName(database);
+    if (OnServer()) {
+        db.setHostName(m_target.host);
+        if (m_target.port > 0)
+            db.setPort(m_target.port);
+    }
+    db.setUserName(m_settings.user);
+    db.setPassword(m_settings.password);
+    return db;
+}
+
 TBackupService::TBackupService(const TInstallSettings& settings)
     : m_settings(settings), m_target(settings.DatabaseTarget())
 {
@@ -377,15 +391,7 @@ int TBackupService::Attachments() const
     int seats = -1;
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-        db.setDatabaseName(m_target.path);
-        if (OnServer()) {
-            db.setHostName(m_target.host);
-            if (m_target.port > 0)
-                db.setPort(m_target.port);
-        }
-        db.setUserName(m_settings.user);
-        db.setPassword(m_settings.password);
+        QSqlDatabase db = sideConnection(connection, m_target.path);
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
@@ -413,13 +419,7 @@ void TBackupService::CheckServerRights() const
     const QString connection = QStringLiteral("vuzur-owner-%1").arg(connectionNumber());
     QString owner;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-        db.setDatabaseName(m_target.path);
-        db.setHostName(m_target.host);
-        if (m_target.port > 0)
-            db.setPort(m_target.port);
-        db.setUserName(m_settings.user);
-        db.setPassword(m_settings.password);
+        QSqlDatabase db = sideConnection(connection, m_target.path);
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")) && query.next())
@@ -596,15 +596,7 @@ TTableCounts TBackupService::CheckTables(const QString& database) const
     TTableCounts counts;
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-        db.setDatabaseName(database);
-        if (OnServer()) {
-            db.setHostName(m_target.host);
-            if (m_target.port > 0)
-                db.setPort(m_target.port);
-        }
-        db.setUserName(m_settings.user);
-        db.setPassword(m_settings.password);
+        QSqlDatabase db = sideConnection(connection, database);
         if (!db.open()) {
             failure = db.lastError().text();
         } else {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -124,6 +125,8 @@ private:
     QStringList automaticFiles() const;
 
     TInstallSettings m_settings;
+    // A connection of its own to database, as the books are reached (not opened).
+    QSqlDatabase sideConnection(const QString& connection, const QString& database) const;
     TInstallSettings::Target m_target;
     qlonglong m_expectedRecords = 0;
 };

@@ -11,32 +11,6 @@
 
 namespace {
 
-const QStringList tables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                            QStringLiteral("员工信息"), QStringLiteral("用户")};
-
-// Every column of every row of the four tables, in key order, as exact text.
-QStringList dump(const QSqlDatabase& db)
-{
-    QStringList rows;
-    for (const QString& table : tables) {
-        const QString key =
-            table == QStringLiteral("用户") ? QStringLiteral("用户名") : QStringLiteral("索引");
-        QSqlQuery q(db);
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)))
-            qFatal("dump failed: %s", qPrintable(q.lastError().text()));
-        const QSqlRecord record = q.record();
-        while (q.next()) {
-            QStringList cells{table};
-            for (int i = 0; i < record.count(); ++i)
-                cells << record.fieldName(i) + QLatin1Char('=') +
-                             (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
-}
-
 void seed(const testlib::TestDatabase& db)
 {
     db.Exec(QStringLiteral(
@@ -138,7 +112,7 @@ void TestBackup::restoreBringsBackEveryRow()
     // GIVEN books with rows in all four tables, and a backup of them
     testlib::TestDatabase db;
     seed(db);
-    const QStringList before = dump(db.Module()->db数据库());
+    const QStringList before = testlib::DumpBookTables(db.Module()->db数据库());
     TBackupService service(db.Settings());
     const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     QVERIFY(QFileInfo(backup).size() > 0);
@@ -146,7 +120,7 @@ void TestBackup::restoreBringsBackEveryRow()
 
     // WHEN rows are added, changed and deleted everywhere and the backup restored
     changeEverything(db);
-    QVERIFY(dump(db.Module()->db数据库()) != before);
+    QVERIFY(testlib::DumpBookTables(db.Module()->db数据库()) != before);
     const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
     QCOMPARE(prepared.counts.value(QStringLiteral("资金流水账")), 3);
     QCOMPARE(prepared.counts.value(QStringLiteral("用户")), 2);
@@ -159,13 +133,13 @@ void TestBackup::restoreBringsBackEveryRow()
     QCOMPARE(QFileInfo(kept).fileName(), QStringLiteral("VEDOD-恢复前-20261224-101112.FDB"));
     QVERIFY(!QFileInfo::exists(prepared.restoredFile));
     T主数据模块 reopened(nullptr, db.Settings());
-    QCOMPARE(dump(reopened.db数据库()), before);
+    QCOMPARE(testlib::DumpBookTables(reopened.db数据库()), before);
     reopened.Close();
     TInstallSettings old = db.Settings();
     old.database = kept;
     T主数据模块 keptBooks(nullptr, old);
-    QVERIFY(dump(keptBooks.db数据库()) != before);
-    QVERIFY(dump(keptBooks.db数据库()).join(QString()).contains(QStringLiteral("新来的")));
+    QVERIFY(testlib::DumpBookTables(keptBooks.db数据库()) != before);
+    QVERIFY(testlib::DumpBookTables(keptBooks.db数据库()).join(QString()).contains(QStringLiteral("新来的")));
 }
 
 void TestBackup::backupWhileAnotherConnectionInserts()
@@ -259,7 +233,7 @@ void TestBackup::badBackupsAreRefused()
     writeFile(bad, content);
     const QString folder = QFileInfo(db.Path()).absolutePath();
     const QStringList filesBefore = filesIn(folder);
-    const QStringList rowsBefore = dump(db.Module()->db数据库());
+    const QStringList rowsBefore = testlib::DumpBookTables(db.Module()->db数据库());
 
     const QString message = testlib::Raised([&] { service.PrepareRestore(bad); });
 
@@ -269,7 +243,7 @@ void TestBackup::badBackupsAreRefused()
     if (kind == QLatin1String("foreign"))
         QVERIFY2(message.contains(QStringLiteral("员工信息")), qPrintable(message));
     QCOMPARE(filesIn(folder), filesBefore);
-    QCOMPARE(dump(db.Module()->db数据库()), rowsBefore);
+    QCOMPARE(testlib::DumpBookTables(db.Module()->db数据库()), rowsBefore);
 }
 
 void TestBackup::cancelLeavesNoFile_data()

@@ -57,24 +57,8 @@ void onConnection(const testlib::TPrivateServer& server, const QString& file, co
 QStringList dump(const testlib::TPrivateServer& server, const QString& file)
 {
     QStringList rows;
-    onConnection(server, file, server.UserName(), server.UserPassword(), [&](QSqlDatabase& db) {
-        for (const QString& table : tables) {
-            const QString key =
-                table == QStringLiteral("用户") ? QStringLiteral("用户名") : QStringLiteral("索引");
-            QSqlQuery q(db);
-            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)))
-                qFatal("dump failed: %s", qPrintable(q.lastError().text()));
-            const QSqlRecord record = q.record();
-            while (q.next()) {
-                QStringList cells{table};
-                for (int i = 0; i < record.count(); ++i)
-                    cells << record.fieldName(i) + QLatin1Char('=') +
-                                 (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-                rows << cells.join(QLatin1Char('|'));
-            }
-        }
-    });
+    onConnection(server, file, server.UserName(), server.UserPassword(),
+                 [&](QSqlDatabase& db) { rows = testlib::DumpBookTables(db); });
     return rows;
 }
 

@@ -9,11 +9,37 @@
 #include <QFile>
 #include <QPointer>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyleFactory>
 #include <QTimer>
 #include <clocale>
 
 namespace testlib {
+
+QStringList DumpBookTables(const QSqlDatabase& db)
+{
+    static const QStringList tables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
+                                       QStringLiteral("员工信息"), QStringLiteral("用户")};
+    QStringList rows;
+    for (const QString& table : tables) {
+        const QString key =
+            table == QStringLiteral("用户") ? QStringLiteral("用户名") : QStringLiteral("索引");
+        QSqlQuery q(db);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)))
+            qFatal("dump failed: %s", qPrintable(q.lastError().text()));
+        const QSqlRecord record = q.record();
+        while (q.next()) {
+            QStringList cells{table};
+            for (int i = 0; i < record.count(); ++i)
+                cells << record.fieldName(i) + QLatin1Char('=') +
+                             (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
 
 void PrepareEnvironment()
 {

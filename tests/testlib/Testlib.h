@@ -16,6 +16,10 @@
 
 namespace testlib {
 
+// Every column of every row of the four tables of the books, in key order, as exact
+// text: for comparing books before and after a backup and restore.
+QStringList DumpBookTables(const QSqlDatabase& db);
+
 // Called before QApplication exists, then once it does.
 void PrepareEnvironment();
 void PrepareApplication();
