@@ -75,10 +75,15 @@ void updateSettings(const QString& connectionName, const QString& sql, const QVa
 
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
 {
+    // The book's start is its first account's, 现金, which the balances read.
     updateSettings(connectionName,
                    QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
                                   "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"),
-                   {start, amount});
+                   {start, amount},
+                   {{QStringLiteral("UPDATE \"账户\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
+                                    "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"索引\" = %1")
+                         .arg(CashAccount),
+                     {start, amount}}});
 }
 
 void SaveClosedThrough(const QString& connectionName, const QDate& through)
@@ -97,7 +102,8 @@ void SaveClosedThrough(const QString& connectionName, const QDate& through)
     // every later change on or before it, so they stay true until the next close.
     updateSettings(connectionName, ClosedNetsStatement(), {},
                    {{log, {day, day, day}},
-                    {QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day}}});
+                    {QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day}},
+                    {AccountClosedNetsStatement(), {}}});
 }
 
 QString ClosedNetsStatement()
@@ -106,6 +112,15 @@ QString ClosedNetsStatement()
         "UPDATE \"帐套设置\" SET \"结账余额\" = CASE WHEN \"结账日期\" IS NULL THEN NULL ELSE "
         "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
         "WHERE \"日期\" <= \"帐套设置\".\"结账日期\") END WHERE \"编号\" = 1");
+}
+
+QString AccountClosedNetsStatement()
+{
+    return QStringLiteral(
+        "UPDATE \"账户\" a SET \"结账余额\" = (SELECT CASE WHEN s.\"结账日期\" IS NULL THEN NULL ELSE "
+        "(SELECT COALESCE(SUM(COALESCE(j.\"收入\", 0) - COALESCE(j.\"支出\", 0)), 0) FROM \"资金流水账\" j "
+        "WHERE j.\"账户索引\" = a.\"索引\" AND j.\"日期\" <= s.\"结账日期\") END "
+        "FROM \"帐套设置\" s WHERE s.\"编号\" = 1)");
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

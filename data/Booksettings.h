@@ -27,6 +27,12 @@ void SaveClosedThrough(const QString& connectionName, const QDate& through);
 // 结账日期, NULL while none is closed. The opening balance is not in it, so a later
 // change of that leaves it true.
 QString ClosedNetsStatement();
+// The same per account, in "账户"."结账余额": the month close covers every account.
+QString AccountClosedNetsStatement();
+// The book's first account, 现金: it holds the book's start and every entry that
+// names no account.
+inline constexpr qint64 CashAccount = 1;
+
 // The month the next close takes: the one after the closed-through day; with none
 // closed yet, suggested is taken as it is.
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);

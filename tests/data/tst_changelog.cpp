@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("journal add") << QString() << journalRow
                                      << u"出纳|添加|资金流水账|7|-|日期=2009-05-01\n收入=12.50\n支出=0.00\n"
                                         "收支类别=1\n往来单位=华联\n款项用途\n收据编号\n款项类别\n收据凭证\n"
-                                        "经手人\n备注\n往来单位索引\n"_s;
+                                        "经手人\n备注\n往来单位索引\n账户索引=1\n转账号\n"_s;
         QTest::newRow("journal change of two columns")
             << journalRow
             << u"UPDATE \"资金流水账\" SET \"收入\" = 20, \"备注\" = '改''过', \"往来单位\" = '华联' "
@@ -76,7 +76,7 @@ private slots:
         QTest::newRow("journal delete")
             << journalRow << u"DELETE FROM \"资金流水账\" WHERE \"索引\" = 7"_s
             << u"出纳|删除|资金流水账|7|日期=2009-05-01\n收入=12.50\n支出=0.00\n收支类别=1\n往来单位=华联\n"
-               "款项用途\n收据编号\n款项类别\n收据凭证\n经手人\n备注\n往来单位索引\n|-"_s;
+               "款项用途\n收据编号\n款项类别\n收据凭证\n经手人\n备注\n往来单位索引\n账户索引=1\n转账号\n|-"_s;
         QTest::newRow("partner change")
             << u"INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (3, '甲')"_s
             << u"UPDATE \"往来单位\" SET \"联系电话\" = '010' WHERE \"索引\" = 3"_s
