@@ -337,13 +337,14 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
     const QString path = m_dir->filePath(QStringLiteral("books/VEDOD.FDB"));
     makeDatabase(script, path);
     QMap<QString, QList<QByteArray>> before;
-    QList<QByteArray> settingsBefore;
+    QList<QByteArray> settingsBefore, logBefore;
     {
         PlainConnection c(path);
         fillFirstRelease(c);
         if (withSettings) {
             c.Exec(QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01', \"期初余额\" = 300.5"));
             settingsBefore = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
+            logBefore = c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\""));
         }
         before = allRows(c);
     }
@@ -367,7 +368,7 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
         settingsAfter[0].replace(QByteArray::number(NewestSchemaVersion()) + '\x1f', "12\x1f");
         QCOMPARE(settingsAfter, settingsBefore);
     }
-    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\"")), QList<QByteArray>{"0\x1f"});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\"")), logBefore);
 }
 
 void TestSchemaUpgrade::secondConnectionDoesNothing()
