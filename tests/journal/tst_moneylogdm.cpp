@@ -154,7 +154,8 @@ void TestMoneylogdm::gatewayIsConfiguredForTheJournal()
         QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
         QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"),
         QStringLiteral("备注"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-        QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引")};
+        QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引"),
+        QStringLiteral("账户索引")};
     QCOMPARE(m->vesksql数据->FieldList(), fields);
     QCOMPARE(m->vesksql数据->Maker()->Fields->Count(), fields.size());
     QVERIFY(!m->InsertWithKey);
