@@ -5,6 +5,8 @@
 #include "app/Tamosystem.h"
 #include "app/Views.h"
 #include "audit/Changelogfam.h"
+#include "accounts/Accountfam.h"
+#include "accounts/Fundsreportfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -147,6 +149,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理"), QStringLiteral("用户与权限"));
     act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志"),
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
+    act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置"),
+                             QStringLiteral("现金与银行存款账户"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
@@ -162,6 +166,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addAction(act修改用户密码);
     books->addSeparator();
     books->addAction(act期初设置);
+    books->addAction(act账户设置);
     books->addAction(act结账);
     books->addSeparator();
     books->addAction(act用户管理);
@@ -182,6 +187,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     tlb工具栏->setIconSize(QSize(24, 24));
     btn资金流水账管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金流水账管理"),
                                          QStringLiteral("资金流水账"), 5, 105, 30);
+    btn资金日报表 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金日报表"), QStringLiteral("资金日报表"),
+                                    8, 105, 30);
     btn往来单位管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn往来单位管理"),
                                        QStringLiteral("往来单位"), 6, 105, 30);
     btn员工信息管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn员工信息管理"),
@@ -225,6 +232,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
     connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
     connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
+    connect(act账户设置, &QAction::triggered, this, [this] { act账户设置Execute(); });
+    connect(btn资金日报表, &QToolButton::clicked, this, [this] { btn资金日报表Click(); });
     showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
     connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
@@ -364,6 +373,19 @@ void T主窗口::showAdminActions()
     const bool admin = !NeedLogin && HasAdminRight();
     act用户管理->setVisible(admin);
     act操作日志->setVisible(admin);
+    act账户设置->setVisible(admin);
+}
+
+void T主窗口::act账户设置Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    showFrame(AccountFrame, [](QWidget* owner) -> TShowDataFrame* { return new T账户设置框架(owner); });
+}
+
+void T主窗口::btn资金日报表Click()
+{
+    showFrame(FundsReportFrame, [](QWidget* owner) -> TShowDataFrame* { return new T资金日报表框架(owner); });
 }
 
 void T主窗口::act操作日志Execute()

@@ -23,7 +23,7 @@
 namespace {
 
 const QStringList bookTables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                QStringLiteral("员工信息"), QStringLiteral("用户")};
+                                QStringLiteral("员工信息"), QStringLiteral("用户"), QStringLiteral("账户")};
 
 const QString stampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 const QString automaticPrefix = QStringLiteral("VEDOD-自动-");
@@ -601,6 +601,15 @@ TTableCounts TBackupService::CheckTables(const QString& database) const
             failure = db.lastError().text();
         } else {
             for (const QString& table : bookTables) {
+                // A backup from before the accounts has no such table; the upgrade
+                // after the restore makes it.
+                if (table == QStringLiteral("账户")) {
+                    QSqlQuery exists(db);
+                    if (exists.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                                   "RDB$RELATION_NAME = '账户'")) &&
+                        exists.next() && exists.value(0).toInt() == 0)
+                        continue;
+                }
                 QSqlQuery query(db);
                 if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !query.next()) {
                     failure = QStringLiteral("表 %1 无法读取。%2").arg(table, query.lastError().text());

@@ -532,6 +532,20 @@ TJournalTotals T资金流水帐模块::BookTotals()
     return totals;
 }
 
+QStringList T资金流水帐模块::UsedKinds()
+{
+    QStringList kinds;
+    if (!主数据模块)
+        return kinds;
+    QSqlQuery q(主数据模块->db数据库());
+    if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
+                               "ORDER BY 1")))
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取款项类别。"));
+    while (q.next())
+        kinds << q.value(0).toString();
+    return kinds;
+}
+
 void T资金流水帐模块::CheckOpenDate(const QDate& date)
 {
     if (!date.isValid() || !主数据模块)

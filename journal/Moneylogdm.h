@@ -151,6 +151,8 @@ public:
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
+    // The 款项类别 the book uses, sorted, without the empty one.
+    QStringList UsedKinds();
     // The current row's stored date, "" when it has none.
     QString StoredDate() { return get(jc日期); }
     QDate BookTo() const { return m_bookTo; }

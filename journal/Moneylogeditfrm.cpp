@@ -3,6 +3,10 @@
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
 #include "journal/Customerminifrm.h"
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
+#include "data/Booksettings.h"
+#include "vesk/Vesksettings.h"
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
@@ -25,6 +29,8 @@
 #include <memory>
 
 namespace {
+
+const QString lastAccountKey = QStringLiteral("journal/entryAccount");
 
 const QString amountError =
     QStringLiteral("金额格式错误\n") + QStringLiteral("请输入大于等于零的小数\n小数点后最多2位");
@@ -78,6 +84,8 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
 
     dtp日期 = new TDateBox(client);
     dtp日期->setObjectName(QStringLiteral("dtp日期"));
+    cbb账户 = new T账户选择框(client);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
 
     edt收据编号 = editBox(client, QStringLiteral("edt收据编号"));
 
@@ -131,11 +139,12 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     };
     // Two per row, read left to right and down, as Tab goes: what every entry needs
     // first (date, category, amount, partner), the rarely changed ones last.
-    const Entry rows[][2] = {{{dtp日期, "日期"}, {cbb收支类别, "收支类别"}},
-                             {{edt金额, "金额"}, {edt往来单位, "往来单位"}},
-                             {{cbb款项用途, "款项用途"}, {cbb款项类别, "款项类别"}},
-                             {{cbb收据凭证, "收据凭证"}, {edt收据编号, "收据编号"}},
-                             {{cbb经手人, "经手人"}, {edt备注, "备注"}}};
+    const Entry rows[][2] = {{{dtp日期, "日期"}, {cbb账户, "账户"}},
+                             {{cbb收支类别, "收支类别"}, {edt金额, "金额"}},
+                             {{edt往来单位, "往来单位"}, {cbb款项用途, "款项用途"}},
+                             {{cbb款项类别, "款项类别"}, {cbb收据凭证, "收据凭证"}},
+                             {{edt收据编号, "收据编号"}, {cbb经手人, "经手人"}},
+                             {{edt备注, "备注"}, {nullptr, nullptr}}};
     auto* grid = new QGridLayout(client);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(24);
@@ -145,6 +154,8 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < 2; ++column) {
             const Entry& entry = rows[row][column];
+            if (!entry.control)
+                continue;
             const QString caption = QString::fromUtf8(entry.label);
             auto* label = new QLabel(caption, client);
             label->setObjectName(QStringLiteral("lbl") + caption);
@@ -161,8 +172,12 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     btn保存并新增 = new QPushButton(QStringLiteral("保存并新增"), this);
     btn保存并新增->setObjectName(QStringLiteral("btn保存并新增"));
     btn保存并新增->setMinimumWidth(80);
-    if (QBoxLayout* buttons = layoutHolding(layout(), btn确定))
+    btn内部转账 = new QPushButton(QStringLiteral("内部转账…"), this);
+    btn内部转账->setObjectName(QStringLiteral("btn内部转账"));
+    if (QBoxLayout* buttons = layoutHolding(layout(), btn确定)) {
+        buttons->insertWidget(0, btn内部转账);
         buttons->insertWidget(buttons->indexOf(btn确定), btn保存并新增);
+    }
     order << btn保存并新增 << btn确定 << btn取消;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -172,6 +187,22 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     connect(act往来单位, &QAction::triggered, this,
             [this] { GuardUserAction(this, [this] { edt往来单位RightButtonClick(); }); });
     connect(btn保存并新增, &QPushButton::clicked, this, [this] { btn保存并新增Click(); });
+    connect(btn内部转账, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn内部转账Click(); }); });
+}
+
+void T资金流水账编辑窗口::btn内部转账Click()
+{
+    QPointer<T内部转账窗口> dialog = new T内部转账窗口(this);
+    const auto gone = qScopeGuard([&] { delete dialog; });
+    dialog->Prepare(0, dtp日期->date().isValid() ? dtp日期->date() : QDate::currentDate());
+    if (cbb账户->Account() > 0)
+        dialog->cbb转出账户->SetAccount(cbb账户->Account());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    if (JournalModule)
+        JournalModule->Relist();
+    reject();
 }
 
 void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
@@ -182,9 +213,13 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
 
 void T资金流水账编辑窗口::Prepare(int mode)
 {
+    // A stored entry keeps showing its account even once that is disabled.
+    if (主数据模块)
+        cbb账户->Reload(false, mode == 1);
     if (mode == 0) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
+        cbb账户->SetAccount(vesk::UserSetting(lastAccountKey, CashAccount).toLongLong());
     } else if (mode == 1) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
@@ -198,6 +233,7 @@ void T资金流水账编辑窗口::ReadFields()
         return;
     const QDate date = ReadDateTime(JournalModule->Get日期()).date();
     dtp日期->setDate(date.isValid() ? date : QDate::currentDate());
+    cbb账户->SetAccount(JournalModule->Get账户索引());
     edt收据编号->setText(JournalModule->Get收据编号());
     edt往来单位->setText(JournalModule->Get往来单位());
     cbb款项类别->setCurrentText(JournalModule->Get款项类别());
@@ -248,6 +284,12 @@ void T资金流水账编辑窗口::WriteFields()
     JournalModule->Set经手人(cbb经手人->currentText());
     JournalModule->Set备注(edt备注->text());
     JournalModule->Set往来单位索引(PartnerIndex);
+    if (cbb账户->count() > 0) {
+        if (cbb账户->Account() <= 0)
+            throw vesk::Exception(QStringLiteral("请选择账户"));
+        JournalModule->Set账户索引(cbb账户->Account());
+        vesk::SetUserSetting(lastAccountKey, cbb账户->Account());
+    }
     WriteAmount(edt金额->text());
 }
 

@@ -13,6 +13,7 @@ class QAction;
 class QLineEdit;
 class QPushButton;
 class TDateBox;
+class T账户选择框;
 
 // An editable drop-down box that says when its list is about to open.
 class TDropDownComboBox : public QComboBox
@@ -31,6 +32,8 @@ public:
     explicit T资金流水账编辑窗口(QWidget* owner = nullptr);
 
     TDateBox* dtp日期; // typed yyyy-MM-dd, the calendar drops down
+    T账户选择框* cbb账户; // the open accounts; the last one used is chosen
+    QPushButton* btn内部转账; // the transfer dialog instead of an entry
     QLineEdit* edt收据编号;
     // Read only; filled through the partner lookup alone, which its button, F4,
     // Alt+Down and Enter open.
@@ -50,6 +53,9 @@ public:
     QString PartnerName;
 
     void SetModule(T资金流水帐模块* module);
+    // Opens the transfer dialog for the date shown; a stored transfer closes this
+    // dialog, which stored nothing, and the list runs again.
+    void btn内部转账Click();
     void Prepare(int mode) override;
     void WriteFields() override;
     virtual void ReadFields();

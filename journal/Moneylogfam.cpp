@@ -4,12 +4,16 @@
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
+#include "ui/Accessrights.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
 #include "vesk/Vesksettings.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -19,7 +23,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +31,7 @@
 namespace {
 
 const QString periodKey = QStringLiteral("journal/period");
+const QString accountKey = QStringLiteral("journal/account");
 
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& hint)
 {
@@ -59,6 +63,8 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
         {JournalColumns[jc收据凭证], QString(), centre, 100},
         {JournalColumns[jc经手人], QString(), centre, 100},
         {JournalColumns[jc备注], QString(), left, 100},
+        {QStringLiteral("转账"), QStringLiteral("类型"), centre, 50},
+        {QStringLiteral("账户名称"), QStringLiteral("账户"), centre, 100},
     };
     return columns;
 }
@@ -85,10 +91,42 @@ void T资金流水账框架::AddExportFields(vesk::TVeskExportExcel* exporter)
 T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("资金流水账"));
+    buildPeriodRow();
+    buildSearchRow();
+    pnl合计 = new T合计栏(this);
+    // Below the toolbar, above the grid; the totals below it.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(grd数据), pnl3);
+    column->insertWidget(column->indexOf(grd数据), pnl搜索);
+    column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
+    btn内部转账 = AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
+    // Beside the buttons that change entries, before 导出.
+    tlb1->removeAction(tlb1->actions().constLast());
+    for (QAction* action : tlb1->actions())
+        if (tlb1->widgetForAction(action) == btn导出) {
+            tlb1->insertWidget(action, btn内部转账);
+            break;
+        }
+    btn内部转账->show();
 
+    Journal = new T资金流水帐模块(this);
+    Journal->setObjectName(QStringLiteral("Journal"));
+    grd数据->SetColumns(GridColumns());
+    SetDataSet(Journal->ds数据);
+    fillChoices();
+    connectHandlers();
+    restorePeriod();
+}
+
+void T资金流水账框架::buildPeriodRow()
+{
     pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
     pnl3->setFixedHeight(39);
+
+    cbb账户 = new T账户选择框(pnl3);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    cbb账户->setToolTip(QStringLiteral("账户"));
 
     cbb查询 = new QComboBox(pnl3);
     cbb查询->setObjectName(QStringLiteral("cbb查询"));
@@ -97,14 +135,22 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     cbb查询->setCurrentIndex(0);
     cbb查询->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    dtp日期 = new QDateEdit(pnl3);
-    dtp日期->setObjectName(QStringLiteral("dtp日期"));
-    dtp日期->setCalendarPopup(true);
-    dtp日期->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
-    // Typing a year digit by digit must not query each intermediate date.
-    dtp日期->setKeyboardTracking(false);
-    dtp日期->setMinimumWidth(190);
-    dtp日期->setDate(QDate::currentDate());
+    const QString longDate = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
+    const auto picker = [&](const QString& name, const QDate& date, int width) {
+        auto* p = new QDateEdit(pnl3);
+        p->setObjectName(name);
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(longDate);
+        // Typing a year digit by digit must not query each intermediate date.
+        p->setKeyboardTracking(false);
+        p->setMinimumWidth(width);
+        p->setDate(date);
+        return p;
+    };
+    const QDate today = QDate::currentDate();
+    dtp日期 = picker(QStringLiteral("dtp日期"), today, 190);
+    dtp从 = picker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1), 170);
+    dtp至 = picker(QStringLiteral("dtp至"), today, 170);
 
     btn上一天 = pictureButton(pnl3, QStringLiteral("btn上一天"), ToolbarIcon(11), QStringLiteral("上一天"));
     btn下一天 = pictureButton(pnl3, QStringLiteral("btn下一天"), ToolbarIcon(12), QStringLiteral("下一天"));
@@ -114,28 +160,26 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     auto* row = new QHBoxLayout(pnl3);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(6);
+    row->addWidget(cbb账户);
     row->addWidget(cbb查询);
     row->addWidget(dtp日期);
     row->addWidget(btn上一天);
     row->addWidget(btn下一天);
     row->addWidget(btn刷新);
+    // The range beside the period it belongs to: one row of both is wider than
+    // the main window opens.
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("从"), pnl3));
+    row->addWidget(dtp从);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnl3));
+    row->addWidget(dtp至);
+    row->addStretch(1);
+}
 
+void T资金流水账框架::buildSearchRow()
+{
     pnl搜索 = new QFrame(this);
     pnl搜索->setObjectName(QStringLiteral("pnl搜索"));
-    const QString longDate = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
-    const auto rangePicker = [&](const QString& name, const QDate& date) {
-        auto* picker = new QDateEdit(pnl3);
-        picker->setObjectName(name);
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(longDate);
-        picker->setKeyboardTracking(false);
-        picker->setMinimumWidth(170);
-        picker->setDate(date);
-        return picker;
-    };
-    const QDate today = QDate::currentDate();
-    dtp从 = rangePicker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1));
-    dtp至 = rangePicker(QStringLiteral("dtp至"), today);
     edt搜索 = new QLineEdit(pnl搜索);
     edt搜索->setObjectName(QStringLiteral("edt搜索"));
     edt搜索->setPlaceholderText(QStringLiteral("往来单位、款项用途、备注、收据编号、经手人"));
@@ -149,49 +193,41 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     cbb款项类别->setEditable(true);
     cbb款项类别->setInsertPolicy(QComboBox::NoInsert);
     cbb款项类别->addItem(QStringLiteral("全部"));
-    if (主数据模块) {
-        QSqlQuery kinds(主数据模块->db数据库());
-        if (kinds.exec(
-                QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
-                               "ORDER BY 1")))
-            while (kinds.next())
-                cbb款项类别->addItem(kinds.value(0).toString());
-    }
     cbb款项类别->setMinimumWidth(100);
     auto* searchRow = new QHBoxLayout(pnl搜索);
     searchRow->setContentsMargins(6, 0, 6, 3);
     searchRow->setSpacing(6);
-    // The range beside the period it belongs to: one row of both is wider than
-    // the main window opens.
-    row->addSpacing(12);
-    row->addWidget(new QLabel(QStringLiteral("从"), pnl3));
-    row->addWidget(dtp从);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnl3));
-    row->addWidget(dtp至);
-    row->addStretch(1);
     searchRow->addWidget(new QLabel(QStringLiteral("查找"), pnl搜索));
     searchRow->addWidget(edt搜索, 1);
     searchRow->addWidget(new QLabel(QStringLiteral("收支类别"), pnl搜索));
     searchRow->addWidget(cbb收支类别);
     searchRow->addWidget(new QLabel(QStringLiteral("款项类别"), pnl搜索));
     searchRow->addWidget(cbb款项类别);
+}
 
-    pnl合计 = new T合计栏(this);
+void T资金流水账框架::fillChoices()
+{
+    if (!主数据模块)
+        return;
+    // Lists that do not read stay short; the journal itself still shows.
+    try {
+        cbb款项类别->addItems(Journal->UsedKinds());
+    } catch (const vesk::Exception&) {
+    }
+    try {
+        cbb账户->Reload(true, true);
+        cbb账户->SetAccount(vesk::UserSetting(accountKey, qint64(AllAccounts)).toLongLong());
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
+}
 
-    // Below the toolbar, above the grid; the totals below it.
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->insertWidget(column->indexOf(grd数据), pnl3);
-    column->insertWidget(column->indexOf(grd数据), pnl搜索);
-    column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
-
-    Journal = new T资金流水帐模块(this);
-    Journal->setObjectName(QStringLiteral("Journal"));
-    grd数据->SetColumns(GridColumns());
-    SetDataSet(Journal->ds数据);
-
+void T资金流水账框架::connectHandlers()
+{
     // The handlers run on the user's changes only; the program's own settings hold
     // a signal blocker.
     connect(cbb查询, &QComboBox::currentIndexChanged, this, [this] { cbb查询Change(); });
+    connect(cbb账户, &QComboBox::activated, this, [this] { cbb查询Change(); });
     connect(dtp日期, &QDateEdit::dateChanged, this, [this] { dtp日期Change(); });
     connect(btn上一天, &QToolButton::clicked, this, [this] { btn上一天Click(); });
     connect(btn下一天, &QToolButton::clicked, this, [this] { btn下一天Click(); });
@@ -205,7 +241,12 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connect(Journal->ds数据, &vesk::TVeskDataSet::changed, this, [this] { UpdateTotals(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    connect(btn内部转账, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn内部转账Click(); }); });
+}
 
+void T资金流水账框架::restorePeriod()
+{
     // An empty grid on a day with entries looks like lost data: list the period the
     // user chose last time, around today.
     {
@@ -217,10 +258,56 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
         cbb查询Change();
 }
 
+qint64 T资金流水账框架::Account() const
+{
+    const qint64 account = cbb账户->Account();
+    return account < 0 ? AllAccounts : account;
+}
+
+QString T资金流水账框架::AccountName() const
+{
+    return Account() == AllAccounts ? QStringLiteral("全部账户") : cbb账户->currentText();
+}
+
+QString T资金流水账框架::PrintTitle() const
+{
+    return Title() + QStringLiteral("（") + AccountName() + QStringLiteral("）");
+}
+
+void T资金流水账框架::btn内部转账Click()
+{
+    if (!CheckRight(TRight::Add, this))
+        return;
+    OpenTransfer(0);
+}
+
+void T资金流水账框架::OpenTransfer(qint64 number)
+{
+    QPointer<T内部转账窗口> dialog = new T内部转账窗口(this);
+    try {
+        dialog->Prepare(number, dtp日期->date());
+        if (number == 0 && Account() != AllAccounts)
+            dialog->cbb转出账户->SetAccount(Account());
+        dialog->exec();
+    } catch (...) {
+        delete dialog;
+        throw;
+    }
+    const bool saved = dialog && dialog->result() == QDialog::Accepted;
+    delete dialog;
+    if (saved || number != 0)
+        Journal->Relist();
+}
+
 T资金流水账框架::~T资金流水账框架() = default;
 
 void T资金流水账框架::OpenEditor(int mode)
 {
+    // A transfer's half is changed as the transfer, both halves together.
+    if (mode == 1 && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() && Journal->Get转账号() != 0) {
+        OpenTransfer(Journal->Get转账号());
+        return;
+    }
     // The frame may go first (its host closing); the pointer then forgets the dialog.
     QPointer<T资金流水账编辑窗口> dialog = new T资金流水账编辑窗口(this);
     try {
@@ -243,6 +330,13 @@ void T资金流水账框架::DeleteCurrent()
             ErrorBox(e.Message(), this);
             return;
         }
+        if (const qint64 number = Journal->Get转账号(); number != 0) {
+            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"), this))
+                return;
+            T账户模块::DeleteTransfer(T账户模块::LoadTransfer(number));
+            Journal->Relist();
+            return;
+        }
     }
     Journal->DeleteData();
 }
@@ -250,6 +344,9 @@ void T资金流水账框架::DeleteCurrent()
 void T资金流水账框架::cbb查询Change()
 {
     vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
+    vesk::SetUserSetting(accountKey, Account());
+    // The 账户 column says whose each entry is only where the list holds several.
+    grd数据->setColumnHidden(int(GridColumns().size()) - 1, Account() != AllAccounts);
     // The first rows show at once, the rest follow while the window stays usable.
     const vesk::TSlicedOpen sliced(Journal->ds数据);
     try {
@@ -289,6 +386,7 @@ TJournalFilter T资金流水账框架::CurrentFilter() const
 {
     TJournalFilter filter;
     filter.text = edt搜索->text();
+    filter.account = Account();
     filter.category = cbb收支类别->currentIndex() == 1 ? 1 : cbb收支类别->currentIndex() == 2 ? 0 : -1;
     const QString kind = cbb款项类别->currentText().trimmed();
     if (kind != QStringLiteral("全部"))
@@ -381,7 +479,7 @@ void T资金流水账框架::btn导出Click()
             [=] { return std::make_unique<vesk::TVeskRowStream>(connection, sql, defs); }, listed);
     }
     dialog->SetTitleRow(true);
-    dialog->SetSuggestedName(Title(), PeriodText());
+    dialog->SetSuggestedName(PrintTitle(), PeriodText());
     // A totals row under the rows: 合计 with the period's income, expense and closing
     // balance in their columns, then the opening balance and the count.
     // The bar groups thousands for reading; the sheet gets plain numbers.
