@@ -63,7 +63,7 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
         {JournalColumns[jc收据凭证], QString(), centre, 100},
         {JournalColumns[jc经手人], QString(), centre, 100},
         {JournalColumns[jc备注], QString(), left, 100},
-        {QStringLiteral("转账"), QStringLiteral("类型"), centre, 50},
+        {QStringLiteral("转账"), QStringLiteral("类型"), centre, 100},
         {QStringLiteral("账户名称"), QStringLiteral("账户"), centre, 100},
     };
     return columns;

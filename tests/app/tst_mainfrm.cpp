@@ -270,22 +270,25 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
                               << "期初设置"
                               << "建账日期与期初余额";
-    QTest::newRow("结账") << 0 << 6 << "act结账"
+    QTest::newRow("账户设置") << 0 << 6 << "act账户设置"
+                              << "账户设置"
+                              << "现金与银行存款账户";
+    QTest::newRow("结账") << 0 << 7 << "act结账"
                           << "结账"
                           << "结账与反结账";
-    QTest::newRow("用户管理") << 0 << 8 << "act用户管理"
+    QTest::newRow("用户管理") << 0 << 9 << "act用户管理"
                               << "用户管理"
                               << "用户与权限";
-    QTest::newRow("操作日志") << 0 << 9 << "act操作日志"
+    QTest::newRow("操作日志") << 0 << 10 << "act操作日志"
                               << "操作日志"
                               << "谁在何时添加、修改、删除了什么";
-    QTest::newRow("备份数据") << 0 << 11 << "act备份数据"
+    QTest::newRow("备份数据") << 0 << 12 << "act备份数据"
                               << "备份数据…"
                               << "备份帐簿";
-    QTest::newRow("恢复数据") << 0 << 12 << "act恢复数据"
+    QTest::newRow("恢复数据") << 0 << 13 << "act恢复数据"
                               << "恢复数据…"
                               << "从备份恢复帐簿";
-    QTest::newRow("退出") << 0 << 14 << "act退出程序"
+    QTest::newRow("退出") << 0 << 15 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -309,9 +312,9 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 15 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 16 : 2);
     if (menu == 0) {
-        for (int separator : {2, 4, 7, 10, 13})
+        for (int separator : {2, 4, 8, 11, 14})
             QVERIFY(entries[separator]->isSeparator());
     }
     QAction* entry = entries[position];

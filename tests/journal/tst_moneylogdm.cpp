@@ -166,7 +166,7 @@ void TestMoneylogdm::gatewayIsConfiguredForTheJournal()
         QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
         QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
         QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
-        QStringLiteral("往来单位索引")};
+        QStringLiteral("往来单位索引"), QStringLiteral("账户索引"), QStringLiteral("转账号")};
     QCOMPARE(JournalColumns, columns);
     QCOMPARE(JournalCaptions, columns);
     QCOMPARE(JournalColumns[jc往来单位索引], QStringLiteral("往来单位索引"));
