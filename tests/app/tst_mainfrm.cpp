@@ -199,15 +199,20 @@ void TestMainfrm::administrationFollowsTheRight()
     showLoggedIn();
     QCOMPARE(m_window->act用户管理->isVisible(), admin);
     QCOMPARE(m_window->act操作日志->isVisible(), admin);
+    QCOMPARE(m_window->act账户设置->isVisible(), admin);
     // Also a way round the menu is refused.
     QCOMPARE(testlib::OpensModal([this] { m_window->act用户管理Execute(); }), admin);
     m_window->act操作日志Execute();
     QCOMPARE(m_window->LogFrame != nullptr, admin);
-    if (admin) {
+    if (admin)
         QCOMPARE(m_window->CurrentFrame(), m_window->LogFrame);
+    m_window->act账户设置Execute();
+    QCOMPARE(m_window->AccountFrame != nullptr, admin);
+    if (admin) {
+        QCOMPARE(m_window->CurrentFrame(), m_window->AccountFrame);
         QVERIFY(m_messages->Texts().isEmpty());
     } else {
-        QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有管理员才能进行此操作!")));
+        QCOMPARE(m_messages->Texts(), QStringList(3, QStringLiteral("只有管理员才能进行此操作!")));
     }
     m_window->act注销->trigger();
     QVERIFY(!m_window->LogFrame);
@@ -322,7 +327,8 @@ void TestMainfrm::menuEntries()
     QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->statusTip(), hint);
     // Never disabled, also while logged off; the administration is hidden then.
-    if (action == QStringLiteral("act用户管理") || action == QStringLiteral("act操作日志"))
+    if (action == QStringLiteral("act用户管理") || action == QStringLiteral("act操作日志") ||
+        action == QStringLiteral("act账户设置"))
         QVERIFY(!entry->isVisible());
     else
         QVERIFY(entry->isEnabled());
@@ -331,9 +337,9 @@ void TestMainfrm::menuEntries()
 void TestMainfrm::toolbarButtons()
 {
     makeWindow();
-    const QStringList names{"btn资金流水账管理", "btn往来单位管理", "btn员工信息管理", "btn图表中心",
-                            "btn统计中心"};
-    const QStringList captions{"资金流水账", "往来单位", "员工信息", "图表中心", "统计中心"};
+    const QStringList names{"btn资金流水账管理", "btn资金日报表", "btn往来单位管理", "btn员工信息管理",
+                            "btn图表中心", "btn统计中心"};
+    const QStringList captions{"资金流水账", "资金日报表", "往来单位", "员工信息", "图表中心", "统计中心"};
     const QList<QToolButton*> buttons =
         m_window->tlb工具栏->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList found;
