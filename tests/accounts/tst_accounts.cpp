@@ -397,7 +397,7 @@ private slots:
                                 "期初余额=12.50\n建账日期=2009-07-01\n停用=0\n备注=\n"));
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.Set类型(QStringLiteral("支票")));
         // The same name twice is refused by the database.
-        accounts.AddData();
+        QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.AddData());
         QCOMPARE(db->Count(QStringLiteral("账户")), 3);
     }
 
