@@ -148,6 +148,10 @@ public:
     static QList<qint64> DayEndBalances(const QDate& from, const QDate& to, qint64 account = AllAccounts);
     // One account's balance (or the total funds) before the day from, in cents.
     static qint64 BalanceBefore(const QDate& from, qint64 account = AllAccounts);
+    // Works out the monthly sums of the past months that have none (or lost theirs
+    // to a change), in a transaction of its own; raises vesk::Exception with the
+    // database's reason, leaving the sums as they were (balances stay right without them).
+    static void FillMonthSums(const QString& connectionName);
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
