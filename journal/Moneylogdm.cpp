@@ -135,8 +135,9 @@ qint64 T资金流水帐模块::Get账户索引()
 qint64 T资金流水帐模块::Get转账号()
 {
     // Only the book's listing carries it.
-    return ds数据->FieldIndex(JournalColumns[jc转账号]) >= 0 ? ds数据->FieldText(JournalColumns[jc转账号]).toLongLong()
-                                                         : 0;
+    return ds数据->FieldIndex(JournalColumns[jc转账号]) >= 0
+               ? ds数据->FieldText(JournalColumns[jc转账号]).toLongLong()
+               : 0;
 }
 
 QString T资金流水帐模块::Get金额()
@@ -345,8 +346,10 @@ QString rangeSums(const QString& until)
     return QStringLiteral(
                "IF (\"下\" < %1) THEN BEGIN SELECT COALESCE(SUM(\"收入\"), 0), COALESCE(SUM(\"支出\"), 0), "
                "COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\" AND \"日期\" >= :\"下\" AND "
-               "\"日期\" < :%1 PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"段收\", :\"段支\", "
-               ":\"段数\"; \"收\" = \"收\" + \"段收\"; \"支\" = \"支\" + \"段支\"; \"数\" = \"数\" + \"段数\"; END ")
+               "\"日期\" < :%1 PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"段收\", "
+               ":\"段支\", "
+               ":\"段数\"; \"收\" = \"收\" + \"段收\"; \"支\" = \"支\" + \"段支\"; \"数\" = \"数\" + "
+               "\"段数\"; END ")
         .arg(until);
 }
 
@@ -356,22 +359,25 @@ QString rangeSums(const QString& until)
 // month whose row is unknown (NULL) or missing is read from the entries.
 QString periodSums()
 {
-    return QStringLiteral("FOR SELECT \"月份\", \"收入\", \"支出\", \"笔数\" FROM \"月度合计\" WHERE "
-                          "\"账户索引\" = :\"账\" AND \"月份\" >= :\"下\" AND \"笔数\" IS NOT NULL AND "
-                          "DATEADD(1 MONTH TO \"月份\") <= :\"止\" ORDER BY \"月份\" INTO :\"月\", :\"月收\", "
-                          ":\"月支\", :\"月数\" DO BEGIN ") +
+    return QStringLiteral(
+               "FOR SELECT \"月份\", \"收入\", \"支出\", \"笔数\" FROM \"月度合计\" WHERE "
+               "\"账户索引\" = :\"账\" AND \"月份\" >= :\"下\" AND \"笔数\" IS NOT NULL AND "
+               "DATEADD(1 MONTH TO \"月份\") <= :\"止\" ORDER BY \"月份\" INTO :\"月\", :\"月收\", "
+               ":\"月支\", :\"月数\" DO BEGIN ") +
            rangeSums(QStringLiteral("\"月\"")) +
-           QStringLiteral("\"收\" = \"收\" + \"月收\"; \"支\" = \"支\" + \"月支\"; \"数\" = \"数\" + \"月数\"; "
-                          "\"下\" = DATEADD(1 MONTH TO \"月\"); END ") +
+           QStringLiteral(
+               "\"收\" = \"收\" + \"月收\"; \"支\" = \"支\" + \"月支\"; \"数\" = \"数\" + \"月数\"; "
+               "\"下\" = DATEADD(1 MONTH TO \"月\"); END ") +
            rangeSums(QStringLiteral("\"止\""));
 }
 
 // The loop over the accounts (one, or all for AllAccounts) that the sums run in.
 QString forAccounts(qint64 account, const QString& body)
 {
-    const QString which = account == AllAccounts ? QString()
-                                                 : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
-    return QStringLiteral("FOR SELECT \"索引\", \"期初余额\" FROM \"账户\"%1 INTO :\"账\", :\"初\" DO BEGIN %2END ")
+    const QString which =
+        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
+    return QStringLiteral(
+               "FOR SELECT \"索引\", \"期初余额\" FROM \"账户\"%1 INTO :\"账\", :\"初\" DO BEGIN %2END ")
         .arg(which, body);
 }
 
@@ -395,9 +401,10 @@ QString balanceBefore(const QString& from, qint64 account)
 QString sumsBetween(const QString& first, const QString& last, qint64 account)
 {
     return QStringLiteral("\"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
-           forAccounts(account, QStringLiteral("\"下\" = %1; \"止\" = DATEADD(1 DAY TO CAST(%2 AS DATE)); ")
-                                        .arg(first, last) +
-                                    periodSums());
+           forAccounts(
+               account,
+               QStringLiteral("\"下\" = %1; \"止\" = DATEADD(1 DAY TO CAST(%2 AS DATE)); ").arg(first, last) +
+                   periodSums());
 }
 
 const QString kBalanceVariables = QStringLiteral(
@@ -542,10 +549,11 @@ TJournalTotals periodTotals(const QString& connectionName, const QString& first,
 {
     QSqlQuery q(QSqlDatabase::database(connectionName));
     const QString sql =
-        QStringLiteral("EXECUTE BLOCK RETURNS (\"期初\" VARCHAR(32), \"本期收入\" VARCHAR(32), \"本期支出\" "
-                       "VARCHAR(32), \"笔数\" BIGINT) AS DECLARE \"余额\" NUMERIC(18,2); %1BEGIN %2"
-                       "\"期初\" = CAST(\"余额\" AS VARCHAR(32)); %3\"本期收入\" = CAST(\"收\" AS VARCHAR(32)); "
-                       "\"本期支出\" = CAST(\"支\" AS VARCHAR(32)); \"笔数\" = \"数\"; SUSPEND; END")
+        QStringLiteral(
+            "EXECUTE BLOCK RETURNS (\"期初\" VARCHAR(32), \"本期收入\" VARCHAR(32), \"本期支出\" "
+            "VARCHAR(32), \"笔数\" BIGINT) AS DECLARE \"余额\" NUMERIC(18,2); %1BEGIN %2"
+            "\"期初\" = CAST(\"余额\" AS VARCHAR(32)); %3\"本期收入\" = CAST(\"收\" AS VARCHAR(32)); "
+            "\"本期支出\" = CAST(\"支\" AS VARCHAR(32)); \"笔数\" = \"数\"; SUSPEND; END")
             .arg(kBalanceVariables, balanceBefore(first, account), sumsBetween(first, last, account));
     if (!q.exec(sql) || !q.next())
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法计算本期合计。"));
@@ -594,10 +602,11 @@ TJournalTotals T资金流水帐模块::BookTotals()
     if (rows->Filling()) {
         // Rows are still arriving: the listed entries' figures come from the database.
         QSqlQuery q(主数据模块->db数据库());
-        const QString sql = QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
-                                           "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
-                                           "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2 AND (%4)")
-                                .arg(first, last, accountCondition(m_bookAccount), m_bookCondition);
+        const QString sql =
+            QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
+                           "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
+                           "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2 AND (%4)")
+                .arg(first, last, accountCondition(m_bookAccount), m_bookCondition);
         if (!q.exec(sql) || !q.next())
             vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                      QStringLiteral("无法计算本期合计。"));
@@ -616,7 +625,7 @@ TJournalTotals T资金流水帐模块::BookTotals()
 
 void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
-    // Every month of each account from its first entry to the last one that ended
+    // Every month of each account from its first entry (or first row) to the last one that ended
     // some days ago gets its row; a row marked unknown is worked out again. Each row
     // is written before it is summed, so a seat changing that month's entries at the
     // same time waits for this or makes this fail, never leaving a stale sum; entries
@@ -628,10 +637,14 @@ void T资金流水帐模块::FillMonthSums(const QString& connectionName)
         "\"止\" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); "
         "FOR SELECT \"索引\" FROM \"账户\" INTO :\"账\" DO BEGIN "
         "\"月\" = (SELECT MIN(\"日期\") FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\"); "
+        "\"止\" = (SELECT MIN(\"月份\") FROM \"月度合计\" WHERE \"账户索引\" = :\"账\"); "
+        "IF (\"止\" < \"月\" OR \"月\" IS NULL) THEN \"月\" = \"止\"; "
+        "\"止\" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); "
         "IF (\"月\" IS NOT NULL) THEN \"月\" = DATEADD(1 - EXTRACT(DAY FROM \"月\") DAY TO \"月\"); "
         "WHILE (\"月\" < \"止\") DO BEGIN "
         "\"数\" = -1; "
-        "SELECT COALESCE(\"笔数\", -2) FROM \"月度合计\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\" INTO :\"数\"; "
+        "SELECT COALESCE(\"笔数\", -2) FROM \"月度合计\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\" "
+        "INTO :\"数\"; "
         "IF (\"数\" = -1) THEN INSERT INTO \"月度合计\" (\"账户索引\", \"月份\") VALUES (:\"账\", :\"月\"); "
         "ELSE IF (\"数\" = -2) THEN UPDATE \"月度合计\" SET \"笔数\" = NULL WHERE \"账户索引\" = :\"账\" AND "
         "\"月份\" = :\"月\"; "
@@ -667,7 +680,8 @@ QStringList T资金流水帐模块::UsedKinds()
     QSqlQuery q(主数据模块->db数据库());
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
                                "ORDER BY 1")))
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取款项类别。"));
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法读取款项类别。"));
     while (q.next())
         kinds << q.value(0).toString();
     return kinds;
