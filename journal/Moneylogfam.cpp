@@ -1,11 +1,11 @@
 #include "journal/Moneylogfam.h"
 
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
-#include "accounts/Accountbox.h"
-#include "accounts/Transferfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -99,7 +101,8 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     column->insertWidget(column->indexOf(grd数据), pnl3);
     column->insertWidget(column->indexOf(grd数据), pnl搜索);
     column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
-    btn内部转账 = AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
+    btn内部转账 =
+        AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
     // Beside the buttons that change entries, before 导出.
     tlb1->removeAction(tlb1->actions().constLast());
     for (QAction* action : tlb1->actions())
@@ -239,6 +242,7 @@ void T资金流水账框架::connectHandlers()
     connect(cbb款项类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
     connect(cbb款项类别->lineEdit(), &QLineEdit::returnPressed, this, [this] { cbb查询Change(); });
     connect(Journal->ds数据, &vesk::TVeskDataSet::changed, this, [this] { UpdateTotals(); });
+    grd数据->viewport()->installEventFilter(this);
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
     connect(btn内部转账, &QToolButton::clicked, this,
@@ -331,7 +335,8 @@ void T资金流水账框架::DeleteCurrent()
             return;
         }
         if (const qint64 number = Journal->Get转账号(); number != 0) {
-            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"), this))
+            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"),
+                        this))
                 return;
             T账户模块::DeleteTransfer(T账户模块::LoadTransfer(number));
             Journal->Relist();
@@ -396,15 +401,61 @@ TJournalFilter T资金流水账框架::CurrentFilter() const
 
 void T资金流水账框架::UpdateTotals()
 {
+    ++m_totalsRun;
+    m_totalsAfterPaint = false;
     if (!Journal->ds数据->Active() || !Journal->BookFrom().isValid()) {
         pnl合计->Clear();
         return;
     }
+    pnl合计->SetPending();
+    // The rows paint first; the figures follow when the event loop is back.
+    if (!grd数据->viewport()->isVisible()) {
+        scheduleTotals();
+        return;
+    }
+    m_totalsAfterPaint = true;
+    // Should no paint come (a covered window), the figures come all the same.
+    const quint64 run = m_totalsRun;
+    QTimer::singleShot(200, this, [this, run] {
+        if (run == m_totalsRun && m_totalsAfterPaint) {
+            m_totalsAfterPaint = false;
+            FinishTotals();
+        }
+    });
+}
+
+void T资金流水账框架::scheduleTotals()
+{
+    const quint64 run = m_totalsRun;
+    QTimer::singleShot(0, this, [this, run] {
+        if (run == m_totalsRun)
+            FinishTotals();
+    });
+}
+
+bool T资金流水账框架::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grd数据->viewport() && event->type() == QEvent::Paint && m_totalsAfterPaint) {
+        m_totalsAfterPaint = false;
+        scheduleTotals();
+    }
+    return TShowDataFrame::eventFilter(watched, event);
+}
+
+void T资金流水账框架::FinishTotals() const
+{
+    if (!pnl合计->Pending())
+        return;
+    ++m_totalsRun; // what was still scheduled is done now
     try {
         pnl合计->SetTotals(Journal->BookTotals());
-    } catch (const vesk::Exception&) {
+    } catch (const vesk::Exception& e) {
         pnl合计->Clear();
+        pnl合计->lbl计算中->setText(QStringLiteral("无法计算合计：") + e.Message());
+        pnl合计->lbl计算中->show();
+        return;
     }
+    emit totalsShown();
 }
 
 void T资金流水账框架::dtp范围Change()
@@ -483,6 +534,7 @@ void T资金流水账框架::btn导出Click()
     // A totals row under the rows: 合计 with the period's income, expense and closing
     // balance in their columns, then the opening balance and the count.
     // The bar groups thousands for reading; the sheet gets plain numbers.
+    FinishTotals();
     const auto plain = [](const QLabel* label) { return label->text().remove(QLatin1Char(',')); };
     const QString opening = plain(pnl合计->lbl期初), count = plain(pnl合计->lbl笔数);
     const QString income = plain(pnl合计->lbl本期收入), expense = plain(pnl合计->lbl本期支出);
@@ -512,5 +564,6 @@ QStringList T资金流水账框架::PrintTotals() const
     // The figures of the totals bar, as the database computed them for the listing.
     if (!Journal->ds数据->Active())
         return {};
+    FinishTotals();
     return {pnl合计->Text()};
 }

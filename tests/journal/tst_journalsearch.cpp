@@ -61,7 +61,7 @@ private slots:
         }
         frame->cbb查询->setCurrentIndex(period);
         frame->cbb查询Change();
-        QCOMPARE(frame->pnl合计->Text(), bar);
+        QTRY_COMPARE(frame->pnl合计->Text(), bar);
     }
 
     // Changing a bound of the range lists it, and the search row narrows it.
@@ -71,7 +71,7 @@ private slots:
         frame->dtp至->setDate(QDate(2009, 5, 31));
         QCOMPARE(frame->cbb查询->currentIndex(), 3);
         QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-02"_s, u"2009-05-10"_s}));
-        QCOMPARE(frame->pnl合计->Text(),
+        QTRY_COMPARE(frame->pnl合计->Text(),
                  u"期初：100.00  本期收入：15.50  本期支出：30.00  期末：85.50  笔数：3"_s);
 
         frame->edt搜索->setText(u"甲"_s);
@@ -79,13 +79,13 @@ private slots:
         QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-10"_s}));
         // The balance stays the book's, the bar adds up what is listed.
         QCOMPARE(testlib::ColumnTexts(frame->grd数据->model(), 4), (QStringList{u"110.00"_s, u"85.50"_s}));
-        QCOMPARE(frame->pnl合计->Text(),
+        QTRY_COMPARE(frame->pnl合计->Text(),
                  u"期初：100.00  本期收入：15.50  本期支出：0.00  期末：85.50  笔数：2"_s);
 
         frame->cbb收支类别->setCurrentIndex(2);
         emit frame->cbb收支类别->activated(2);
         QCOMPARE(listed(), QStringList{});
-        QCOMPARE(frame->pnl合计->Text(),
+        QTRY_COMPARE(frame->pnl合计->Text(),
                  u"期初：100.00  本期收入：0.00  本期支出：0.00  期末：85.50  笔数：0"_s);
     }
 };
