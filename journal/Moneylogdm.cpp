@@ -389,7 +389,8 @@ QString balanceBefore(const QString& from, qint64 account)
     return QStringLiteral("\"余额\" = 0; \"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
            forAccounts(account,
                        QStringLiteral("\"余额\" = \"余额\" + \"初\" + (SELECT COALESCE(SUM(%1), 0) FROM "
-                                      "\"资金流水账\" WHERE \"账户索引\" = :\"账\" AND \"日期\" IS NULL); "
+                                      "\"资金流水账\" WHERE \"日期\" IS NULL AND \"账户索引\" = :\"账\" "
+                                      "PLAN (\"资金流水账\" INDEX (\"资金流水账_日期\"))); "
                                       "\"下\" = DATE '0001-01-01'; \"止\" = %2; ")
                                .arg(kNet, from) +
                            periodSums()) +
