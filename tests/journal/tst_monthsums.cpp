@@ -3,6 +3,7 @@
 // seat's open change, on the embedded file and from two seats on a private server.
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
+#include "data/Schemaupgrade.h"
 #include "journal/Moneylogdm.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
@@ -305,6 +306,29 @@ private slots:
         QVERIFY(b.commit());
         QCOMPARE(storedMonths(seatA), before);
         QCOMPARE(disagreements(seatA), QString());
+    }
+
+    // GIVEN a book brought up from before the monthly sums WHEN the upgrade's own
+    // statement sums its past months THEN each of them agrees with the entries, and the
+    // running month and the last days are left to the entries.
+    void upgradeSumsThePastMonths_data() { bothBooks_data(); }
+    void upgradeSumsThePastMonths()
+    {
+        add(seatA, monthAway(-12).addDays(3), CashAccount, u"12.34"_s, u"0"_s);
+        add(seatA, monthAway(-2).addDays(27), bank, u"0"_s, u"5"_s);
+        add(seatA, monthAway(-2).addDays(1), CashAccount, u"0"_s, u"1.01"_s);
+        add(seatA, QDate::currentDate(), CashAccount, u"9"_s, u"0"_s);
+        QString fill;
+        for (const TSchemaStep& step : SchemaSteps())
+            for (const QString& statement : step.statements)
+                if (statement.startsWith(u"INSERT INTO \"月度合计\""_s))
+                    fill = statement;
+        QVERIFY(!fill.isEmpty());
+        exec(seatA, u"DELETE FROM \"月度合计\""_s);
+        exec(seatA, fill);
+        QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s), 3);
+        QCOMPARE(storedMonths(seatA, u" WHERE \"月份\" >= "_s + sqlDate(monthAway(-1))), 0);
+        verifyAgreement("after the upgrade's sums");
     }
 };
 
