@@ -225,7 +225,7 @@ T转账 T账户模块::LoadTransfer(qint64 number)
         throw TRecordDeleted();
     t.转账号 = number;
     t.日期 = q.value(0).toDate();
-    t.金额 = q.value(1).toString();
+    t.金额 = QString::number(q.value(1).toDouble(), 'f', 2);
     t.转出账户 = q.value(2).toLongLong();
     t.摘要 = q.value(3).toString();
     t.经手人 = q.value(4).toString();
