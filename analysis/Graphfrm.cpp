@@ -96,7 +96,6 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             ErrorBox(e.Message(), this);
         }
     }
-    top->insertWidget(0, cbb账户);
     top->addWidget(dtp收支);
     top->addWidget(btn下月);
     top->addWidget(btn收支);
@@ -105,6 +104,7 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     top->addWidget(btn收支打印);
     top->addWidget(btn收支导出PDF);
     auto* lines = new QHBoxLayout;
+    lines->addWidget(cbb账户);
     lines->addWidget(chk收入);
     lines->addWidget(chk支出);
     lines->addWidget(chk收支合计);
