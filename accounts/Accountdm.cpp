@@ -225,7 +225,7 @@ T转账 T账户模块::LoadTransfer(qint64 number)
         throw TRecordDeleted();
     t.转账号 = number;
     t.日期 = q.value(0).toDate();
-    t.金额 = q.value(1).toString();
+    t.金额 = QString::number(q.value(1).toDouble(), 'f', 2);
     t.转出账户 = q.value(2).toLongLong();
     t.摘要 = q.value(3).toString();
     t.经手人 = q.value(4).toString();
@@ -331,7 +331,7 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
                "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" NUMERIC(18,2), "
                "\"本期收入\" NUMERIC(18,2), \"本期支出\" NUMERIC(18,2), \"期末余额\" NUMERIC(18,2)) AS "
                "DECLARE a BIGINT; DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); "
-               "DECLARE \"上个类型\" VARCHAR(8); "
+               "DECLARE \"上个类型\" VARCHAR(8); DECLARE d NUMERIC(18,2); "
                "DECLARE s0 NUMERIC(18,2) = 0; DECLARE s1 NUMERIC(18,2) = 0; DECLARE s2 NUMERIC(18,2) = 0; "
                "DECLARE g0 NUMERIC(18,2) = 0; DECLARE g1 NUMERIC(18,2) = 0; DECLARE g2 NUMERIC(18,2) = 0; "
                "BEGIN "
@@ -344,13 +344,15 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
                "\"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; SUSPEND; s0 = 0; s1 = 0; s2 = 0; "
                "SELECT \"名称\", TRIM(\"类型\"), \"期初余额\" FROM \"账户\" WHERE \"索引\" = :a "
                "INTO :\"账户\", :\"类型\", :\"期初余额\"; END "
-               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %1) THEN "
-               "\"期初余额\" = \"期初余额\" + \"结余\" + (SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND ((\"日期\" > :\"至\" AND \"日期\" < %1) OR \"日期\" IS NULL)); "
-               "ELSE \"期初余额\" = \"期初余额\" + (SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND (\"日期\" < %1 OR \"日期\" IS NULL)); "
+               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %1) THEN BEGIN "
+               "SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
+               "WHERE \"账户索引\" = :a AND ((\"日期\" > :\"至\" AND \"日期\" < %1) OR \"日期\" IS NULL) %5"
+               "INTO :d; \"期初余额\" = \"期初余额\" + \"结余\" + d; END "
+               "ELSE BEGIN SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
+               "WHERE \"账户索引\" = :a AND (\"日期\" < %1 OR \"日期\" IS NULL) %5"
+               "INTO :d; \"期初余额\" = \"期初余额\" + d; END "
                "SELECT COALESCE(SUM(COALESCE(\"收入\", 0)), 0), COALESCE(SUM(COALESCE(\"支出\", 0)), 0) "
-               "FROM \"资金流水账\" WHERE \"账户索引\" = :a AND \"日期\" >= %1 AND \"日期\" <= %2 "
+               "FROM \"资金流水账\" WHERE \"账户索引\" = :a AND \"日期\" >= %1 AND \"日期\" <= %2 %5"
                "INTO :\"本期收入\", :\"本期支出\"; "
                "\"期末余额\" = \"期初余额\" + \"本期收入\" - \"本期支出\"; "
                "s0 = s0 + \"期初余额\"; s1 = s1 + \"本期收入\"; s2 = s2 + \"本期支出\"; "
@@ -361,5 +363,7 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
                "SUSPEND; END "
                "\"账户\" = '合计'; \"类型\" = NULL; \"期初余额\" = g0; \"本期收入\" = g1; \"本期支出\" = g2; "
                "\"期末余额\" = g0 + g1 - g2; SUSPEND; END")
-        .arg(first, last, net, accountOrder);
+        .arg(first, last, net, accountOrder,
+             // Each account's own rows by its index, whatever the statistics say.
+             QStringLiteral("PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) "));
 }

@@ -8,6 +8,7 @@
 
 class QTabWidget;
 class T基本统计框架;
+class T账户选择框;
 class T资金流水帐模块;
 
 class T统计窗口 : public QDialog
@@ -18,6 +19,7 @@ public:
     explicit T统计窗口(QWidget* owner = nullptr);
     ~T统计窗口() override;
 
+    T账户选择框* cbb账户; // 全部账户 first; every page counts the chosen one
     QTabWidget* pgc1;
     QWidget* ts1;
     QWidget* ts2;
@@ -28,6 +30,7 @@ public:
     T基本统计框架* 客户统计收入框架;
     T基本统计框架* 客户统计支出框架;
     T资金流水帐模块* Journal;
+    qint64 Account() const;
 
     // The hooks of the four frames.
     void 用途统计收入框架Query(T基本统计框架* sender);

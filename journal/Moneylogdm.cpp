@@ -480,6 +480,15 @@ qint64 cellCents(const QByteArray& cell)
 
 } // namespace
 
+namespace {
+
+// One account's rows in the book's order, by its index whatever the statistics say:
+// after the upgrade they know of one account only.
+const QString oneAccountPlan =
+    QStringLiteral("PLAN (\"行\" ORDER \"资金流水账_账户日期\" INDEX (\"资金流水账_账户日期\")) ");
+
+} // namespace
+
 QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
     const QString first = literal(boundText(from)), last = literal(boundText(to));
@@ -503,7 +512,7 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
     return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2), \"账户名称\" TYPE OF COLUMN "
                           "\"账户\".\"名称\", \"转账\" VARCHAR(4)) AS %8DECLARE \"上个账户\" BIGINT; BEGIN %2"
                           "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 "
+                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 %11"
                           "ORDER BY %10\"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
                           "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); "
                           "IF (\"上个账户\" IS DISTINCT FROM \"账户索引\") THEN BEGIN "
@@ -515,7 +524,7 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
              columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
              condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition),
              kBalanceVariables, accountCondition(filter.account, QStringLiteral("\"行\".")),
-             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString());
+             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString(), one ? oneAccountPlan : QString());
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)

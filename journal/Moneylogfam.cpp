@@ -104,13 +104,7 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     btn内部转账 =
         AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
     // Beside the buttons that change entries, before 导出.
-    tlb1->removeAction(tlb1->actions().constLast());
-    for (QAction* action : tlb1->actions())
-        if (tlb1->widgetForAction(action) == btn导出) {
-            tlb1->insertWidget(action, btn内部转账);
-            break;
-        }
-    btn内部转账->show();
+    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改, btn内部转账, btn导出, btn打印, btn导出PDF, btn关闭}});
 
     Journal = new T资金流水帐模块(this);
     Journal->setObjectName(QStringLiteral("Journal"));
