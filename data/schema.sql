@@ -94,7 +94,7 @@ CREATE TABLE "帐套设置" (
   "结账日期" DATE,
   "结账余额" NUMERIC(18,2)
 );
-INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 20);
+INSERT INTO "帐套设置" ("编号", "版本") VALUES (1, 21);
 
 -- No entry on or before the closed-through day is added, changed or deleted.
 CREATE EXCEPTION "已结账" '该日期所在月份已结账，不能添加、修改或删除。';
@@ -105,11 +105,14 @@ CREATE TRIGGER "资金流水账_停用" FOR "资金流水账" ACTIVE BEFORE INSE
 SET TERM ; ^
 
 -- Each account's income, expense and count of a past month (data/Schemaupgrade.cpp
--- makes the same); NULL sums are a month a change has made unknown, which
--- T资金流水帐模块::FillMonthSums works out again. Balances read them.
+-- makes the same). A change of a past month's entry adds a mark of the month, and a
+-- marked month's row counts for nothing until T资金流水帐模块::FillMonthSums works it
+-- out again. Balances read them.
 CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份"));
+CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL);
+CREATE INDEX "月度合计变动_月份" ON "月度合计变动" ("账户索引", "月份");
 SET TERM ^ ;
-CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期"), NULL, NULL, NULL) MATCHING ("账户索引", "月份"); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期"), NULL, NULL, NULL) MATCHING ("账户索引", "月份"); END^
+CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END^
 SET TERM ; ^
 
 -- The first user, an administrator; its password is empty (the digest of no bytes).

@@ -362,7 +362,9 @@ QString periodSums()
     return QStringLiteral(
                "FOR SELECT \"月份\", \"收入\", \"支出\", \"笔数\" FROM \"月度合计\" WHERE "
                "\"账户索引\" = :\"账\" AND \"月份\" >= :\"下\" AND \"笔数\" IS NOT NULL AND "
-               "DATEADD(1 MONTH TO \"月份\") <= :\"止\" ORDER BY \"月份\" INTO :\"月\", :\"月收\", "
+               "DATEADD(1 MONTH TO \"月份\") <= :\"止\" AND NOT EXISTS (SELECT 1 FROM \"月度合计变动\" v "
+               "WHERE v.\"账户索引\" = :\"账\" AND v.\"月份\" = \"月度合计\".\"月份\") ORDER BY \"月份\" "
+               "INTO :\"月\", :\"月收\", "
                ":\"月支\", :\"月数\" DO BEGIN ") +
            rangeSums(QStringLiteral("\"月\"")) +
            QStringLiteral(
@@ -635,35 +637,34 @@ TJournalTotals T资金流水帐模块::BookTotals()
 
 void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
-    // Every month of each account from its first entry (or first row) to the last one that ended
-    // some days ago gets its row; a row marked unknown is worked out again. Each row
-    // is written before it is summed, so a seat changing that month's entries at the
-    // same time waits for this or makes this fail, never leaving a stale sum; entries
-    // of the running month (and of the last days, for a save that spans the month's
-    // end) are never summed here.
+    // Every month of each account from its first entry (or row, or mark) to the last
+    // one that ended some days ago gets its row, and a marked month is worked out again.
+    // Its marks go before it is summed: a seat's change not yet committed, or committed
+    // after that, leaves its mark, so the month stays unknown rather than stale; the
+    // running month (and the last days, for a save that spans the month's end) is
+    // never summed here.
     static const QString sql = QStringLiteral(
         "EXECUTE BLOCK AS DECLARE \"账\" BIGINT; DECLARE \"月\" DATE; DECLARE \"止\" DATE; "
-        "DECLARE \"数\" INTEGER; DECLARE \"收\" NUMERIC(18,2); DECLARE \"支\" NUMERIC(18,2); BEGIN "
-        "\"止\" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); "
+        "DECLARE \"数\" INTEGER; DECLARE \"收\" NUMERIC(18,2); DECLARE \"支\" NUMERIC(18,2); "
+        "DECLARE \"有\" SMALLINT; BEGIN "
         "FOR SELECT \"索引\" FROM \"账户\" INTO :\"账\" DO BEGIN "
         "\"月\" = (SELECT MIN(\"日期\") FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\"); "
         "\"止\" = (SELECT MIN(\"月份\") FROM \"月度合计\" WHERE \"账户索引\" = :\"账\"); "
         "IF (\"止\" < \"月\" OR \"月\" IS NULL) THEN \"月\" = \"止\"; "
+        "\"止\" = (SELECT MIN(\"月份\") FROM \"月度合计变动\" WHERE \"账户索引\" = :\"账\"); "
+        "IF (\"止\" < \"月\" OR \"月\" IS NULL) THEN \"月\" = \"止\"; "
         "\"止\" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); "
         "IF (\"月\" IS NOT NULL) THEN \"月\" = DATEADD(1 - EXTRACT(DAY FROM \"月\") DAY TO \"月\"); "
         "WHILE (\"月\" < \"止\") DO BEGIN "
-        "\"数\" = -1; "
-        "SELECT COALESCE(\"笔数\", -2) FROM \"月度合计\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\" "
-        "INTO :\"数\"; "
-        "IF (\"数\" = -1) THEN INSERT INTO \"月度合计\" (\"账户索引\", \"月份\") VALUES (:\"账\", :\"月\"); "
-        "ELSE IF (\"数\" = -2) THEN UPDATE \"月度合计\" SET \"笔数\" = NULL WHERE \"账户索引\" = :\"账\" AND "
-        "\"月份\" = :\"月\"; "
-        "IF (\"数\" < 0) THEN BEGIN "
+        "\"有\" = 0; "
+        "SELECT 1 FROM \"月度合计\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\" INTO :\"有\"; "
+        "DELETE FROM \"月度合计变动\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\"; "
+        "IF (ROW_COUNT > 0 OR \"有\" = 0) THEN BEGIN "
         "SELECT COALESCE(SUM(\"收入\"), 0), COALESCE(SUM(\"支出\"), 0), COUNT(*) FROM \"资金流水账\" WHERE "
         "\"账户索引\" = :\"账\" AND \"日期\" >= :\"月\" AND \"日期\" < DATEADD(1 MONTH TO :\"月\") "
         "PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"收\", :\"支\", :\"数\"; "
-        "UPDATE \"月度合计\" SET \"收入\" = :\"收\", \"支出\" = :\"支\", \"笔数\" = :\"数\" WHERE "
-        "\"账户索引\" = :\"账\" AND \"月份\" = :\"月\"; END "
+        "UPDATE OR INSERT INTO \"月度合计\" (\"账户索引\", \"月份\", \"收入\", \"支出\", \"笔数\") VALUES "
+        "(:\"账\", :\"月\", :\"收\", :\"支\", :\"数\") MATCHING (\"账户索引\", \"月份\"); END "
         "\"月\" = DATEADD(1 MONTH TO \"月\"); END END END");
     QSqlDatabase database = QSqlDatabase::database(connectionName);
     if (!database.transaction())

@@ -87,11 +87,12 @@ private slots:
         QTest::addColumn<QStringList>("balances");
         QTest::addColumn<QString>("totals");
         QTest::addColumn<bool>("accountShown");
-        QTest::newRow("every account") << 0 << QStringList{u"1,150.00"_s, u"950.00"_s}
-                                       << u"期初：1,100.00  本期收入：50.00  本期支出：200.00  期末：950.00  笔数：2"_s
-                                       << true;
+        QTest::newRow("every account")
+            << 0 << QStringList{u"1,150.00"_s, u"950.00"_s}
+            << u"期初：1,100.00  本期收入：50.00  本期支出：200.00  期末：950.00  笔数：2"_s << true;
         QTest::newRow("cash") << 1 << QStringList{u"150.00"_s}
-                              << u"期初：100.00  本期收入：50.00  本期支出：0.00  期末：150.00  笔数：1"_s << false;
+                              << u"期初：100.00  本期收入：50.00  本期支出：0.00  期末：150.00  笔数：1"_s
+                              << false;
         QTest::newRow("bank") << 2 << QStringList{u"800.00"_s}
                               << u"期初：1,000.00  本期收入：0.00  本期支出：200.00  期末：800.00  笔数：1"_s
                               << false;
@@ -105,7 +106,7 @@ private slots:
         const auto frame = journalOf(which == 0 ? AllAccounts : which == 1 ? CashAccount : bank);
         QAbstractItemModelTester tester(frame->grd数据->model());
         QCOMPARE(column(frame->grd数据->model(), u"余额"_s), balances);
-        QCOMPARE(frame->pnl合计->Text(), totals);
+        QTRY_COMPARE(frame->pnl合计->Text(), totals);
         const int accountColumn = frame->grd数据->model()->columnCount() - 1;
         QCOMPARE(!frame->grd数据->isColumnHidden(accountColumn), accountShown);
         if (accountShown)
@@ -126,10 +127,12 @@ private slots:
         QCOMPARE(db->Count(u"资金流水账"_s), 4);
         QCOMPARE(column(frame->grd数据->model(), u"类型"_s), (QStringList{QString(), u"转账"_s}));
         QCOMPARE(column(frame->grd数据->model(), u"余额"_s), (QStringList{u"800.00"_s, u"770.00"_s}));
-        QCOMPARE(db->Scalar(u"SELECT CAST(SUM(\"收入\") AS VARCHAR(20)) FROM \"资金流水账\" WHERE \"账户索引\" = 1 "
-                            "AND \"转账号\" IS NOT NULL"_s)
-                     .toString(),
-                 u"30.00"_s);
+        QCOMPARE(
+            db->Scalar(
+                  u"SELECT CAST(SUM(\"收入\") AS VARCHAR(20)) FROM \"资金流水账\" WHERE \"账户索引\" = 1 "
+                  "AND \"转账号\" IS NOT NULL"_s)
+                .toString(),
+            u"30.00"_s);
     }
 
     // A transfer's half opens as the transfer; a change moves both halves, a delete
@@ -156,10 +159,12 @@ private slots:
         });
         frame->btn修改->click();
         QCOMPARE(column(frame->grd数据->model(), u"余额"_s), (QStringList{u"150.00"_s, u"105.00"_s}));
-        QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" = %1 AND \"收入\" + \"支出\" = 45"_s
-                                .arg(t.转账号))
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            db->Scalar(
+                  u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" = %1 AND \"收入\" + \"支出\" = 45"_s
+                      .arg(t.转账号))
+                .toInt(),
+            2);
         frame->Journal->ds数据->SetRecNo(2);
         messages.answers.enqueue(true);
         frame->btn删除->click();
@@ -191,7 +196,9 @@ private slots:
             });
             frame->btn添加->click();
         }
-        QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = %1"_s.arg(bank)).toInt(), 3);
+        QCOMPARE(
+            db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = %1"_s.arg(bank)).toInt(),
+            3);
     }
 
     // The report opens on today; printed to PDF it says the days and every figure.
@@ -215,8 +222,10 @@ private slots:
         QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.Last()));
         const QString text = testlib::PdfText(dir.filePath(u"日报.pdf"_s));
         QVERIFY2(text.contains(u"资金日报表"_s), qPrintable(text));
-        for (const QString& figure : {u"1,100.00"_s, u"1,000.00"_s, u"200.00"_s, u"950.00"_s, u"800.00"_s, u"150.00"_s})
-            QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))), qPrintable(figure));
+        for (const QString& figure :
+             {u"1,100.00"_s, u"1,000.00"_s, u"200.00"_s, u"950.00"_s, u"800.00"_s, u"150.00"_s})
+            QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
+                     qPrintable(figure));
     }
 
     // The account list: a delete of an account with entries is refused with a reason.

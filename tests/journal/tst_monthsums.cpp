@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -83,7 +84,8 @@ QString disagreements(const QString& seat)
         "m.\"笔数\", (SELECT CAST(COALESCE(SUM(e.\"收入\"), 0) AS VARCHAR(32)) || '/' || "
         "CAST(COALESCE(SUM(e.\"支出\"), 0) AS VARCHAR(32)) || '/' || COUNT(*) FROM \"资金流水账\" e "
         "WHERE e.\"账户索引\" = m.\"账户索引\" AND e.\"日期\" >= m.\"月份\" AND "
-        "e.\"日期\" < DATEADD(1 MONTH TO m.\"月份\")) FROM \"月度合计\" m WHERE m.\"笔数\" IS NOT NULL"_s;
+        "e.\"日期\" < DATEADD(1 MONTH TO m.\"月份\")) FROM \"月度合计\" m WHERE NOT EXISTS (SELECT 1 FROM "
+        "\"月度合计变动\" v WHERE v.\"账户索引\" = m.\"账户索引\" AND v.\"月份\" = m.\"月份\")"_s;
     if (!q.exec(sql))
         return q.lastError().text();
     QStringList wrong;
@@ -109,6 +111,12 @@ qint64 balanceFromEntries(const QString& seat, const QDate& day, qint64 account)
                      "(\"日期\" < %2 OR \"日期\" IS NULL)%3) AS VARCHAR(32)) FROM RDB$DATABASE"_s.arg(
                          accounts, sqlDate(day), one))
             .toString());
+}
+
+// The marks of months whose entries changed since their sums were worked out.
+int marks(const QString& seat, const QString& where = QString())
+{
+    return scalar(seat, u"SELECT COUNT(*) FROM \"月度合计变动\""_s + where).toInt();
 }
 
 int storedMonths(const QString& seat, const QString& where = QString())
@@ -222,6 +230,9 @@ private slots:
         exec(seatB, u"UPDATE \"资金流水账\" SET \"日期\" = %1 WHERE \"索引\" = %2"_s
                         .arg(sqlDate(monthAway(-5).addDays(1)))
                         .arg(moved));
+        QCOMPARE(marks(seatA,
+                       u" WHERE \"月份\" IN (%1, %2)"_s.arg(sqlDate(monthAway(-7)), sqlDate(monthAway(-5)))),
+                 2);
         verifyAgreement("after a move to a later month");
         exec(seatB, u"UPDATE \"资金流水账\" SET \"收入\" = 61.25 WHERE \"索引\" = %1"_s.arg(changed));
         exec(seatB,
@@ -231,8 +242,7 @@ private slots:
         add(seatB, monthAway(-8).addDays(3), bank, u"0"_s, u"11"_s);
         verifyAgreement("after changes, an account's change, a delete and a move to today");
         fill();
-        QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NULL AND \"月份\" < "_s + sqlDate(monthAway(-1))),
-                 0);
+        QCOMPARE(marks(seatA, u" WHERE \"月份\" < "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the second fill");
 
         SaveClosedThrough(seatA, monthAway(-6).addDays(-1));
@@ -329,6 +339,47 @@ private slots:
         QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s), 3);
         QCOMPARE(storedMonths(seatA, u" WHERE \"月份\" >= "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the upgrade's sums");
+    }
+
+    // GIVEN one seat's entry in a past month not yet committed WHEN another seat adds
+    // one to the same month and account THEN it saves at once, without waiting for the
+    // first, and both are counted once the month is summed again.
+    void seatsAddToAPastMonthAtOnce_data() { bothBooks_data(); }
+    void seatsAddToAPastMonthAtOnce()
+    {
+        add(seatA, monthAway(-3).addDays(1), CashAccount, u"8"_s, u"0"_s);
+        fill();
+        QSqlDatabase b = QSqlDatabase::database(seatB);
+        QVERIFY(b.transaction());
+        add(seatB, monthAway(-3).addDays(4), CashAccount, u"2"_s, u"0"_s);
+        std::atomic<bool> saved = false;
+        QString failure;
+        std::thread other([&] {
+            const QString name = u"seat-c"_s;
+            {
+                QSqlDatabase c = openSeat(settings, name);
+                QSqlQuery q(c);
+                if (q.exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                           u"\"往来单位\") "
+                           "VALUES (%1, 3, 0, '1', '乙公司')"_s.arg(sqlDate(monthAway(-3).addDays(9)))))
+                    saved = true;
+                else
+                    failure = q.lastError().text();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(saved || !failure.isEmpty(), 5000);
+        const bool savedBeforeTheFirst = saved;
+        QVERIFY(b.commit());
+        other.join();
+        QVERIFY2(savedBeforeTheFirst, qPrintable(failure));
+        fill();
+        verifyAgreement("after two seats added to one past month");
+        QCOMPARE(scalar(seatA, u"SELECT \"笔数\" FROM \"月度合计\" WHERE \"账户索引\" = 1 AND \"月份\" = "_s +
+                                   sqlDate(monthAway(-3)))
+                     .toInt(),
+                 3);
     }
 };
 
