@@ -535,14 +535,10 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
     // (a seat changing that month at the same moment) only leaves them for the next
     // day, since a balance reads a month without sums from its entries.
     static QHash<QString, QDate> filled;
-    const QString book = 主数据模块 ? 主数据模块->ConnectionName() + QLatin1Char('\n') +
-                                          主数据模块->db数据库().hostName() + QLatin1Char(':') +
-                                          主数据模块->db数据库().databaseName()
-                                    : QString();
-    if (主数据模块 && filled.value(book) != QDate::currentDate()) {
+    if (主数据模块 && filled.value(主数据模块->ConnectionName()) != QDate::currentDate()) {
         try {
             FillMonthSums(主数据模块->ConnectionName());
-            filled.insert(book, QDate::currentDate());
+            filled.insert(主数据模块->ConnectionName(), QDate::currentDate());
         } catch (const vesk::Exception& e) {
             qWarning("%s", qUtf8Printable(e.Message()));
         }
