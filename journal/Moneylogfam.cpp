@@ -29,8 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -106,8 +104,7 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     btn内部转账 =
         AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
     // Beside the buttons that change entries, before 导出.
-    ArrangeToolbarRows(tlb1,
-                       {{btn添加, btn删除, btn修改, btn内部转账, btn导出, btn打印, btn导出PDF, btn关闭}});
+    ArrangeToolbarRows(tlb1, {{btn添加, btn删除, btn修改, btn内部转账, btn导出, btn打印, btn导出PDF, btn关闭}});
 
     Journal = new T资金流水帐模块(this);
     Journal->setObjectName(QStringLiteral("Journal"));
@@ -117,24 +114,6 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connectHandlers();
     restorePeriod();
 }
-
-namespace {
-
-// A combo box that runs a step of its own the first time its list opens.
-class TKindsBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforeFirstPopup;
-    void showPopup() override
-    {
-        if (beforeFirstPopup)
-            std::exchange(beforeFirstPopup, {})();
-        QComboBox::showPopup();
-    }
-};
-
-} // namespace
 
 void T资金流水账框架::buildPeriodRow()
 {
@@ -206,7 +185,7 @@ void T资金流水账框架::buildSearchRow()
     cbb收支类别 = new QComboBox(pnl搜索);
     cbb收支类别->setObjectName(QStringLiteral("cbb收支类别"));
     cbb收支类别->addItems({QStringLiteral("全部"), QStringLiteral("收入"), QStringLiteral("支出")});
-    cbb款项类别 = new TKindsBox(pnl搜索);
+    cbb款项类别 = new QComboBox(pnl搜索);
     cbb款项类别->setObjectName(QStringLiteral("cbb款项类别"));
     cbb款项类别->setEditable(true);
     cbb款项类别->setInsertPolicy(QComboBox::NoInsert);
@@ -227,16 +206,11 @@ void T资金流水账框架::fillChoices()
 {
     if (!主数据模块)
         return;
-    // The kinds in use take a pass over the whole book: they are read when the list
-    // first opens, not before the journal's first rows. A list that does not read
-    // stays short; the journal itself still shows.
-    static_cast<TKindsBox*>(cbb款项类别)->beforeFirstPopup = [this] {
-        try {
-            cbb款项类别->addItems(Journal->UsedKinds());
-        } catch (const vesk::Exception& e) {
-            qWarning("%s", qUtf8Printable(e.Message()));
-        }
-    };
+    // Lists that do not read stay short; the journal itself still shows.
+    try {
+        cbb款项类别->addItems(Journal->UsedKinds());
+    } catch (const vesk::Exception&) {
+    }
     try {
         cbb账户->Reload(true, true);
         cbb账户->SetAccount(vesk::UserSetting(accountKey, qint64(AllAccounts)).toLongLong());
