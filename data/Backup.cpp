@@ -314,6 +314,7 @@ QSqlDatabase TBackupService::sideConnection(const QString& connection, const QSt
     }
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
+    db.setConnectOptions(m_settings.ConnectOptions());
     return db;
 }
 

@@ -24,50 +24,28 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 
 namespace {
 
-struct TStatement
-{
-    QString sql;
-    QVariantList values;
-};
-
-// One UPDATE of the settings row in a transaction of its own, its commit checked; the
-// statements before it (a log row) share that transaction.
-void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values,
-                    const QList<TStatement>& before = {})
+// One call of a procedure of the books in a transaction of its own, its commit
+// checked: the procedures alone hold the right to change the settings row.
+void callProcedure(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
     QSqlError error;
-    bool missing = false;
-    for (const TStatement& statement : before) {
-        QSqlQuery q(db);
-        q.prepare(statement.sql);
-        for (const QVariant& value : statement.values)
-            q.addBindValue(value);
-        if (!q.exec()) {
-            error = q.lastError();
-            break;
-        }
-    }
-    if (!error.isValid()) {
+    {
         QSqlQuery q(db);
         q.prepare(sql);
         for (const QVariant& value : values)
             q.addBindValue(value);
         if (!q.exec())
             error = q.lastError();
-        else
-            missing = q.numRowsAffected() != 1;
     }
-    if (!error.isValid() && !missing && db.commit())
+    if (!error.isValid() && db.commit())
         return;
-    if (!error.isValid() && !missing)
+    if (!error.isValid())
         error = db.lastError();
     db.rollback();
-    if (missing)
-        throw vesk::Exception(QStringLiteral("帐套设置不存在"));
     vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 
@@ -75,29 +53,18 @@ void updateSettings(const QString& connectionName, const QString& sql, const QVa
 
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
 {
-    updateSettings(connectionName,
-                   QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
-                                  "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"),
-                   {start, amount});
+    callProcedure(connectionName,
+                  QStringLiteral("EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)))"),
+                  {start, amount});
 }
 
 void SaveClosedThrough(const QString& connectionName, const QDate& through)
 {
     const QVariant day = through.isValid() ? QVariant(through) : QVariant(QMetaType(QMetaType::QDate));
-    // The close is logged with the change, in its transaction.
-    const QString log = QStringLiteral(
-        "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"旧值\", "
-        "\"新值\") "
-        "SELECT '', CURRENT_TIMESTAMP, TRIM(CASE WHEN CAST(? AS DATE) IS NULL OR CAST(? AS DATE) < "
-        "\"结账日期\" THEN '反结账' ELSE '结账' END), '帐套设置', '1', "
-        "'结账日期' || COALESCE('=' || CAST(\"结账日期\" AS VARCHAR(10)), '') || ASCII_CHAR(10), "
-        "'结账日期' || COALESCE('=' || CAST(CAST(? AS DATE) AS VARCHAR(10)), '') || ASCII_CHAR(10) "
-        "FROM \"帐套设置\" WHERE \"编号\" = 1");
-    // The stored nets follow the new day in the same transaction: the trigger refuses
-    // every later change on or before it, so they stay true until the next close.
-    updateSettings(connectionName, ClosedNetsStatement(), {},
-                   {{log, {day, day, day}},
-                    {QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = ? WHERE \"编号\" = 1"), {day}}});
+    // The procedure logs the close and stores the nets through the new day in the same
+    // transaction: the trigger refuses every later change on or before it, so they stay
+    // true until the next close.
+    callProcedure(connectionName, QStringLiteral("EXECUTE PROCEDURE \"结账\"(?)"), {day});
 }
 
 QString ClosedNetsStatement()

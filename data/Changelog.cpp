@@ -98,6 +98,14 @@ QHash<QString, QString>& sessionUsers()
 
 } // namespace
 
+QStringList LoggedTableNames()
+{
+    QStringList names;
+    for (const TLoggedTable& t : loggedTables())
+        names << t.name;
+    return names;
+}
+
 // No primary key: a log row is never looked up by its number, and each index is
 // one more page every change commits; the period's index serves the list.
 QStringList ChangeLogTableStatements()
@@ -171,9 +179,8 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
     QSqlError error;
     {
         QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", "
-                           "\"新值\") VALUES ('', CURRENT_TIMESTAMP, ?, ?, ?, ?)"));
+        // A seat's login may not write the log; the books' procedure does, for events only.
+        q.prepare(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"(?, ?, ?, ?)"));
         const auto text_ = [](const QString& s) {
             return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
         };

@@ -14,6 +14,9 @@
 QStringList ChangeLogTableStatements();
 QStringList ChangeLogTriggerStatements();
 
+// The tables whose every change is logged, in the order of their triggers.
+QStringList LoggedTableNames();
+
 // The message of the log's refusal, the database's exception's text as well.
 inline const QString LogReadOnlyMessage = QStringLiteral("操作日志不能修改或删除。");
 

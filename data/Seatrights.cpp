@@ -1,0 +1,107 @@
+#include "data/Seatrights.h"
+
+#include "data/Changelog.h"
+#include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+struct TGrant
+{
+    QString rights;
+    QString object;
+    QStringList to;
+};
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QList<TGrant> grants()
+{
+    const QStringList bothRoles{SeatRole, AdminRole};
+    const QString log = quoted(QStringLiteral("操作日志"));
+    const QString settings = quoted(QStringLiteral("帐套设置"));
+    const QString journal = quoted(QStringLiteral("资金流水账"));
+    QList<TGrant> list;
+    for (const QString& table : LoggedTableNames()) {
+        list << TGrant{QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), quoted(table), bothRoles};
+        list << TGrant{QStringLiteral("INSERT"), log,
+                       {QStringLiteral("TRIGGER ") + quoted(table + QStringLiteral("_日志"))}};
+    }
+    list << TGrant{QStringLiteral("SELECT"), log, bothRoles}
+         << TGrant{QStringLiteral("SELECT"), settings, bothRoles}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"记录事件\""), bothRoles}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"结账\""), {AdminRole}}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"期初设置\""), {AdminRole}}
+         // The triggers and procedures do what no seat may do itself.
+         << TGrant{QStringLiteral("SELECT"), settings, {QStringLiteral("TRIGGER \"资金流水账_结账\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"已结账\""),
+                   {QStringLiteral("TRIGGER \"资金流水账_结账\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志不可修改\""),
+                   {QStringLiteral("TRIGGER \"操作日志_只读\"")}}
+         << TGrant{QStringLiteral("INSERT"), log,
+                   {QStringLiteral("PROCEDURE \"记录事件\""), QStringLiteral("PROCEDURE \"结账\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志事件无效\""),
+                   {QStringLiteral("PROCEDURE \"记录事件\""), QStringLiteral("PROCEDURE \"结账\""),
+                    QStringLiteral("PROCEDURE \"期初设置\"")}}
+         << TGrant{QStringLiteral("SELECT, UPDATE"), settings,
+                   {QStringLiteral("PROCEDURE \"结账\""), QStringLiteral("PROCEDURE \"期初设置\"")}}
+         << TGrant{QStringLiteral("SELECT"), journal, {QStringLiteral("PROCEDURE \"结账\"")}};
+    return list;
+}
+
+} // namespace
+
+QStringList SeatRightsStatements()
+{
+    QStringList statements;
+    for (const TGrant& grant : grants()) {
+        for (const QString& to : grant.to)
+            statements << QStringLiteral("GRANT %1 ON %2 TO %3").arg(grant.rights, grant.object, to);
+    }
+    return statements;
+}
+
+void GrantSeatRights(const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    const QString failed = QStringLiteral("无法设置座位的数据库权限。");
+    if (!db.transaction())
+        vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
+    QSqlError error;
+    for (const QString& sql : SeatRightsStatements()) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            error = q.lastError();
+            break;
+        }
+    }
+    if (!error.isValid() && db.commit())
+        return;
+    if (!error.isValid())
+        error = db.lastError();
+    db.rollback();
+    vesk::RaiseDatabaseError(connectionName, error, failed);
+}
+
+bool IsSeatLogin(const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    if (db.hostName().isEmpty())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT TRIM(MON$OWNER), TRIM(CURRENT_USER), TRIM(CURRENT_ROLE) FROM MON$DATABASE")) ||
+        !q.next())
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取数据库的所有者。"));
+    const QString owner = q.value(0).toString();
+    const QString user = q.value(1).toString();
+    const QString role = q.value(2).toString();
+    return user.compare(owner, Qt::CaseInsensitive) != 0 && user != QLatin1String("SYSDBA") &&
+           role != QLatin1String("RDB$ADMIN");
+}
