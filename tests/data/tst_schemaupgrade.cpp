@@ -97,7 +97,16 @@ QList<QByteArray> metadata(const PlainConnection& c)
                                  "CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) FROM RDB$TRIGGERS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) "
+                                 "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           // The rights of the roles, triggers and procedures (the owner's own are implied).
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$USER), RDB$USER_TYPE, TRIM(RDB$PRIVILEGE), "
+                                 "TRIM(RDB$RELATION_NAME), RDB$OBJECT_TYPE, RDB$GRANT_OPTION "
+                                 "FROM RDB$USER_PRIVILEGES WHERE RDB$USER_TYPE IN (2, 5, 13) "
+                                 "ORDER BY 1, 2, 3, 4, 5"));
 }
 
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
