@@ -35,11 +35,15 @@ void callProcedure(const QString& connectionName, const QString& sql, const QVar
     QSqlError error;
     {
         QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& value : values)
-            q.addBindValue(value);
-        if (!q.exec())
+        // The server checks the right to run a procedure when the call is prepared.
+        if (!q.prepare(sql)) {
             error = q.lastError();
+        } else {
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            if (!q.exec())
+                error = q.lastError();
+        }
     }
     if (!error.isValid() && db.commit())
         return;

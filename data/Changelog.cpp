@@ -180,7 +180,8 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
     {
         QSqlQuery q(db);
         // A seat's login may not write the log; the books' procedure does, for events only.
-        q.prepare(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"(?, ?, ?, ?)"));
+        if (!q.prepare(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"(?, ?, ?, ?)")))
+            error = q.lastError();
         const auto text_ = [](const QString& s) {
             return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
         };
@@ -188,7 +189,7 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
         q.addBindValue(text_(table));
         q.addBindValue(text_(row.left(64)));
         q.addBindValue(text_(text.left(4000)));
-        if (!q.exec())
+        if (!error.isValid() && !q.exec())
             error = q.lastError();
     }
     if (!error.isValid() && db.commit())

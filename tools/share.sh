@@ -164,7 +164,9 @@ unchanged. Convert those books first (share.sh convert), or remove the user, or 
     fi
   done
   password=$(new_password)
-  printf "CREATE USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$owner" "$password" | as_sysdba "$address"
+  # A restore first makes a new database on the server: the owner may.
+  printf "CREATE USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nGRANT CREATE DATABASE TO USER %s;\nCOMMIT;\n" \
+    "$owner" "$password" "$owner" | as_sysdba "$address"
   entries=$(printf 'SET HEADING OFF;\nSELECT COUNT(*) FROM "资金流水账";\n' |
     ISC_USER="$owner" ISC_PASSWORD="$password" isql-fb -q -b "$address" | value)
   echo "The books are on the server now: $target ($entries journal entries)."
@@ -284,7 +286,9 @@ cmd_convert() {
   mv "$target" "$data/Backup/$stem-转换前-$stamp.FDB"
   mv "$target.new" "$target"
   password=$(new_password)
-  printf "CREATE USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$owner" "$password" | as_sysdba "$address"
+  # A restore first makes a new database on the server: the owner may.
+  printf "CREATE USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nGRANT CREATE DATABASE TO USER %s;\nCOMMIT;\n" \
+    "$owner" "$password" "$owner" | as_sysdba "$address"
   # The login every seat knew owns the tables by its name: it goes.
   if [ "$(login_exists "$made_by" "$address")" != 0 ] && [ "$made_by" != SYSDBA ]; then
     printf 'DROP USER %s;\nCOMMIT;\n' "$made_by" | as_sysdba "$address"
