@@ -1,5 +1,6 @@
 // The set-up tool that moves embedded books onto a server, run against a private one.
 #include "data/Booksettings.h"
+#include "data/Schemaupgrade.h"
 #include "journal/Moneylogdm.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
@@ -137,6 +138,7 @@ private slots:
     void anExistingDatabaseUserKeepsItsPassword();
     void convertsBooksSharedWithOneLogin();
     void conversionWaitsUntilNoSeatIsConnected();
+    void theOwnerUpgradesTheBooksOnTheServer();
 
 private:
     std::unique_ptr<testlib::TPrivateServer> server;
@@ -328,6 +330,72 @@ void TestShareBooks::conversionWaitsUntilNoSeatIsConnected()
     QCOMPARE(whoAmI(old), QStringLiteral("AXLFWBXKZP/NONE/AXLFWBXKZP"));
     QCOMPARE(served(*server), before);
     QVERIFY(!QDir(server->DataFolder() + QStringLiteral("/Backup")).exists());
+}
+
+void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
+{
+    // GIVEN first-release books on the server, owned by the owner login
+    const QString file = QDir(server->DataFolder()).filePath(QStringLiteral("ALT.FDB"));
+    QProcess makedb;
+    makedb.setProcessEnvironment(server->EmbeddedEnvironment());
+    makedb.start(QStringLiteral(VUZUR_MAKEDB), {QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/firstrelease/schema.sql"),
+                                                file, QStringLiteral("VUZUR_OWNER")});
+    QVERIFY(makedb.waitForFinished(60000));
+    QVERIFY2(makedb.exitCode() == 0, makedb.readAllStandardError().constData());
+    QVERIFY(QDir().mkpath(server->DataFolder() + QStringLiteral("/Backup")));
+    TInstallSettings owner;
+    owner.database = server->Address(file);
+    owner.user = QStringLiteral("SYSDBA");
+    owner.password = server->SysdbaPassword();
+    const QString password = QStringLiteral("Own3rPassw0rd");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("sysdba"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(server->Port());
+        db.setDatabaseName(file);
+        db.setUserName(owner.user);
+        db.setPassword(owner.password);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE USER VUZUR_OWNER PASSWORD '%1' USING PLUGIN Srp").arg(password)));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sysdba"));
+    owner.user = QStringLiteral("VUZUR_OWNER");
+    owner.password = password;
+    // A seat cannot be made in books that have no seats' role yet.
+    ShareRun refused = share(*server, {QStringLiteral("seat"), QStringLiteral("kasse"), QStringLiteral("--books"),
+                                       QStringLiteral("ALT.FDB")});
+    QVERIFY(refused.exitCode != 0);
+    QVERIFY2(refused.err.contains(QStringLiteral("share.sh upgrade")), qPrintable(refused.err));
+
+    // WHEN the tool upgrades them with the owner's password
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VUZUR_SHARE_PORT"), QString::number(server->Port()));
+    env.insert(QStringLiteral("VUZUR_SHARE_DATA"), server->DataFolder());
+    env.insert(QStringLiteral("VUZUR_SHARE_OWNER_PASSWORD"), password);
+    env.insert(QStringLiteral("VUZUR_UPGRADE_TOOL"), QStringLiteral(VUZUR_UPGRADE));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("sh"), {QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"), QStringLiteral("upgrade"),
+                                      QStringLiteral("ALT.FDB")});
+    QVERIFY(tool.waitForFinished(120000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    // THEN they are at the program's version, backed up before, and take seats
+    QVERIFY2(tool.readAllStandardOutput().contains(
+                 QStringLiteral("The books are at version %1.").arg(NewestSchemaVersion()).toUtf8()),
+             "no version");
+    QCOMPARE(QDir(server->DataFolder() + QStringLiteral("/Backup")).entryList({QStringLiteral("VEDOD-升级前-*.fbk")}).size(),
+             1);
+    const TInstallSettings kasse =
+        seatSettings(*server, QStringLiteral("kasse"), QStringLiteral("ALT.FDB"), seat->filePath(QStringLiteral("Vuzur.ini")));
+    QCOMPARE(whoAmI(kasse), QStringLiteral("KASSE/VUZUR_SEAT/VUZUR_OWNER"));
+    T主数据模块 books(nullptr, kasse);
+    T资金流水帐模块 journal(nullptr);
+    serverclients::Fill(journal, serverclients::Entry(1, 1));
+    journal.AddData();
 }
 
 VUZUR_TEST_MAIN(TestShareBooks)
