@@ -50,6 +50,11 @@ void callProcedure(const QString& connectionName, const QString& sql, const QVar
     if (!error.isValid())
         error = db.lastError();
     db.rollback();
+    // On shared books a seat's login may not run them; the server says so in English.
+    if (error.text().contains(QLatin1String("no permission")))
+        throw vesk::Exception(failed + QStringLiteral("\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
+                                                      "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
+                              error.text());
     vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 

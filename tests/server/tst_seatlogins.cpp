@@ -385,6 +385,14 @@ void TestSeatLogins::theDailyWorkOnAnAdministratorsSeat()
     partners.AddData();
     QCOMPARE(m_db->Count(QStringLiteral("往来单位")), 1);
     QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 1);
+    // and administers the users, as 用户管理 does through the program's runner
+    主数据模块->qry主数据.SetSQL(QStringLiteral(
+        "INSERT INTO \"用户\" (\"用户名\", \"密码\", \"允许浏览\", \"允许管理\") VALUES ('会计', '', '1', '0')"));
+    主数据模块->qry主数据.ExecSQL();
+    主数据模块->qry主数据.SetSQL(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '1' WHERE \"用户名\" = '会计'"));
+    主数据模块->qry主数据.ExecSQL();
+    主数据模块->qry主数据.SetSQL(QStringLiteral("DELETE FROM \"用户\" WHERE \"用户名\" = '会计'"));
+    主数据模块->qry主数据.ExecSQL();
 
     // and closes the month, reopens it, and sets the opening balance
     SaveClosedThrough(connection, QDate(2009, 12, 31));
@@ -448,7 +456,7 @@ void TestSeatLogins::aPlainSeatCannotCloseAMonth()
     const QString message =
         testlib::Raised([&] { SaveClosedThrough(books.ConnectionName(), QDate(2009, 1, 31)); });
     QVERIFY2(message.startsWith(QStringLiteral("无法保存帐套设置。")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("结账")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("只能在管理员的座位（角色 VUZUR_ADMIN）上进行")), qPrintable(message));
     QCOMPARE(fingerprint(m_db->Settings()), before);
     // Its daily work goes on.
     T资金流水帐模块 journal(nullptr);
