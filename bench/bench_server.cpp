@@ -226,8 +226,9 @@ int main(int argc, char** argv)
 
     // 3. The same four writing seats through seats' logins against the owner's.
     std::vector<double> byOwner, bySeats;
-    for (int round = 0; round < 3; ++round) {
-        for (bool seats : {false, true}) {
+    for (int round = 0; round < 4; ++round) {
+        // Each side goes first in every other round, so that a warming server favours neither.
+        for (bool seats : {round % 2 == 1, round % 2 == 0}) {
             const QString books = server.NewDatabase(file);
             std::vector<QStringList> clients;
             if (seats)
