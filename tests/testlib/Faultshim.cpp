@@ -2,12 +2,20 @@
 // - while VUZUR_FAIL_COMMIT is set, the client library's commit ends the transaction
 //   without storing it and reports the lost connection, as a server killed between
 //   statement and commit does;
+// - while VUZUR_LOSE_COMMIT_ANSWER is set, the commit is stored and then reported as
+//   lost, as when the server's answer never arrives; when VUZUR_KILL_AT_COMMIT holds a
+//   process id, that process (the test's server) is killed first, so that nobody can
+//   be asked afterwards;
 // - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk.
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <ibase.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +28,20 @@ template <typename F> F real(const char* name)
     return reinterpret_cast<F>(client ? dlsym(client, name) : nullptr);
 }
 
+bool running(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    std::FILE* file = std::fopen(path, "r");
+    if (!file)
+        return false;
+    int read = 0;
+    char state = 'X';
+    read = std::fscanf(file, "%*d %*s %c", &state);
+    std::fclose(file);
+    return read == 1 && state != 'Z' && state != 'X';
+}
+
 } // namespace
 
 extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
@@ -27,6 +49,23 @@ extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_
     using Commit = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
     static const Commit commit = real<Commit>("isc_commit_transaction");
     static const Commit rollback = real<Commit>("isc_rollback_transaction");
+    if (std::getenv("VUZUR_LOSE_COMMIT_ANSWER")) {
+        const ISC_STATUS stored = commit(status, transaction);
+        if (stored)
+            return stored;
+        const char* kill = std::getenv("VUZUR_KILL_AT_COMMIT");
+        if (const pid_t server = kill ? pid_t(std::atol(kill)) : 0; server > 1) {
+            ::kill(server, SIGKILL);
+            // Gone for good before the answer is reported; another process's child stays
+            // a zombie (its sockets closed) until that process reaps it.
+            for (int waited = 0; waited < 5000 && running(server); ++waited)
+                ::usleep(1000);
+        }
+        status[0] = isc_arg_gds;
+        status[1] = isc_net_read_err;
+        status[2] = isc_arg_end;
+        return status[1];
+    }
     if (!std::getenv("VUZUR_FAIL_COMMIT"))
         return commit(status, transaction);
     rollback(status, transaction);
