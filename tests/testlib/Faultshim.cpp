@@ -2,7 +2,8 @@
 // - while VUZUR_FAIL_COMMIT is set, the client library's commit ends the transaction
 //   without storing it and reports the lost connection, as a server killed between
 //   statement and commit does;
-// - while VUZUR_LOSE_COMMIT_ANSWER is set, the commit is stored and then reported as
+// - while VUZUR_LOSE_COMMIT_ANSWER is set, the commit of a transaction that ran an
+//   INSERT, UPDATE or DELETE is stored and then reported as
 //   lost, as when the server's answer never arrives; when VUZUR_KILL_AT_COMMIT holds a
 //   process id, that process (the test's server) is killed first, so that nobody can
 //   be asked afterwards;
@@ -10,7 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <strings.h>
 #include <dlfcn.h>
 #include <ibase.h>
 #include <sys/types.h>
@@ -42,14 +47,98 @@ bool running(pid_t pid)
     return read == 1 && state != 'Z' && state != 'X';
 }
 
+// Statements that change rows, and the transactions that ran one; the driver's
+// handles are small numbers, a few alive at a time.
+constexpr int slots = 256;
+isc_stmt_handle changing[slots];
+isc_tr_handle wrote[slots];
+
+bool changes(const char* sql, unsigned short length)
+{
+    const char* end = sql + (length ? length : std::strlen(sql));
+    while (sql < end && std::isspace(static_cast<unsigned char>(*sql)))
+        ++sql;
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE"}) {
+        const size_t n = std::strlen(verb);
+        if (size_t(end - sql) >= n && strncasecmp(sql, verb, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+void remember(auto* list, auto handle, bool keep)
+{
+    for (int i = 0; i < slots; ++i) {
+        if (list[i] == handle)
+            list[i] = 0;
+    }
+    for (int i = 0; keep && handle && i < slots; ++i) {
+        if (!list[i]) {
+            list[i] = handle;
+            return;
+        }
+    }
+}
+
+bool contains(const auto* list, auto handle)
+{
+    for (int i = 0; handle && i < slots; ++i) {
+        if (list[i] == handle)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* transaction,
+                                                  isc_stmt_handle* statement, unsigned short length,
+                                                  const ISC_SCHAR* sql, unsigned short dialect, XSQLDA* sqlda)
+{
+    using Prepare = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short,
+                                   const ISC_SCHAR*, unsigned short, XSQLDA*);
+    static const Prepare prepare = real<Prepare>("isc_dsql_prepare");
+    const ISC_STATUS result = prepare(status, transaction, statement, length, sql, dialect, sqlda);
+    if (!result)
+        remember(changing, *statement, changes(sql, length));
+    return result;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* status, isc_tr_handle* transaction,
+                                                  isc_stmt_handle* statement, unsigned short dialect,
+                                                  const XSQLDA* sqlda)
+{
+    using Execute =
+        ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
+    static const Execute execute = real<Execute>("isc_dsql_execute");
+    const ISC_STATUS result = execute(status, transaction, statement, dialect, sqlda);
+    if (!result && contains(changing, *statement) && !contains(wrote, *transaction))
+        remember(wrote, *transaction, true);
+    return result;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* status, isc_tr_handle* transaction,
+                                                   isc_stmt_handle* statement, unsigned short dialect,
+                                                   const XSQLDA* in, const XSQLDA* out)
+{
+    using Execute = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short,
+                                   const XSQLDA*, const XSQLDA*);
+    static const Execute execute = real<Execute>("isc_dsql_execute2");
+    const ISC_STATUS result = execute(status, transaction, statement, dialect, in, out);
+    if (!result && contains(changing, *statement) && !contains(wrote, *transaction))
+        remember(wrote, *transaction, true);
+    return result;
+}
 
 extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
 {
     using Commit = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
     static const Commit commit = real<Commit>("isc_commit_transaction");
     static const Commit rollback = real<Commit>("isc_rollback_transaction");
-    if (std::getenv("VUZUR_LOSE_COMMIT_ANSWER")) {
+    const isc_tr_handle handle = *transaction;
+    const bool changed = contains(wrote, handle);
+    remember(wrote, handle, false);
+    if (changed && std::getenv("VUZUR_LOSE_COMMIT_ANSWER")) {
         const ISC_STATUS stored = commit(status, transaction);
         if (stored)
             return stored;
