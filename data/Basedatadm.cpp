@@ -47,8 +47,15 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
         const QString thatRow = vesk::TSQLMake::AssignText(maker->KeyField->Name, m_readValues.first());
         runner.ExpectRow({maker->MakeSelect(thatRow, QString()), m_readNames, m_readValues});
     }
-    const QString sql = vesksql数据->SQL;
-    runner.CheckStoredBy([this, sql] { return changeStored(sql); });
+    if (std::exchange(m_takeKey, false)) {
+        runner.MakeStatementBy([this, maker](QSqlDatabase& db) {
+            m_pendingKey = reserveKey(db);
+            vesksql数据->SetKeyFieldData(m_pendingKey);
+            vesksql数据->SQL = maker->MakeInsert(true);
+            return vesksql数据->SQL;
+        });
+    }
+    runner.CheckStoredBy([this] { return changeStored(vesksql数据->SQL); });
     m_savedAfterLoss = false;
     runner.ExecSQL();
     m_savedAfterLoss = runner.SavedAfterLoss();
@@ -92,39 +99,32 @@ void T基本数据模块::Relist(const QStringList& keys)
     ds数据->SetRecNo(oldRecNo);
 }
 
-QString T基本数据模块::reserveKey()
+QString T基本数据模块::reserveKey(QSqlDatabase& db)
 {
     const QString connection = ds数据->ConnectionName();
     const QString failed = QStringLiteral("数据库操作出错，没有保存。");
-    try {
-        QSqlDatabase db = vesk::Database(connection);
-        if (m_generator.isEmpty()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$RELATION_FIELDS "
-                                     "WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"));
-            q.addBindValue(vesksql数据->GetTableName());
-            q.addBindValue(vesksql数据->GetKeyField());
-            if (!q.exec())
-                vesk::RaiseDatabaseError(connection, q.lastError(), failed);
-            if (!q.next() || q.value(0).isNull())
-                return QString();
-            m_generator = q.value(0).toString();
-        }
+    if (m_generator.isEmpty()) {
         QSqlQuery q(db);
-        // A generator's name cannot be bound; this one comes from the system table.
-        if (!q.exec(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE")
-                        .arg(vesk::TSQLMake::QuoteName(m_generator))) ||
-            !q.next()) {
-            const QSqlError error = q.lastError();
-            m_generator.clear(); // a restored file may name it differently
-            vesk::RaiseDatabaseError(connection, error, failed);
-        }
-        return q.value(0).toString();
-    } catch (const TNotSaved&) {
-        throw;
-    } catch (const TConnectionLost&) {
-        throw TNotSaved();
+        q.prepare(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$RELATION_FIELDS "
+                                 "WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"));
+        q.addBindValue(vesksql数据->GetTableName());
+        q.addBindValue(vesksql数据->GetKeyField());
+        if (!q.exec())
+            vesk::RaiseDatabaseError(connection, q.lastError(), failed);
+        if (!q.next() || q.value(0).isNull())
+            throw vesk::Exception(vesksql数据->GetTableName() + QStringLiteral("没有自动编号，无法添加。"));
+        m_generator = q.value(0).toString();
     }
+    QSqlQuery q(db);
+    // A generator's name cannot be bound; this one comes from the system table.
+    if (!q.exec(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE")
+                    .arg(vesk::TSQLMake::QuoteName(m_generator))) ||
+        !q.next()) {
+        const QSqlError error = q.lastError();
+        m_generator.clear(); // a restored file may name it differently
+        vesk::RaiseDatabaseError(connection, error, failed);
+    }
+    return q.value(0).toString();
 }
 
 QStringList T基本数据模块::insertedValues() const
@@ -188,51 +188,31 @@ void T基本数据模块::AddData()
     if (!InsertWithKey) {
         const QStringList values = insertedValues();
         again = !m_pendingKey.isEmpty() && values == m_pendingValues;
-        if (!again) {
-            m_pendingKey = reserveKey();
+        if (again) {
+            vesksql数据->SetKeyFieldData(m_pendingKey);
+        } else {
+            m_pendingKey.clear();
             m_pendingValues = values;
+            m_takeKey = true;
         }
     }
-    if (!InsertWithKey && m_pendingKey.isEmpty()) {
-        addWithoutKey();
-        return;
-    }
-    if (!InsertWithKey)
-        vesksql数据->SetKeyFieldData(m_pendingKey);
     try {
         vesksql数据->Insert(true);
     } catch (const TConnectionLost&) {
+        m_takeKey = false;
         throw;
     } catch (const vesk::Exception&) {
+        m_takeKey = false;
         // Saved again after an outcome nobody knew: the key refused as taken is this
         // very entry's, stored by the first try.
         if (!again || !changeStored(vesksql数据->SQL))
             throw;
         m_savedAfterLoss = true;
     }
+    m_takeKey = false;
     m_pendingKey.clear();
     m_pendingValues.clear();
     Relist({vesksql数据->Maker()->KeyField->Value});
-}
-
-void T基本数据模块::addWithoutKey()
-{
-    const QStringList before = listedKeys();
-    vesksql数据->Insert(false);
-    // The database gave the key: ours is the newest of the keys not listed before
-    // (others may have added rows meanwhile).
-    Relist();
-    const QSet<QString> old(before.begin(), before.end());
-    const QStringList after = listedKeys();
-    int newest = -1;
-    for (int row = 0; row < after.size(); ++row) {
-        if (old.contains(after[row]))
-            continue;
-        if (newest < 0 || after[row].toLongLong() > after[newest].toLongLong())
-            newest = row;
-    }
-    if (newest >= 0)
-        ds数据->SetRecNo(newest + 1);
 }
 
 void T基本数据模块::UpdateData()

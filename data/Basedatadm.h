@@ -6,6 +6,7 @@
 #include "vesk/Vesksqlexecute.h"
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QStringList>
 
 // What the status bar says after the confirmation of a change whose commit answer was
@@ -51,10 +52,10 @@ public:
 
 private:
     QStringList listedKeys() const;
-    // The next key of the table's identity, taken before the insert so that the new row
-    // can be looked up whatever becomes of the commit's answer; "" without an identity.
-    QString reserveKey();
-    void addWithoutKey();
+    // The next key of the table's identity, taken in the insert's transaction before
+    // the insert is sent, so that the new row can be looked up whatever becomes of the
+    // commit's answer.
+    QString reserveKey(QSqlDatabase& db);
     // Whether the statement the gateway holds is stored: the row with its key and the
     // values it wrote (an add or a change), or no row of the key (a delete).
     bool changeStored(const QString& sql);
@@ -65,6 +66,7 @@ private:
     QString m_pendingKey;
     QStringList m_pendingValues;
     bool m_updateUnconfirmed = false;
+    bool m_takeKey = false; // the insert about to run takes its key inside its transaction
     QString m_generator;
     bool m_savedAfterLoss = false;
 

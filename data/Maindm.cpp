@@ -260,6 +260,7 @@ void TSQLRunner::ExecSQL()
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     const std::optional<TExpectedRow> expected = std::exchange(m_expected, std::nullopt);
     const TStoredCheck stored = std::exchange(m_storedCheck, nullptr);
+    const TStatementMaker make = std::exchange(m_make, nullptr);
     m_savedAfterLoss = false;
     // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
@@ -270,7 +271,7 @@ void TSQLRunner::ExecSQL()
         conflicts.emplace();
     QSqlDatabase db = vesk::Database(m_connection);
     try {
-        run(db, expected, changesRow);
+        run(db, expected, changesRow, make);
     } catch (const TNotSaved&) {
         throw;
     } catch (const TConnectionLost&) {
@@ -314,7 +315,8 @@ void TSQLRunner::ExecSQL()
     m_savedAfterLoss = lost;
 }
 
-void TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow)
+void TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+                     const TStatementMaker& make)
 {
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
@@ -325,6 +327,14 @@ void TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expect
         // this look and the change.
         try {
             checkRow(*expected);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+    if (make) {
+        try {
+            m_sql = make(db);
         } catch (...) {
             db.rollback();
             throw;

@@ -92,17 +92,24 @@ public:
     // Without a check a lost commit raises TSaveUnknown.
     using TStoredCheck = std::function<bool()>;
     void CheckStoredBy(TStoredCheck check) { m_storedCheck = std::move(check); }
+    // Makes the next ExecSQL's statement inside its transaction, on its connection, just
+    // before it is sent (an insert that first takes its key from a generator there, so
+    // that one commit serves both).
+    using TStatementMaker = std::function<QString(QSqlDatabase& db)>;
+    void MakeStatementBy(TStatementMaker make) { m_make = std::move(make); }
     // The last ExecSQL's connection was lost at the commit and the change was found stored.
     bool SavedAfterLoss() const { return m_savedAfterLoss; }
 
 private:
     void checkRow(const TExpectedRow& row) const;
-    void run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow);
+    void run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+             const TStatementMaker& make);
 
     QString m_connection;
     QString m_sql;
     std::optional<TExpectedRow> m_expected;
     TStoredCheck m_storedCheck;
+    TStatementMaker m_make;
     bool m_savedAfterLoss = false;
 };
 
