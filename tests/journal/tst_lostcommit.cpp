@@ -67,8 +67,7 @@ ChildRun runChild(const QString& database, const QString& fault)
     // A sanitized build wants its runtime first in the list; the shim comes first here.
     env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--add-through-dialog"_s, database, fault});
+    child.start(QCoreApplication::applicationFilePath(), {u"--add-through-dialog"_s, database, fault});
     ChildRun run;
     run.finished =
         child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
@@ -98,11 +97,13 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<int>("rows");
-        QTest::newRow("commit fails") << u"fail"_s << QStringList{u"连接中断，未保存，请重试。"_s} << QStringList()
-                                      << 0;
+        QTest::newRow("commit fails")
+            << u"fail"_s << QStringList{u"连接中断，未保存，请重试。"_s} << QStringList() << 0;
         QTest::newRow("commit stored, its answer lost")
-            << u"lose-answer"_s << QStringList() << QStringList{u"添加数据完成!"_s, u"连接中断，但已保存。"_s} << 1;
-        QTest::newRow("commit succeeds") << u"pass"_s << QStringList() << QStringList{u"添加数据完成!"_s} << 1;
+            << u"lose-answer"_s << QStringList() << QStringList{u"添加数据完成!"_s, u"连接中断，但已保存。"_s}
+            << 1;
+        QTest::newRow("commit succeeds")
+            << u"pass"_s << QStringList() << QStringList{u"添加数据完成!"_s} << 1;
     }
 
     void failedCommitIsNotConfirmed()

@@ -90,8 +90,8 @@ private slots:
     }
 
     // GIVEN two saved entries WHEN the server goes THEN every action says the connection
-    // is lost (a save: that it stored nothing), within 10 seconds; once it is back the same module works again and both
-    // entries are there.
+    // is lost (a save: that it stored nothing), within 10 seconds; once it is back the same module works
+    // again and both entries are there.
     void nextActionSaysTheConnectionIsLostThenReconnects()
     {
         QFETCH(bool, killed);
@@ -146,9 +146,10 @@ private slots:
             QCOMPARE(journal->ds数据->RecordCount(), 1);
         }
         add(2);
-        const QString users = db->Scalar(u"SELECT LIST(\"用户\", ' ') FROM (SELECT \"用户\" FROM \"操作日志\" "
-                                         u"WHERE \"表名\" = '资金流水账' ORDER BY \"索引\")"_s)
-                                  .toString();
+        const QString users =
+            db->Scalar(u"SELECT LIST(\"用户\", ' ') FROM (SELECT \"用户\" FROM \"操作日志\" "
+                       u"WHERE \"表名\" = '资金流水账' ORDER BY \"索引\")"_s)
+                .toString();
         QCOMPARE(users, u"出纳 出纳"_s);
     }
 

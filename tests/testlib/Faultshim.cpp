@@ -8,16 +8,16 @@
 //   process id, that process (the test's server) is killed first, so that nobody can
 //   be asked afterwards;
 // - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk.
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <strings.h>
 #include <dlfcn.h>
 #include <ibase.h>
+#include <initializer_list>
+#include <strings.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
