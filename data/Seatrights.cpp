@@ -1,6 +1,6 @@
 #include "data/Seatrights.h"
 
-#include "data/Changelog.h"
+#include "data/Tables.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdataset.h"
 
@@ -29,14 +29,17 @@ QList<TGrant> grants()
     const QString settings = quoted(QStringLiteral("帐套设置"));
     const QString journal = quoted(QStringLiteral("资金流水账"));
     QList<TGrant> list;
-    for (const QString& table : LoggedTableNames()) {
-        list << TGrant{QStringLiteral("SELECT, INSERT, UPDATE, DELETE"), quoted(table), bothRoles};
-        list << TGrant{QStringLiteral("INSERT"), log,
-                       {QStringLiteral("TRIGGER ") + quoted(table + QStringLiteral("_日志"))}};
+    // Every table of the books is the seats' to work in, but the log and the settings
+    // row, which they only read: a table added to the books is covered from the start.
+    for (const TTable& table : BookTables()) {
+        const bool readOnly = table.name == QStringLiteral("操作日志") || table.name == QStringLiteral("帐套设置");
+        list << TGrant{readOnly ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
+                       quoted(table.name), bothRoles};
+        if (table.logged == TLogged::ByTrigger)
+            list << TGrant{QStringLiteral("INSERT"), log,
+                           {QStringLiteral("TRIGGER ") + quoted(table.name + QStringLiteral("_日志"))}};
     }
-    list << TGrant{QStringLiteral("SELECT"), log, bothRoles}
-         << TGrant{QStringLiteral("SELECT"), settings, bothRoles}
-         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"记录事件\""), bothRoles}
+    list << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"记录事件\""), bothRoles}
          << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"结账\""), {AdminRole}}
          << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"期初设置\""), {AdminRole}}
          // The triggers and procedures do what no seat may do itself.
