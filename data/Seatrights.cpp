@@ -68,6 +68,14 @@ QStringList SeatRightsStatements()
         for (const QString& to : grant.to)
             statements << QStringLiteral("GRANT %1 ON %2 TO %3").arg(grant.rights, grant.object, to);
     }
+    // The program takes a new row's key from the table's identity before it inserts; the
+    // engine names those generators itself, so they are looked up, and the names a
+    // restore keeps.
+    statements << QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE g VARCHAR(63); BEGIN FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM "
+        "RDB$RELATION_FIELDS WHERE RDB$GENERATOR_NAME IS NOT NULL AND RDB$RELATION_NAME NOT IN ('操作日志', "
+        "'帐套设置') INTO :g DO BEGIN EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR \"' || g || '\" TO VUZUR_SEAT'; "
+        "EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR \"' || g || '\" TO VUZUR_ADMIN'; END END");
     return statements;
 }
 

@@ -2,8 +2,8 @@
 // seat's login works in, and the rights the triggers and procedures hold themselves,
 // so that no seat needs a right on the change log or the settings row. The books'
 // owner keeps every right and alone changes the structure (upgrades).
-// A table added to the books gets its line here (and the same GRANT in schema.sql);
-// a test fails while a table of the books is granted to neither role.
+// Every table of the books' definition (data/Tables.cpp) is covered, so a table added
+// there needs only the same GRANT in schema.sql; a test fails while one lacks it.
 #pragma once
 
 #include <QString>

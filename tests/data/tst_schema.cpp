@@ -283,6 +283,15 @@ void TestSchema::everyTableIsGrantedToTheSeats()
                  qPrintable(QStringLiteral("%1 for %2: %3").arg(table, q.value(1).toString(), q.value(2).toString())));
     }
     QVERIFY(rows >= 12); // six tables, two roles
+    // and the key of a new row, which the program takes before it inserts
+    QCOMPARE(db.Scalar(QStringLiteral(
+                 "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf CROSS JOIN RDB$ROLES r WHERE rf.RDB$GENERATOR_NAME "
+                 "IS NOT NULL AND rf.RDB$RELATION_NAME NOT IN ('操作日志', '帐套设置') AND r.RDB$ROLE_NAME IN "
+                 "('VUZUR_SEAT', 'VUZUR_ADMIN') AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES p WHERE "
+                 "p.RDB$USER = r.RDB$ROLE_NAME AND p.RDB$RELATION_NAME = rf.RDB$GENERATOR_NAME AND "
+                 "p.RDB$PRIVILEGE = 'G')"))
+                 .toInt(),
+             0);
     // Only the administrators' role runs the close and the opening balance.
     QCOMPARE(db.Scalar(QStringLiteral("SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$RELATION_NAME), ' ') FROM "
                                       "(SELECT RDB$USER, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE "
