@@ -71,7 +71,7 @@ protected:
 // The shell opens a bare "www.…" as a web address only on some systems.
 QString webAddress(const QString& address)
 {
-    const QString a = address.trimmed();
+    QString a = address.trimmed();
     if (a.isEmpty() || a.contains(QLatin1String("://")))
         return a;
     return QStringLiteral("http://") + a;

@@ -96,7 +96,7 @@ SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter p)
 
 QString SaveFolderPath(SaveFolder folder)
 {
-    const QString path =
+    QString path =
         QStandardPaths::writableLocation(folder == SaveFolder::Pictures ? QStandardPaths::PicturesLocation
                                                                         : QStandardPaths::DocumentsLocation);
     // A folder the desktop names but nobody made is no place to open a dialog in.
