@@ -1,6 +1,6 @@
 #include "employees/Employeedm.h"
 
-#include "ui/Tamobase.h"
+#include "vesk/Veskinput.h"
 #include "vesk/Veskbase.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "partners/Customereditfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
@@ -26,7 +27,7 @@ namespace {
 
 QIcon smallPicture(int normal, int hot, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(normal, hot) : QIcon();
+    const QIcon icon = ToolbarPictures().il16.Icon(normal, hot);
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 

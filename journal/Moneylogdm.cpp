@@ -3,7 +3,7 @@
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
-#include "ui/Tamobase.h"
+#include "vesk/Veskinput.h"
 #include "vesk/Veskbase.h"
 
 #include <QSqlError>

@@ -6,6 +6,7 @@
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     edt往来单位 = editBox(client, QStringLiteral("edt往来单位"));
     edt往来单位->setReadOnly(true);
     edt往来单位->setToolTip(QStringLiteral("F4 或 Enter 选择往来单位"));
-    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
+    QIcon partnerIcon = ToolbarPictures().il16.Icon(0, 1);
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);

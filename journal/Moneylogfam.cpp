@@ -5,6 +5,7 @@
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"

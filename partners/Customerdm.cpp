@@ -1,6 +1,6 @@
 #include "partners/Customerdm.h"
 
-#include "ui/Tamobase.h"
+#include "vesk/Veskinput.h"
 #include "vesk/Veskbase.h"
 
 T往来单位模块::T往来单位模块(QObject* owner)

@@ -2,6 +2,7 @@
 
 #include "data/Maindm.h"
 #include "ui/Accessrights.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"

@@ -2,6 +2,7 @@
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"
+#include "ui/Toolbarpictures.h"
 #include <QPushButton>
 
 #include "vesk/Vesksettings.h"
