@@ -4,7 +4,6 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
-#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -370,7 +369,7 @@ void T主窗口::act操作日志Execute()
 {
     if (NeedLogin || !CheckAdminRight(this))
         return;
-    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+    showFrame(LogFrame, CreateLogFrame);
 }
 
 void T主窗口::act用户管理Execute()

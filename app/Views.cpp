@@ -2,6 +2,7 @@
 
 #include "analysis/Graphfrm.h"
 #include "analysis/Statistacfrm.h"
+#include "audit/Changelogfam.h"
 #include "employees/Employeefam.h"
 #include "journal/Moneylogfam.h"
 #include "partners/Customerfam.h"
@@ -42,6 +43,13 @@ TShowDataFrame* CreateEmployeeFrame(QWidget* owner)
     if (factories().employee)
         return factories().employee(owner);
     return new T员工信息框架(owner);
+}
+
+TShowDataFrame* CreateLogFrame(QWidget* owner)
+{
+    if (factories().log)
+        return factories().log(owner);
+    return new T操作日志框架(owner);
 }
 
 QDialog* CreateChartWindow(QWidget* owner)

@@ -269,6 +269,28 @@ void Notice(const QString& text, QWidget* owner)
         p(text, owner);
 }
 
+namespace vesk {
+
+bool AskUser(const QString& text)
+{
+    return AskBox(text, MainWindow());
+}
+
+void TellUser(MessageKind kind, const QString& text)
+{
+    if (kind == MessageKind::Error)
+        ErrorBox(text, MainWindow());
+    else
+        InfoBox(text, MainWindow());
+}
+
+void NoticeUser(const QString& text)
+{
+    Notice(text, MainWindow());
+}
+
+} // namespace vesk
+
 QString AppDirectory()
 {
     QString dir = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
