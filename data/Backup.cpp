@@ -830,3 +830,15 @@ void TBackupService::SetStateFile(const QString& fileName)
 {
     stateFileName() = fileName;
 }
+
+qlonglong BookRows(const QString& connectionName)
+{
+    QStringList counts;
+    for (const QString& table : bookTables)
+        counts << QStringLiteral("(SELECT COUNT(*) FROM \"%1\")").arg(table);
+    QSqlQuery query(QSqlDatabase::database(connectionName));
+    if (!query.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(counts.join(QStringLiteral(" + ")))) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
