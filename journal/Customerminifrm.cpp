@@ -129,7 +129,7 @@ void T查询往来单位::edt查询LeftButtonClick()
         return;
     QPointer<T往来单位模块> partners = new T往来单位模块(this);
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
-    // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
+    // Not prepared: the dialog keeps its design caption and adds (TEditMode::Add).
     dialog->SetModule(partners);
     const bool added = dialog->exec() == QDialog::Accepted;
     const QString name = dialog ? dialog->edt单位名称->text() : QString();
