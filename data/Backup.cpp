@@ -1,6 +1,7 @@
 #include "data/Backup.h"
 
 #include "data/Tables.h"
+#include "vesk/Veskdataset.h"
 
 #include <ibase.h>
 
@@ -836,7 +837,7 @@ qlonglong BookRows(const QString& connectionName)
     QStringList counts;
     for (const QString& table : bookTables)
         counts << QStringLiteral("(SELECT COUNT(*) FROM \"%1\")").arg(table);
-    QSqlQuery query(QSqlDatabase::database(connectionName));
+    QSqlQuery query(vesk::Database(connectionName));
     if (!query.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(counts.join(QStringLiteral(" + ")))) ||
         !query.next())
         return 0;
