@@ -5,6 +5,7 @@
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
 #include "data/Backup.h"
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
@@ -95,16 +96,16 @@ private slots:
 void TestStartup::badDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::addColumn<int>("fault");
-    QTest::newRow("file missing") << QByteArray() << int(vesk::DatabaseFault::FileMissing);
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("file missing") << QByteArray() << testlib::faulttext::FileMissing;
     QTest::newRow("not a database") << QByteArray("this is no Firebird database")
-                                    << int(vesk::DatabaseFault::NotADatabase);
+                                    << testlib::faulttext::NotADatabase;
 }
 
 void TestStartup::badDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
-    QFETCH(int, fault);
+    QFETCH(QString, sentence);
     testlib::MessageRecorder messages;
     StartupFixture f;
     if (!content.isEmpty()) {
@@ -125,7 +126,7 @@ void TestStartup::badDatabaseEndsTheStart()
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.errors[0].title, AppTitle);
     QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") +
-                                            vesk::DatabaseFaultSentence(vesk::DatabaseFault(fault))),
+                                            sentence),
              qPrintable(f.errors[0].message));
     QVERIFY(!f.errors[0].mainWindowExisted);
     QVERIFY(!waited); // the start ended at the database, before the splash's wait
@@ -386,7 +387,7 @@ void TestStartup::startsAsAnotherUser()
     } else {
         QVERIFY2(!said.contains(QStringLiteral("main window\n")), qPrintable(said));
         QVERIFY2(said.startsWith(QStringLiteral("error\t数据库连接失败！\n") +
-                                 vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoPermission)),
+                                 testlib::faulttext::NoPermission),
                  qPrintable(said));
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/testlib/Privateserver.h"
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdberror.h"
@@ -122,7 +123,7 @@ void TestPrivateServer::loginsComeFromTheServersOwnSecurityDatabase()
     QCOMPARE(raised.isEmpty(), opens);
     if (!opens)
         QVERIFY2(raised.startsWith(QStringLiteral("数据库连接失败！\n") +
-                                   vesk::DatabaseFaultSentence(vesk::DatabaseFault::BadLogin)),
+                                   testlib::faulttext::BadLogin),
                  qPrintable(raised));
 }
 
