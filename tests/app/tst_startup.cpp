@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -84,6 +85,7 @@ private slots:
     void modulesAndMainWindowInOrder();
     void updaterStartsBeforeTheDatabase_data();
     void updaterStartsBeforeTheDatabase();
+    void realUpdaterRuns();
     void missingSplashPictureIsReported();
     void splashStaysTwoSeconds_data();
     void splashStaysTwoSeconds();
@@ -214,6 +216,33 @@ void TestStartup::updaterStartsBeforeTheDatabase()
     for (const testlib::Message& m : messages.messages)
         QVERIFY2(!m.text.contains(QLatin1String("Freshen")), qPrintable(m.text));
     QVERIFY(f.errors.isEmpty());
+}
+
+// No recorder: the program's own launcher starts the file beside the program, which
+// notes its arguments and working folder.
+void TestStartup::realUpdaterRuns()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    const QString said = f.dir.filePath(QStringLiteral("ran.txt"));
+    {
+        QFile file(f.startup.AppDirectory + UpdaterFileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$#:$*\" \"$(pwd)\" > ran.part && mv ran.part ran.txt\n");
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(said), 20000);
+    QFile ran(said);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ran.readAll()),
+             QStringLiteral("1:0\n") + QFileInfo(f.dir.path()).canonicalFilePath() + QLatin1Char('\n'));
+    QVERIFY(f.errors.isEmpty());
+    for (const testlib::Message& m : messages.messages)
+        QVERIFY2(!m.text.contains(QLatin1String("Freshen")), qPrintable(m.text));
 }
 
 void TestStartup::missingSplashPictureIsReported()
