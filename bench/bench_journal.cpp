@@ -98,10 +98,12 @@ int main(int argc, char** argv)
                         clock.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("year of %d entries (book of %d), never closed: listing %.1f ms, with 余额 and totals %.1f ms, "
-                "ratio %.2f (target <= 1.2)\n",
-                unclosed.rows, entries * 2, unclosed.plain, unclosed.balanced, unclosed.balanced / unclosed.plain);
-    std::printf("the same with the year before closed: listing %.1f ms, with 余额 and totals %.1f ms, ratio %.2f\n",
-                closed.plain, closed.balanced, closed.balanced / closed.plain);
+    std::printf(
+        "year of %d entries (book of %d), never closed: listing %.1f ms, with 余额 and totals %.1f ms, "
+        "ratio %.2f (target <= 1.2)\n",
+        unclosed.rows, entries * 2, unclosed.plain, unclosed.balanced, unclosed.balanced / unclosed.plain);
+    std::printf(
+        "the same with the year before closed: listing %.1f ms, with 余额 and totals %.1f ms, ratio %.2f\n",
+        closed.plain, closed.balanced, closed.balanced / closed.plain);
     return 0;
 }

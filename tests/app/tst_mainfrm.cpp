@@ -20,13 +20,13 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -197,7 +197,8 @@ void TestMainfrm::administrationFollowsTheLogin()
     if (state == QLatin1String("clerk"))
         m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0'"));
     const QString opening = m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM "
-                                                         "\"帐套设置\"")).toString();
+                                                        "\"帐套设置\""))
+                                .toString();
     if (state == QLatin1String("start"))
         makeWindow();
     else
@@ -206,17 +207,19 @@ void TestMainfrm::administrationFollowsTheLogin()
         m_window->act注销->trigger();
     m_messages->Clear();
     int restoresAsked = 0;
-    const TBackupFileChooser previousChooser = SetBackupFileChooser([&restoresAsked](QWidget*, const QString&) {
-        ++restoresAsked;
-        return QString();
-    });
+    const TBackupFileChooser previousChooser =
+        SetBackupFileChooser([&restoresAsked](QWidget*, const QString&) {
+            ++restoresAsked;
+            return QString();
+        });
     const auto chooserBack = qScopeGuard([&] { SetBackupFileChooser(previousChooser); });
 
     for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理,
                             m_window->act操作日志, m_window->act恢复数据})
         QVERIFY2(action->isVisible() == admin, qPrintable(action->objectName()));
     for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理})
-        QVERIFY2(testlib::OpensModal([action] { action->trigger(); }) == admin, qPrintable(action->objectName()));
+        QVERIFY2(testlib::OpensModal([action] { action->trigger(); }) == admin,
+                 qPrintable(action->objectName()));
     m_window->act操作日志->trigger();
     QCOMPARE(m_window->LogFrame != nullptr, admin);
     m_window->act恢复数据->trigger();
@@ -227,7 +230,8 @@ void TestMainfrm::administrationFollowsTheLogin()
                                           << QStringLiteral("只有管理员才能恢复数据。"));
     else
         QCOMPARE(m_messages->Texts(), QStringList());
-    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM \"帐套设置\"")).toString(),
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM \"帐套设置\""))
+                 .toString(),
              opening);
     if (admin) {
         m_window->act注销->trigger();
@@ -247,9 +251,10 @@ void TestMainfrm::bookSettingsDialogsRefuseWithoutALogin()
     m_window->act注销->trigger();
     m_messages->Clear();
     m_messages->answers << true << true; // a question asked would be answered yes
-    const QString settings = QStringLiteral("SELECT COALESCE(CAST(\"建账日期\" AS VARCHAR(10)), '-') || ' ' || "
-                                            "\"期初余额\" || ' ' || COALESCE(CAST(\"结账日期\" AS VARCHAR(10)), '-') "
-                                            "FROM \"帐套设置\"");
+    const QString settings =
+        QStringLiteral("SELECT COALESCE(CAST(\"建账日期\" AS VARCHAR(10)), '-') || ' ' || "
+                       "\"期初余额\" || ' ' || COALESCE(CAST(\"结账日期\" AS VARCHAR(10)), '-') "
+                       "FROM \"帐套设置\"");
     const QString before = m_db->Scalar(settings).toString();
     {
         T期初设置窗口 dialog(m_window.get());

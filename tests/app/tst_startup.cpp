@@ -127,8 +127,7 @@ void TestStartup::badDatabaseEndsTheStart()
     QCOMPARE(result, 0);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.errors[0].title, AppTitle);
-    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") +
-                                            sentence),
+    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") + sentence),
              qPrintable(f.errors[0].message));
     QVERIFY(!f.errors[0].mainWindowExisted);
     QVERIFY(!waited); // the start ended at the database, before the splash's wait
@@ -415,9 +414,9 @@ void TestStartup::startsAsAnotherUser()
         QVERIFY2(!said.contains(QStringLiteral("error")), qPrintable(said));
     } else {
         QVERIFY2(!said.contains(QStringLiteral("main window\n")), qPrintable(said));
-        QVERIFY2(said.startsWith(QStringLiteral("error\t数据库连接失败！\n") +
-                                 testlib::faulttext::NoPermission),
-                 qPrintable(said));
+        QVERIFY2(
+            said.startsWith(QStringLiteral("error\t数据库连接失败！\n") + testlib::faulttext::NoPermission),
+            qPrintable(said));
     }
 }
 

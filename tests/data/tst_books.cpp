@@ -116,7 +116,8 @@ void TestBooks::readOnlyProgramFolderSendsThemHome()
     }
     QVERIFY(
         QFile::setPermissions(f.program + QStringLiteral("Vuzur.ini"), QFile::ReadOwner | QFile::ReadOther));
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(f.program, readOnly));
     QVERIFY(QFile::setPermissions(f.program + QStringLiteral("Data"), readOnly));
 
@@ -125,11 +126,12 @@ void TestBooks::readOnlyProgramFolderSendsThemHome()
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--first-start"), f.program, f.user, root ? QStringLiteral("nobody") : QString()});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-start"), f.program, f.user,
+                                                          root ? QStringLiteral("nobody") : QString()});
     QVERIFY(child.waitForFinished(60000));
     QFile::setPermissions(f.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(f.program + QStringLiteral("Data"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(f.program + QStringLiteral("Data"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString said = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(said + QString::fromLocal8Bit(child.readAllStandardError())));
@@ -213,12 +215,14 @@ int firstStart(char** argv)
     const QByteArray account = argv[4];
     if (!account.isEmpty()) {
         const passwd* user = ::getpwnam(account.constData());
-        if (!user || ::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0)
+        if (!user || ::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
+            ::setuid(user->pw_uid) != 0)
             return 3;
     }
     QCoreApplication app(*new int(1), argv);
     const TBooks books = TBooks::Locate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::printf("%s\t%s\n", books.perUser ? "per user" : "beside the program", books.directory.toUtf8().constData());
+    std::printf("%s\t%s\n", books.perUser ? "per user" : "beside the program",
+                books.directory.toUtf8().constData());
     const QString file = books.SettingsFile();
     std::printf("settings\t%s\n", file.toUtf8().constData());
     const TInstallSettings settings = TInstallSettings::Read(file);

@@ -209,8 +209,7 @@ void TestMaindm::connectionFailures_data()
     QTest::addColumn<QString>("content"); // of the database file; "-" for no file, "/" for a folder
     QTest::addColumn<QString>("sentence");
     QTest::newRow("file missing") << QStringLiteral("-") << testlib::faulttext::FileMissing;
-    QTest::newRow("not a database") << QStringLiteral("这不是数据库")
-                                    << testlib::faulttext::NotADatabase;
+    QTest::newRow("not a database") << QStringLiteral("这不是数据库") << testlib::faulttext::NotADatabase;
     QTest::newRow("empty file") << QString() << testlib::faulttext::NotADatabase;
     QTest::newRow("a large file of something else")
         << QString(40000, QLatin1Char('x')) << testlib::faulttext::NotADatabase;

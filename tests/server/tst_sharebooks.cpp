@@ -231,7 +231,8 @@ void TestShareBooks::runsWithItsDefaultsOnDebiansLayout()
 {
     QTemporaryDir layout;
     const QDir root(layout.path());
-    QVERIFY(root.mkpath(QStringLiteral("etc/firebird/3.0")) && root.mkpath(QStringLiteral("var/lib/firebird/3.0")));
+    QVERIFY(root.mkpath(QStringLiteral("etc/firebird/3.0")) &&
+            root.mkpath(QStringLiteral("var/lib/firebird/3.0")));
     const QString data = root.filePath(QStringLiteral("var/lib/firebird/3.0/data"));
     QVERIFY(QFile::link(server->DataFolder(), data));
     writeFile(root.filePath(QStringLiteral("etc/firebird/3.0/firebird.conf")),
@@ -240,14 +241,16 @@ void TestShareBooks::runsWithItsDefaultsOnDebiansLayout()
                   .arg(server->Port())
                   .toUtf8());
     const QString secrets = root.filePath(QStringLiteral("etc/firebird/3.0/SYSDBA.password"));
-    writeFile(secrets, "# Password for firebird SYSDBA user\n#\n# You may want to use the following command for "
-                       "changing it:\n#   dpkg-reconfigure firebird3.0\n\nISC_USER=sysdba\nISC_PASSWORD=\"" +
-                           server->SysdbaPassword().toUtf8() + "\"\n");
+    writeFile(secrets,
+              "# Password for firebird SYSDBA user\n#\n# You may want to use the following command for "
+              "changing it:\n#   dpkg-reconfigure firebird3.0\n\nISC_USER=sysdba\nISC_PASSWORD=\"" +
+                  server->SysdbaPassword().toUtf8() + "\"\n");
     QVERIFY(QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner));
     QProcess hostname;
     hostname.start(QStringLiteral("hostname"), {QStringLiteral("-I")});
     QVERIFY(hostname.waitForFinished());
-    const QString address = QString::fromUtf8(hostname.readAllStandardOutput()).split(u' ').value(0).trimmed();
+    const QString address =
+        QString::fromUtf8(hostname.readAllStandardOutput()).split(u' ').value(0).trimmed();
     QVERIFY(!address.isEmpty());
     const QString books = makeBooks(seat->filePath(QStringLiteral("Data/VEDOD.FDB")), 2);
 
@@ -256,8 +259,9 @@ void TestShareBooks::runsWithItsDefaultsOnDebiansLayout()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QString target = data + QStringLiteral("/VEDOD.FDB");
     QCOMPARE(served(*server), QStringList{QStringLiteral("VEDOD.FDB")});
-    QVERIFY2(run.out.contains(QStringLiteral("\nPath=%1/%2:%3\n").arg(address).arg(server->Port()).arg(target)),
-             qPrintable(run.out));
+    QVERIFY2(
+        run.out.contains(QStringLiteral("\nPath=%1/%2:%3\n").arg(address).arg(server->Port()).arg(target)),
+        qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("The server answers this machine only")), qPrintable(run.out));
     // The printed lines open the books (the private server answers on loopback only).
     TInstallSettings settings = seatSettings(run.out, seat->filePath(QStringLiteral("Vuzur.ini")));

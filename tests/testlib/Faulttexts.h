@@ -16,8 +16,8 @@ inline const QString NoPermission =
     QStringLiteral("当前用户没有读写数据库文件的权限。请让管理员给您读写该文件及其所在文件夹的权限。");
 inline const QString NoRights = QStringLiteral(
     "安装设置中的数据库用户没有这项操作的权限。请检查 Vuzur.ini 中的 User，或请数据库管理员为它授权。");
-inline const QString LockFolder = QStringLiteral(
-    "数据库引擎无法使用它的锁文件夹。请检查该文件夹的权限，或用环境变量 FIREBIRD_LOCK 指定一个您自己的文件夹。");
+inline const QString LockFolder = QStringLiteral("数据库引擎无法使用它的锁文件夹。请检查该文件夹的权限，或用"
+                                                 "环境变量 FIREBIRD_LOCK 指定一个您自己的文件夹。");
 inline const QString ServerSilent =
     QStringLiteral("数据库服务器没有应答。请确认服务器已经启动，安装设置中的地址和端口正确，网络畅通。");
 inline const QString BadLogin =

@@ -19,9 +19,10 @@ private slots:
         }
         QVERIFY(!HasAdminRight());
         QVERIFY(!CheckAdminRight(&owner));
-        QCOMPARE(messages.Texts(), (QStringList{u"没有浏览数据的权限!"_s, u"没有添加数据的权限!"_s,
-                                                u"没有修改数据的权限!"_s, u"没有删除数据的权限!"_s,
-                                                u"只有管理员才能进行此操作!"_s, u"只有管理员才能进行此操作!"_s}));
+        QCOMPARE(messages.Texts(),
+                 (QStringList{u"没有浏览数据的权限!"_s, u"没有添加数据的权限!"_s, u"没有修改数据的权限!"_s,
+                              u"没有删除数据的权限!"_s, u"只有管理员才能进行此操作!"_s,
+                              u"只有管理员才能进行此操作!"_s}));
     }
 
     void refusalShowsOneMessage_data()

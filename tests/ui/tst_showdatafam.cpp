@@ -1,5 +1,5 @@
-#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Loggedin.h"
+#include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"

@@ -1,6 +1,6 @@
 // The engine's texts (as the driver hands them over) and the sentence each one gets.
-#include "tests/testlib/Testlib.h"
 #include "tests/testlib/Faulttexts.h"
+#include "tests/testlib/Testlib.h"
 #include "vesk/Veskdberror.h"
 
 #include <QApplication>
@@ -63,8 +63,8 @@ private slots:
                                    << int(DatabaseFault::DiskFull) << faulttext::DiskFull;
         QTest::newRow("server gone") << QStringLiteral("Error writing data to the connection.")
                                      << int(DatabaseFault::ConnectionLost) << faulttext::ConnectionLost;
-        QTest::newRow("anything else")
-            << QStringLiteral("Dynamic SQL Error - SQL error code = -104") << int(DatabaseFault::Other) << QString();
+        QTest::newRow("anything else") << QStringLiteral("Dynamic SQL Error - SQL error code = -104")
+                                       << int(DatabaseFault::Other) << QString();
     }
 
     void classifies()
