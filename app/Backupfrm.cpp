@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
-#include <QSqlQuery>
 #include <QTimer>
 #include <exception>
 #include <optional>
@@ -71,21 +70,6 @@ std::optional<TInstallSettings> serviceSettings(QWidget* owner, const TInstallSe
     byOwner.password = password;
     byOwner.role.clear();
     return byOwner;
-}
-
-// Rows of the four tables, for the backup's percentage.
-qlonglong bookRows()
-{
-    if (!主数据模块)
-        return 0;
-    QSqlQuery query(主数据模块->db数据库());
-    if (!query.exec(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM \"资金流水账\") + (SELECT COUNT(*) FROM "
-                           "\"往来单位\") + (SELECT COUNT(*) FROM \"员工信息\") + (SELECT COUNT(*) FROM "
-                           "\"用户\") FROM RDB$DATABASE")) ||
-        !query.next())
-        return 0;
-    return query.value(0).toLongLong();
 }
 
 } // namespace
@@ -205,7 +189,7 @@ void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
     if (!bySettings)
         return;
     TBackupService service(*bySettings);
-    service.SetExpectedRecords(bookRows());
+    service.SetExpectedRecords(主数据模块 ? BookRows(主数据模块->ConnectionName()) : 0);
     const QString fileName = service.DefaultFileName(TBackupService::TKind::Manual);
     const QString caption = service.OnServer()
                                 ? QStringLiteral("正在备份数据到数据库服务器上的 %1 …").arg(fileName)

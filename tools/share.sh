@@ -15,15 +15,21 @@
 #   share.sh upgrade [NAME.FDB]
 #                             bring the books up to the program's version as their owner
 #                             (asks for the owner's password; VUZUR_SHARE_OWNER_PASSWORD)
-# The server is the system's: port 3050, data folder /var/lib/firebird/3.0/data,
-# SYSDBA password from /etc/firebird/3.0/SYSDBA.password. VUZUR_SHARE_PORT,
-# VUZUR_SHARE_DATA, VUZUR_SHARE_SYSDBA_PASSWORD, VUZUR_SHARE_SEAT_HOST (the address
-# the seats use; default this machine's first address) and VUZUR_SHARE_OWNER (the
-# owner login; default VUZUR_OWNER) name others.
+# The server is the system's, laid out as Debian's package does: the port of
+# /etc/firebird/3.0/firebird.conf (3050), data folder /var/lib/firebird/3.0/data,
+# SYSDBA password from /etc/firebird/3.0/SYSDBA.password. VUZUR_SHARE_ROOT finds that
+# layout under another folder; VUZUR_SHARE_PORT, VUZUR_SHARE_DATA,
+# VUZUR_SHARE_SYSDBA_PASSWORD, VUZUR_SHARE_SEAT_HOST (the address the seats use;
+# default this machine's first address) and VUZUR_SHARE_OWNER (the owner login;
+# default VUZUR_OWNER) name others.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-port=${VUZUR_SHARE_PORT:-3050}
-data=${VUZUR_SHARE_DATA:-/var/lib/firebird/3.0/data}
+layout=${VUZUR_SHARE_ROOT:-}
+conf=$layout/etc/firebird/3.0/firebird.conf
+configured_port=$(sed -n 's/^[[:space:]]*RemoteServicePort[[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
+  "$conf" 2>/dev/null | tail -n 1)
+port=${VUZUR_SHARE_PORT:-${configured_port:-3050}}
+data=${VUZUR_SHARE_DATA:-$layout/var/lib/firebird/3.0/data}
 owner=$(printf '%s' "${VUZUR_SHARE_OWNER:-VUZUR_OWNER}" | tr 'a-z' 'A-Z')
 server="127.0.0.1/$port"
 
@@ -43,6 +49,16 @@ check_name() {
     fail "\"$1\" is no login name (letters, digits and _, starting with a letter)"
 }
 
+# Vuzur's backups on the server go to the folder Backup beside the books, which the
+# server writes: it gets the data folder's owner.
+backup_folder() {
+  backups="$data/Backup"
+  if [ ! -d "$backups" ]; then
+    mkdir -m 0770 "$backups" && chown --reference="$data/." "$backups" ||
+      fail "cannot make the server's backup folder $backups"
+  fi
+}
+
 new_password() {
   tr -dc 'A-HJ-NP-Za-km-z2-9' </dev/urandom | head -c 20
 }
@@ -57,7 +73,7 @@ sysdba() {
   if [ -n "${VUZUR_SHARE_SYSDBA_PASSWORD:-}" ]; then
     sysdba_password=$VUZUR_SHARE_SYSDBA_PASSWORD
   else
-    secrets=/etc/firebird/3.0/SYSDBA.password
+    secrets=$layout/etc/firebird/3.0/SYSDBA.password
     [ -r "$secrets" ] || fail "cannot read $secrets: run as root (or give VUZUR_SHARE_SYSDBA_PASSWORD)"
     sysdba_password=$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$secrets")
     [ -n "$sysdba_password" ] || fail "no ISC_PASSWORD in $secrets"
@@ -145,6 +161,7 @@ cmd_move() {
     cat "$work/backup.log" >&2
     fail "cannot back up $books: close Vuzur on this machine and try again"
   fi
+  backup_folder
   embedded() { FIREBIRD_LOCK="$work/lock" isql-fb -q -user SYSDBA "$books"; }
   made_by=$(tables_owner embedded)
   [ -n "$made_by" ] || fail "$books holds no cash journal"
@@ -173,10 +190,10 @@ unchanged. Convert those books first (share.sh convert), or remove the user, or 
   echo "$books is left as it was; Vuzur no longer uses it once Vuzur.ini names the server."
   print_owner "$password"
   if grep -qs '^[[:space:]]*RemoteBindAddress[[:space:]]*=[[:space:]]*\(localhost\|127\.0\.0\.1\)' \
-    /etc/firebird/3.0/firebird.conf && [ "$port" = 3050 ]; then
+    "$conf" && [ -z "${VUZUR_SHARE_PORT:-}" ]; then
     cat <<EOF
 
-The server answers this machine only (RemoteBindAddress in /etc/firebird/3.0/firebird.conf).
+The server answers this machine only (RemoteBindAddress in $conf).
 For other seats, empty that line, restart the server and open TCP port $port in the firewall.
 EOF
   fi
@@ -272,9 +289,8 @@ cmd_convert() {
   # A backup first, kept in the server's backup folder whatever happens next.
   stamp=$(date +%Y%m%d-%H%M%S)
   stem=$(basename "$target" .FDB)
-  mkdir -p "$data/Backup"
-  chown --reference="$data" "$data/Backup" 2>/dev/null || true
-  backup="$data/Backup/$stem-转换前-$stamp.fbk"
+  backup_folder
+  backup="$backups/$stem-转换前-$stamp.fbk"
   (umask 077 && ISC_USER=SYSDBA ISC_PASSWORD="$sysdba_password" gbak -b "$address" "$backup") >"$work/backup.log" 2>&1 || {
     cat "$work/backup.log" >&2
     rm -f "$backup"
@@ -283,7 +299,7 @@ cmd_convert() {
   restore_as_owner "$backup" "$work/books.fdb"
   # The old file stays beside the backup; the new one takes its name in one rename.
   cp -p "$work/books.fdb" "$target.new"
-  mv "$target" "$data/Backup/$stem-转换前-$stamp.FDB"
+  mv "$target" "$backups/$stem-转换前-$stamp.FDB"
   mv "$target.new" "$target"
   password=$(new_password)
   # A restore first makes a new database on the server: the owner may.
