@@ -12,11 +12,18 @@
 
 namespace {
 
-// Only in the tests' build: says on standard output when the main window is up.
+// Only in the tests' build: says on standard output when the main window is up, and
+// "box" when a box comes up before it.
 void reportReady()
 {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        static bool boxSaid = false;
+        if (!boxSaid && !主窗口 && QApplication::activeModalWidget()) {
+            boxSaid = true;
+            std::fputs("box\n", stdout);
+            std::fflush(stdout);
+        }
         if (主窗口 && 主窗口->isVisible()) {
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
