@@ -79,6 +79,8 @@ int TStartup::Run(QApplication& app)
             throw;
         }
         SetUpgradeBackup(previousBackup);
+        // The books are open here and nowhere else, so no restore of another run is on.
+        TBackupService(Settings).RemoveRestoreLeftovers();
         const QString backupFailure = TBackupService(Settings).TakeAutomaticFailure();
         if (!backupFailure.isEmpty())
             InfoBox(backupFailure, nullptr);

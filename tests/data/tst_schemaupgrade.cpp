@@ -1,4 +1,5 @@
 #include "data/Schemaupgrade.h"
+#include "data/Bookstructure.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
@@ -230,6 +231,9 @@ void TestSchemaUpgrade::upgradeReachesTheCreationScript()
     {
         PlainConnection c(m_path);
         upgraded = metadata(c);
+        // What a restore checks is what the upgrade makes, trigger bodies included.
+        QCOMPARE(StructureDifferences(ExpectedBookStructure(), BookStructure(QSqlDatabase::database(c.name, false))),
+                 QStringList());
     }
     {
         PlainConnection c(fresh);

@@ -1,4 +1,6 @@
 #include "tests/testlib/Testlib.h"
+
+#include "data/Bookstructure.h"
 #include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Vesksettings.h"
@@ -19,15 +21,16 @@ namespace testlib {
 
 QStringList DumpBookTables(const QSqlDatabase& db)
 {
-    static const QStringList tables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                       QStringLiteral("员工信息"), QStringLiteral("用户")};
     QStringList rows;
-    for (const QString& table : tables) {
-        const QString key =
-            table == QStringLiteral("用户") ? QStringLiteral("用户名") : QStringLiteral("索引");
+    for (const QString& table : BookTables(db)) {
         QSqlQuery q(db);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)))
+        // Every column in turn orders the rows, so a table without a key dumps alike too.
+        const int columns = QSqlDatabase(db).record(table).count();
+        QStringList order;
+        for (int i = 1; i <= columns; ++i)
+            order << QString::number(i);
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order.join(QLatin1Char(',')))))
             qFatal("dump failed: %s", qPrintable(q.lastError().text()));
         const QSqlRecord record = q.record();
         while (q.next()) {

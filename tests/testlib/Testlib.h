@@ -16,8 +16,9 @@
 
 namespace testlib {
 
-// Every column of every row of the four tables of the books, in key order, as exact
-// text: for comparing books before and after a backup and restore.
+// Every column of every row of every table the books have (as their system tables
+// list them), in column order, as exact text: for comparing books before and after a
+// backup and restore.
 QStringList DumpBookTables(const QSqlDatabase& db);
 
 // Called before QApplication exists, then once it does.
