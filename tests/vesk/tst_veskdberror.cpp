@@ -34,6 +34,10 @@ private slots:
             << QStringLiteral("I/O error during \"open\" operation for file \"/x/a.fdb\" - "
                               "Error while trying to open file - Permission denied")
             << int(DatabaseFault::NoPermission);
+        QTest::newRow("sum too large")
+            << QStringLiteral("Integer overflow.  The result of an integer operation caused the most "
+                              "significant bit of the result to carry.")
+            << int(DatabaseFault::SumTooLarge);
         QTest::newRow("file read-only")
             << QStringLiteral("no permission for read-write access to database /x/a.fdb")
             << int(DatabaseFault::NoPermission);
