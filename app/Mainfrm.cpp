@@ -1,4 +1,5 @@
 #include "app/Mainfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
@@ -252,6 +253,7 @@ T主窗口::~T主窗口()
         try {
             用户模块->Logoff();
         } catch (...) {
+            qCWarning(lcVesk).noquote() << "logging off on the way out failed:" << vesk::CaughtText();
         }
     }
     destroyFrames();

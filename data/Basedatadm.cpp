@@ -1,4 +1,5 @@
 #include "data/Basedatadm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
@@ -163,7 +164,7 @@ void T基本数据模块::DeleteData()
         ErrorBox(e.Message(), vesk::MainWindow());
         return;
     } catch (...) {
-        ErrorBox(QStringLiteral("删除数据出错!"), vesk::MainWindow());
+        ErrorBox(vesk::WithCause(QStringLiteral("删除数据出错!")), vesk::MainWindow());
         return;
     }
     Relist(neighbours);

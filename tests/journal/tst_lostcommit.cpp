@@ -15,7 +15,7 @@ namespace {
 
 // Child mode: one entry through the real dialog, with commits failing or not; prints
 // every box it showed, one a line, and whether the dialog stayed open.
-int addThroughTheDialog(const QString& database, bool failCommits)
+int addThroughTheDialog(const QString& database, const QByteArray& fault)
 {
     TInstallSettings settings;
     settings.database = database;
@@ -31,10 +31,13 @@ int addThroughTheDialog(const QString& database, bool failCommits)
     dialog.PartnerIndex = u"3"_s;
     dialog.PartnerName = u"甲公司"_s;
     QTest::keyClicks(dialog.edt金额, u"25.5"_s);
-    if (failCommits)
+    if (fault == "fail")
         qputenv("VUZUR_FAIL_COMMIT", "1");
+    if (fault == "diskfull")
+        qputenv("VUZUR_DISK_FULL", "1");
     QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
     qunsetenv("VUZUR_FAIL_COMMIT");
+    qunsetenv("VUZUR_DISK_FULL");
     for (const QString& text : messages.Texts())
         std::printf("box\t%s\n", text.toUtf8().replace('\n', "\\n").constData());
     for (const QString& text : messages.notices)
@@ -52,7 +55,7 @@ struct ChildRun
     bool finished = false;
 };
 
-ChildRun runChild(const QString& database, bool failCommits)
+ChildRun runChild(const QString& database, const QString& fault)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,7 +64,7 @@ ChildRun runChild(const QString& database, bool failCommits)
     env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--add-through-dialog"_s, database, failCommits ? u"fail"_s : u"pass"_s});
+                {u"--add-through-dialog"_s, database, fault});
     ChildRun run;
     run.finished =
         child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
@@ -99,7 +102,7 @@ private slots:
         const QString path = dir.filePath(u"VEDOD.FDB"_s);
         testlib::CopyTemplateDatabase(path);
 
-        const ChildRun run = runChild(path, failCommits);
+        const ChildRun run = runChild(path, failCommits ? u"fail"_s : u"pass"_s);
 
         QVERIFY(run.finished);
         TInstallSettings settings;
@@ -109,7 +112,10 @@ private slots:
         QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s));
         QVERIFY(q.next());
         if (failCommits) {
-            QCOMPARE(run.boxes, QStringList{u"添加数据出错!"_s});
+            QCOMPARE(run.boxes.size(), 1);
+            // The box's own words, then why: the lost connection the commit reported.
+            QVERIFY2(run.boxes[0].startsWith(u"添加数据出错!\\n"_s), qPrintable(run.boxes[0]));
+            QVERIFY2(run.boxes[0].contains(u"与数据库的连接已经中断"_s), qPrintable(run.boxes[0]));
             QVERIFY(run.notices.isEmpty());
             QVERIFY(run.dialogOpen); // the input is still there to try again
             QCOMPARE(q.value(0).toInt(), 0);
@@ -120,6 +126,32 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 1);
         }
     }
+
+    // A full disk under the entry dialog: the box keeps its words and says why after them,
+    // in Chinese and in the engine's words; nothing is stored and the input stays.
+    void fullDiskIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"VEDOD.FDB"_s);
+        testlib::CopyTemplateDatabase(path);
+
+        const ChildRun run = runChild(path, u"diskfull"_s);
+
+        QVERIFY(run.finished);
+        QCOMPARE(run.boxes.size(), 1);
+        const QStringList lines = run.boxes[0].split(u"\\n"_s);
+        QCOMPARE(lines.value(0), u"添加数据出错!"_s);
+        QVERIFY2(lines.contains(u"磁盘已满。请腾出磁盘空间后再试。"_s), qPrintable(run.boxes[0]));
+        QVERIFY2(run.boxes[0].contains(u"No space left on device"_s), qPrintable(run.boxes[0]));
+        QVERIFY(run.notices.isEmpty());
+        QVERIFY(run.dialogOpen);
+        TInstallSettings settings;
+        settings.database = path;
+        T主数据模块 reopened(nullptr, settings);
+        QSqlQuery q(reopened.db数据库());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
 };
 
 int main(int argc, char** argv)
@@ -128,7 +160,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testlib::PrepareApplication();
     if (argc == 4 && QByteArray(argv[1]) == "--add-through-dialog")
-        return addThroughTheDialog(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "fail");
+        return addThroughTheDialog(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]));
     TestLostCommit tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -44,6 +44,19 @@ QStringList DumpBookTables(const QSqlDatabase& db)
     return rows;
 }
 
+QStringList Headlines(const QStringList& texts)
+{
+    QStringList lines;
+    for (const QString& text : texts)
+        lines << text.section(QLatin1Char('\n'), 0, 0);
+    return lines;
+}
+
+QString Cause(const QString& text)
+{
+    return text.section(QLatin1Char('\n'), 1);
+}
+
 void PrepareEnvironment()
 {
     // The user's settings of a test run never reach the real home folder.

@@ -139,6 +139,9 @@ bool OpensModal(const std::function<void()>& trigger);
 // Texts for length checks: count Chinese characters (2 GBK bytes each), count ASCII ones.
 QString Chinese(int count);
 QString Ascii(int count);
+// The first line of each text (a box's own words), and what follows it (the cause).
+QStringList Headlines(const QStringList& texts);
+QString Cause(const QString& text);
 // The message of the vesk::Exception that action raises; "" when it raises none.
 QString Raised(const std::function<void()>& action);
 
