@@ -1,8 +1,8 @@
 #include "app/Mainfrm.h"
-#include "vesk/Veskdiagnostics.h"
 
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
+#include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
 #include "audit/Changelogfam.h"
@@ -16,6 +16,7 @@
 #include "users/Loginfrm.h"
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Vesksettings.h"
 
@@ -141,6 +142,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息"), QString());
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
@@ -175,6 +177,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
+    help->addAction(act诊断信息);
     help->addAction(act关于);
 
     tlb工具栏 = new TGradientToolBar(this);
@@ -235,6 +238,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         brwsrl官方主页Execute();
     });
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(act诊断信息, &QAction::triggered, this, [this] {
+        GuardUserAction(this, [this] {
+            ExecModal(new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+        });
+    });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
     connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
     connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });

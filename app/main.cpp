@@ -1,6 +1,9 @@
 #include "app/Startup.h"
 
+#include "vesk/Veskdiagnostics.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 
 #ifdef VUZUR_TEST_HOOK
 #include "app/Mainfrm.h"
@@ -66,6 +69,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuzur"));
     PrepareApplication(app);
+    // A few MB at most, in the user's data folder (the test build's runs too).
+    vesk::StartDiagnosticsLog(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/diagnostics.log"));
 #ifdef VUZUR_TEST_HOOK
     reportReady();
     InstallTestHook(app);

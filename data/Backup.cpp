@@ -2,6 +2,7 @@
 
 #include "data/Bookstructure.h"
 #include "data/Schemaupgrade.h"
+#include "vesk/Veskdberror.h"
 
 #include <ibase.h>
 
@@ -527,6 +528,9 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
             removeIfThere(working);
         if (denied(e))
             throw vesk::Exception(QStringLiteral("备份失败。\n") + rightsMessage());
+        if (vesk::ClassifyDatabaseError(e.Message()) == vesk::DatabaseFault::DiskFull)
+            throw vesk::Exception(QStringLiteral("磁盘空间不足，备份没有完成。请腾出磁盘空间，或换一个备份文件夹后再试。\n") +
+                                  e.Message());
         const QString where =
             OnServer()
                 ? QStringLiteral(

@@ -11,7 +11,7 @@ DatabaseFault ClassifyDatabaseError(const QString& driverText)
     };
     // Checked from the most particular text to the most general one: a full disk and
     // a refused lock folder also come as I/O errors.
-    if (has("No space left on device") || has("Disk quota exceeded"))
+    if (has("No space left on device") || has("Disk quota exceeded") || has("free disk space exhausted"))
         return DatabaseFault::DiskFull;
     if (has("lock files directory") || has("operating system directive access failed"))
         return DatabaseFault::LockFolder;

@@ -2,12 +2,15 @@
 // - while VUZUR_FAIL_COMMIT is set, the client library's commit ends the transaction
 //   without storing it and reports the lost connection, as a server killed between
 //   statement and commit does;
-// - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk.
+// - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk;
+// - while VUZUR_FILES_DISK_FULL is set, plain writes to regular files (a backup's) do.
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <ibase.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,4 +48,16 @@ extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t of
         return -1;
     }
     return write(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write real_write = real<Write>("write");
+    struct stat about;
+    if (std::getenv("VUZUR_FILES_DISK_FULL") && fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real_write(fd, buffer, count);
 }
