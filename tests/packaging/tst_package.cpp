@@ -76,6 +76,8 @@ private slots:
     void lintianFindsNoError();
     void firstStartMakesTheUsersBooksAndShowsTheLogin();
     void firstStartBesideTheServersLockFolder();
+    void settingsAreAConffile();
+    void rootKeepsBooksOfItsOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -139,7 +141,8 @@ void TestPackage::shipsNoBooks()
     for (const QString& file : files)
         QVERIFY2(!file.endsWith(QLatin1String(".FDB"), Qt::CaseInsensitive), qPrintable(file));
     QVERIFY(std::all_of(files.begin(), files.end(), [](const QString& f) {
-        return f.startsWith(QLatin1String("opt/vuzur/")) || f.startsWith(QLatin1String("usr/share/"));
+        return f.startsWith(QLatin1String("opt/vuzur/")) || f.startsWith(QLatin1String("usr/share/")) ||
+               f == QLatin1String("etc/vuzur/Vuzur.ini");
     }));
 }
 
@@ -248,7 +251,8 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     const QStringList backups = files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
     QCOMPARE(backups.size(), 1);
     files.removeAll(backups.first());
-    QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini"),
+                                 QStringLiteral("diagnostics.log")}));
     QCOMPARE(OwnerBits(books + QStringLiteral("Vuzur.ini")), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(OwnerBits(books + QStringLiteral("Data/VEDOD.FDB")), QFile::ReadOwner | QFile::WriteOwner);
     // and the program folder is as it was.
@@ -312,6 +316,52 @@ void TestPackage::firstStartBesideTheServersLockFolder()
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/Vuzur/Data/VEDOD.FDB")));
     QCOMPARE(QDir(tmp + QStringLiteral("/firebird")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
+}
+
+void TestPackage::settingsAreAConffile()
+{
+    const Result conffiles = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), m_deb, QStringLiteral("conffiles")});
+    QCOMPARE(conffiles.code, 0);
+    QCOMPARE(conffiles.out.trimmed(), QStringLiteral("/etc/vuzur/Vuzur.ini"));
+    const QString system = m_root + QStringLiteral("/etc/vuzur/Vuzur.ini");
+    QVERIFY(QFileInfo(system).isFile());
+    QCOMPARE(QFileInfo(system).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
+             QFile::ReadOther);
+    const QFileInfo link(m_root + QLatin1Char('/') + Program + QStringLiteral("Vuzur.ini"));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.canonicalFilePath(), QFileInfo(system).canonicalFilePath());
+}
+
+void TestPackage::rootKeepsBooksOfItsOwn()
+{
+    // GIVEN the unpacked package, started by root as sudo would (root's own home)
+    if (::geteuid() != 0)
+        QSKIP("needs root");
+    const QString program = m_root + QLatin1Char('/') + Program;
+    if (!QFileInfo::exists(program + QStringLiteral("Vuzur_testhook")))
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Vuzur_testhook"),
+                            program + QStringLiteral("Vuzur_testhook")));
+    const QStringList shipped = FilesUnder(program);
+    const QString home = m_dir.filePath(QStringLiteral("roothome"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/lock")));
+    const QString log = m_dir.filePath(QStringLiteral("log3"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), home + QStringLiteral("/lock"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VUZUR_TEST_LOG"), log);
+
+    const Result started = Run(program + QStringLiteral("Vuzur_testhook"), {}, 120000, env);
+
+    // THEN the login shows on books in root's data folder; the program folder holds none
+    QVERIFY2(started.code == 0, qPrintable(started.out));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/Vuzur/Data/VEDOD.FDB")));
+    QCOMPARE(FilesUnder(program), shipped);
 }
 
 VUZUR_TEST_MAIN(TestPackage)
