@@ -648,7 +648,7 @@ TBackupService::TChecked TBackupService::checkRestored(const QString& database, 
                         refusal = QStringLiteral("备份中的帐簿缺少本程序的保护或结构不符，不能恢复：\n") +
                                   differences.join(QLatin1Char('\n'));
                 }
-                for (const QString& table : BookTables(db)) {
+                for (const QString& table : TablesIn(db)) {
                     QSqlQuery query(db);
                     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !query.next()) {
                         failure = QStringLiteral("表 %1 无法读取。%2").arg(table, query.lastError().text());

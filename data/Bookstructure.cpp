@@ -46,7 +46,7 @@ QString triggerKind(int type)
 
 } // namespace
 
-QStringList BookTables(const QSqlDatabase& db)
+QStringList TablesIn(const QSqlDatabase& db)
 {
     QStringList tables;
     QSqlQuery q = run(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
@@ -60,7 +60,7 @@ QStringList BookTables(const QSqlDatabase& db)
 QStringList BookStructure(const QSqlDatabase& db)
 {
     QStringList lines;
-    for (const QString& table : BookTables(db))
+    for (const QString& table : TablesIn(db))
         lines << QStringLiteral("表 %1").arg(table);
     {
         QSqlQuery q = run(

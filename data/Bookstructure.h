@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Every table of the books, by name. Raises vesk::Exception when it cannot be read.
-QStringList BookTables(const QSqlDatabase& db);
+QStringList TablesIn(const QSqlDatabase& db);
 // One readable line per element, sorted.
 QStringList BookStructure(const QSqlDatabase& db);
 // The structure of books made by this program's schema script, worked out once.

@@ -22,7 +22,7 @@ namespace testlib {
 QStringList DumpBookTables(const QSqlDatabase& db)
 {
     QStringList rows;
-    for (const QString& table : BookTables(db)) {
+    for (const QString& table : TablesIn(db)) {
         QSqlQuery q(db);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         // Every column in turn orders the rows, so a table without a key dumps alike too.
