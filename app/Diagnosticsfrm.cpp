@@ -26,7 +26,9 @@ QString DiagnosticsText(const TInstallSettings& settings, const QString& connect
     if (!connectionName.isEmpty() && QSqlDatabase::database(connectionName, false).isOpen()) {
         try {
             const TSchemaUpgrade upgrade(connectionName);
-            version = QStringLiteral("第%1版（本程序：第%2版）").arg(upgrade.DatabaseVersion()).arg(NewestSchemaVersion());
+            version = QStringLiteral("第%1版（本程序：第%2版）")
+                          .arg(upgrade.DatabaseVersion())
+                          .arg(NewestSchemaVersion());
         } catch (const vesk::Exception& e) {
             version = QStringLiteral("无法读取：") + e.Message();
         }
@@ -37,8 +39,9 @@ QString DiagnosticsText(const TInstallSettings& settings, const QString& connect
                        QStringLiteral("Qt 版本：") + QString::fromLatin1(qVersion()),
                        QStringLiteral("帐簿：") + books,
                        QStringLiteral("帐簿版本：") + version,
-                       QStringLiteral("锁文件夹：") +
-                           (lock.isEmpty() ? QStringLiteral("（数据库引擎的默认文件夹）") : QDir::toNativeSeparators(lock)),
+                       QStringLiteral("锁文件夹：") + (lock.isEmpty()
+                                                           ? QStringLiteral("（数据库引擎的默认文件夹）")
+                                                           : QDir::toNativeSeparators(lock)),
                        QStringLiteral("诊断日志：") +
                            (log.isEmpty() ? QStringLiteral("（未记录）") : QDir::toNativeSeparators(log))}
         .join(QLatin1Char('\n'));

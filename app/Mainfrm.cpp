@@ -16,8 +16,8 @@
 #include "users/Loginfrm.h"
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
-#include "vesk/Veskdiagnostics.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -240,7 +240,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
     connect(act诊断信息, &QAction::triggered, this, [this] {
         GuardUserAction(this, [this] {
-            ExecModal(new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+            ExecModal(
+                new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
         });
     });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });

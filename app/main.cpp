@@ -70,8 +70,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vuzur"));
     PrepareApplication(app);
     // A few MB at most, in the user's data folder (the test build's runs too).
-    vesk::StartDiagnosticsLog(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/diagnostics.log"));
+    vesk::StartDiagnosticsLog(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                              QStringLiteral("/diagnostics.log"));
 #ifdef VUZUR_TEST_HOOK
     reportReady();
     InstallTestHook(app);

@@ -25,7 +25,8 @@ int main(int argc, char** argv)
         QSqlQuery query(module.db数据库());
         const QString block = QStringLiteral(
             "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-            "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\") "
+            "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+            "\"款项用途\") "
             "VALUES (DATEADD(DAY, MOD(:i, 730), DATE '2023-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, "
             "MOD(:i, 2), '往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40)); i = i + 1; END END");
         if (!query.exec(block.arg(entries)))
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
         db.transaction();
         {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"收支类别\") VALUES (?, ?, '1')"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"收支类别\") VALUES (?, ?, '1')"));
             q.addBindValue(QDate(2024, 12, 1 + i % 28));
             q.addBindValue(QStringLiteral("12.50"));
             if (!q.exec())

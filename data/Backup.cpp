@@ -20,8 +20,8 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -529,8 +529,9 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
         if (denied(e))
             throw vesk::Exception(QStringLiteral("备份失败。\n") + rightsMessage());
         if (vesk::ClassifyDatabaseError(e.Message()) == vesk::DatabaseFault::DiskFull)
-            throw vesk::Exception(QStringLiteral("磁盘空间不足，备份没有完成。请腾出磁盘空间，或换一个备份文件夹后再试。\n") +
-                                  e.Message());
+            throw vesk::Exception(
+                QStringLiteral("磁盘空间不足，备份没有完成。请腾出磁盘空间，或换一个备份文件夹后再试。\n") +
+                e.Message());
         const QString where =
             OnServer()
                 ? QStringLiteral(
@@ -650,7 +651,8 @@ TBackupService::TChecked TBackupService::checkRestored(const QString& database, 
                 }
                 for (const QString& table : TablesIn(db)) {
                     QSqlQuery query(db);
-                    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !query.next()) {
+                    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) ||
+                        !query.next()) {
                         failure = QStringLiteral("表 %1 无法读取。%2").arg(table, query.lastError().text());
                         break;
                     }

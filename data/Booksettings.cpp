@@ -4,9 +4,9 @@
 #include "vesk/Veskdataset.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDriver>
 #include <ctime>
 #include <ibase.h>
 
@@ -175,8 +175,9 @@ public:
         input.sqlvar[0].sqllen = sizeof date;
         input.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&date);
         input.sqlvar[0].sqlind = &nullFlag;
-        if (isc_dsql_execute_immediate(m_status, &m_db, &m_transaction, static_cast<unsigned short>(text.size()),
-                                       text.constData(), SQL_DIALECT_V6, &input))
+        if (isc_dsql_execute_immediate(m_status, &m_db, &m_transaction,
+                                       static_cast<unsigned short>(text.size()), text.constData(),
+                                       SQL_DIALECT_V6, &input))
             fail();
     }
     void Commit()
@@ -213,14 +214,6 @@ void SaveClosedThrough(const QString& connectionName, const QDate& through, int 
                                        "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); END"),
                         through);
     transaction.Commit();
-}
-
-QString ClosedNetsStatement()
-{
-    return QStringLiteral(
-        "UPDATE \"帐套设置\" SET \"结账余额\" = CASE WHEN \"结账日期\" IS NULL THEN NULL ELSE "
-        "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
-        "WHERE \"日期\" <= \"帐套设置\".\"结账日期\") END WHERE \"编号\" = 1");
 }
 
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested)

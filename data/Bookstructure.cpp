@@ -78,8 +78,9 @@ QStringList BookStructure(const QSqlDatabase& db)
     }
     {
         QHash<QString, QStringList> segments;
-        QSqlQuery s = run(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                                             "RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
+        QSqlQuery s =
+            run(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM "
+                                   "RDB$INDEX_SEGMENTS ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
         while (s.next())
             segments[text(s, 0)] << text(s, 1);
         QSqlQuery q = run(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME), "
@@ -109,8 +110,9 @@ QStringList BookStructure(const QSqlDatabase& db)
                               q.value(4).toInt() ? QStringLiteral("停用") : QStringLiteral("启用"));
     }
     {
-        QSqlQuery q = run(db, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        QSqlQuery q =
+            run(db, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         while (q.next())
             lines << QStringLiteral("异常 %1：%2").arg(text(q, 0), text(q, 1));
     }

@@ -1,6 +1,6 @@
 #include "journal/Moneylogdm.h"
-#include "vesk/Veskdiagnostics.h"
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"

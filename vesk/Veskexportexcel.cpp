@@ -714,7 +714,8 @@ bool runsThisProgram(qint64 pid)
         return false;
     const QString target = exe.symLinkTarget();
     // Another user's process cannot be looked into: leave its file alone.
-    return target.isEmpty() || QFileInfo(target).fileName() == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return target.isEmpty() ||
+           QFileInfo(target).fileName() == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 #elif defined(Q_OS_UNIX)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 #else
@@ -736,8 +737,9 @@ void removeStaleTemporaries(const QString& folder)
         if (f.isSymLink())
             continue;
         const QRegularExpressionMatch match = owned.match(f.fileName());
-        const bool stale = match.hasMatch() ? !runsThisProgram(match.captured(1).toLongLong())
-                                            : older.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before;
+        const bool stale = match.hasMatch()
+                               ? !runsThisProgram(match.captured(1).toLongLong())
+                               : older.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before;
         if (stale)
             QFile::remove(f.absoluteFilePath());
     }

@@ -25,9 +25,11 @@ private slots:
         const QStringList lines = window.mem信息->toPlainText().split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("程序版本：") + AppNameVersion));
         QVERIFY(lines.contains(QStringLiteral("帐簿：") + db.Path()));
-        QVERIFY(lines.contains(QStringLiteral("帐簿版本：第%1版（本程序：第%1版）").arg(NewestSchemaVersion())));
+        QVERIFY(
+            lines.contains(QStringLiteral("帐簿版本：第%1版（本程序：第%1版）").arg(NewestSchemaVersion())));
         QVERIFY(lines.contains(QStringLiteral("锁文件夹：") + qEnvironmentVariable("FIREBIRD_LOCK")));
-        QVERIFY(lines.contains(QStringLiteral("诊断日志：") + dir.filePath(QStringLiteral("diagnostics.log"))));
+        QVERIFY(
+            lines.contains(QStringLiteral("诊断日志：") + dir.filePath(QStringLiteral("diagnostics.log"))));
         QApplication::clipboard()->clear();
         window.btn复制->click();
         QCOMPARE(QApplication::clipboard()->text(), window.mem信息->toPlainText());
@@ -39,7 +41,8 @@ private slots:
         settings.database = QStringLiteral("127.0.0.1/3051:/srv/books/VEDOD.FDB");
         T诊断信息窗口 window(nullptr, settings, QString());
         const QString text = window.mem信息->toPlainText();
-        QVERIFY2(text.contains(QStringLiteral("帐簿：127.0.0.1/3051:/srv/books/VEDOD.FDB")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("帐簿：127.0.0.1/3051:/srv/books/VEDOD.FDB")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("帐簿版本：（未打开）")), qPrintable(text));
     }
 };

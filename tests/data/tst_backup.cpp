@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 
 namespace {
 
@@ -125,7 +125,8 @@ void TestBackup::restoreBringsBackEveryRow()
     SaveClosedThrough(db.Module()->ConnectionName(), QDate(2026, 11, 30));
     const QStringList before = testlib::DumpBookTables(db.Module()->db数据库());
     for (const char* table : {"帐套设置|", "操作日志|", "资金流水账|", "往来单位|", "员工信息|", "用户|"})
-        QVERIFY2(!before.filter(QRegularExpression(QLatin1Char('^') + QString::fromUtf8(table))).isEmpty(), table);
+        QVERIFY2(!before.filter(QRegularExpression(QLatin1Char('^') + QString::fromUtf8(table))).isEmpty(),
+                 table);
     TBackupService service(db.Settings());
     const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     QVERIFY(QFileInfo(backup).size() > 0);
@@ -267,16 +268,18 @@ void TestBackup::booksItCannotKeepAreRefused_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("named"); // what the message names
-    QTest::newRow("newer version") << QStringLiteral("UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1")
-                                   << QStringLiteral("数据库的版本（第%1版）比本程序所能识别的（第%2版）新，本程序不能使用它。")
-                                          .arg(NewestSchemaVersion() + 1)
-                                          .arg(NewestSchemaVersion());
-    QTest::newRow("log's read-only trigger dropped")
-        << QStringLiteral("DROP TRIGGER \"操作日志_只读\"") << QStringLiteral("缺少或不同：触发器 操作日志_只读");
+    QTest::newRow("newer version")
+        << QStringLiteral("UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1")
+        << QStringLiteral("数据库的版本（第%1版）比本程序所能识别的（第%2版）新，本程序不能使用它。")
+               .arg(NewestSchemaVersion() + 1)
+               .arg(NewestSchemaVersion());
+    QTest::newRow("log's read-only trigger dropped") << QStringLiteral("DROP TRIGGER \"操作日志_只读\"")
+                                                     << QStringLiteral("缺少或不同：触发器 操作日志_只读");
     QTest::newRow("journal's log trigger inactive")
         << QStringLiteral("ALTER TRIGGER \"资金流水账_日志\" INACTIVE") << QStringLiteral("资金流水账_日志");
     QTest::newRow("close's trigger emptied")
-        << QStringLiteral("ALTER TRIGGER \"资金流水账_结账\" AS BEGIN END") << QStringLiteral("资金流水账_结账");
+        << QStringLiteral("ALTER TRIGGER \"资金流水账_结账\" AS BEGIN END")
+        << QStringLiteral("资金流水账_结账");
     QTest::newRow("settings' guard dropped")
         << QStringLiteral("DROP TRIGGER \"帐套设置_结账\"") << QStringLiteral("帐套设置_结账");
     QTest::newRow("index dropped") << QStringLiteral("DROP INDEX \"资金流水账_日期\"")
@@ -369,7 +372,8 @@ void TestBackup::swapNeverLeavesTheBooksMissing()
     {
         T主数据模块 reopened(nullptr, db.Settings());
         QSqlQuery q(reopened.db数据库());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), 1);
     }
     // and the swap, run again to its end, puts the restored books in their place
@@ -377,7 +381,8 @@ void TestBackup::swapNeverLeavesTheBooksMissing()
     QVERIFY(QFileInfo::exists(kept));
     T主数据模块 restored(nullptr, db.Settings());
     QSqlQuery q(restored.db数据库());
-    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) && q.next());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) &&
+            q.next());
     QCOMPARE(q.value(0).toInt(), 0);
 }
 
@@ -386,9 +391,10 @@ void TestBackup::killedRestoreIsClearedAtTheNextStart()
     testlib::TestDatabase db;
     const QString folder = QFileInfo(db.Path()).absolutePath();
     // An old one and one of a minute ago: whatever their age, no other run owns them.
-    for (const QString& name : {QStringLiteral("VEDOD-恢复中-20200101-000000.FDB"),
-                                QStringLiteral("VEDOD-恢复中-%1.FDB")
-                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))})
+    for (const QString& name :
+         {QStringLiteral("VEDOD-恢复中-20200101-000000.FDB"),
+          QStringLiteral("VEDOD-恢复中-%1.FDB")
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))})
         writeFile(folder + QLatin1Char('/') + name, "left by a killed restore");
     writeFile(folder + QStringLiteral("/VEDOD-恢复前-20200101-000000.FDB"), "kept books");
     TBackupService(db.Settings()).RemoveRestoreLeftovers();

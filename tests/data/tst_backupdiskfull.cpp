@@ -41,11 +41,13 @@ private slots:
         testlib::CopyTemplateDatabase(path);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() + QStringLiteral("/libfaultshim.so"));
+        env.insert(QStringLiteral("LD_PRELOAD"),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/libfaultshim.so"));
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--back-up-on-a-full-disk"), path});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--back-up-on-a-full-disk"), path});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         const QString said = QString::fromUtf8(child.readAllStandardOutput()).trimmed();

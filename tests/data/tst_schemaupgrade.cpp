@@ -1,5 +1,5 @@
-#include "data/Schemaupgrade.h"
 #include "data/Bookstructure.h"
+#include "data/Schemaupgrade.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
@@ -234,7 +234,8 @@ void TestSchemaUpgrade::upgradeReachesTheCreationScript()
         PlainConnection c(m_path);
         upgraded = metadata(c);
         // What a restore checks is what the upgrade makes, trigger bodies included.
-        QCOMPARE(StructureDifferences(ExpectedBookStructure(), BookStructure(QSqlDatabase::database(c.name, false))),
+        QCOMPARE(StructureDifferences(ExpectedBookStructure(),
+                                      BookStructure(QSqlDatabase::database(c.name, false))),
                  QStringList());
     }
     {

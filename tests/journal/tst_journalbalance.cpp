@@ -69,7 +69,8 @@ private slots:
             QCOMPARE(m->ds数据->RecordCount(), entries);
             QCOMPARE(CentsText(m->BookTotals().income), QStringLiteral("92229999999999907.77"));
         } else {
-            QVERIFY2(failure.contains(QStringLiteral("金额的合计超出了本软件能计算的范围")), qPrintable(failure));
+            QVERIFY2(failure.contains(QStringLiteral("金额的合计超出了本软件能计算的范围")),
+                     qPrintable(failure));
         }
     }
 

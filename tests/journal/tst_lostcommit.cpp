@@ -63,8 +63,7 @@ ChildRun runChild(const QString& database, const QString& fault)
     // A sanitized build wants its runtime first in the list; the shim comes first here.
     env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--add-through-dialog"_s, database, fault});
+    child.start(QCoreApplication::applicationFilePath(), {u"--add-through-dialog"_s, database, fault});
     ChildRun run;
     run.finished =
         child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;

@@ -120,17 +120,16 @@ private slots:
         QTest::newRow("both at once")
             << u"UPDATE \"帐套设置\" SET \"结账日期\" = '2009-04-30', \"结账余额\" = 10"_s << refused;
         QTest::newRow("delete the row") << u"DELETE FROM \"帐套设置\""_s << refused;
-        QTest::newRow("opening balance") << u"UPDATE \"帐套设置\" SET \"期初余额\" = 5.5"_s
-                                         << u"修改|期初余额=0.00\n|期初余额=5.50\n"_s;
+        QTest::newRow("opening balance")
+            << u"UPDATE \"帐套设置\" SET \"期初余额\" = 5.5"_s << u"修改|期初余额=0.00\n|期初余额=5.50\n"_s;
         QTest::newRow("first day") << u"UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01'"_s
                                    << u"修改|建账日期\n|建账日期=2009-01-01\n"_s;
         QTest::newRow("version") << u"UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1"_s << u"修改|版本="_s;
         // Even a client that mimics the close gets the nets the entries add up to.
-        QTest::newRow("mimicked close")
-            << u"EXECUTE BLOCK AS DECLARE x INTEGER; BEGIN "
-               "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
-               "UPDATE \"帐套设置\" SET \"结账余额\" = 999; END"_s
-            << u"-"_s;
+        QTest::newRow("mimicked close") << u"EXECUTE BLOCK AS DECLARE x INTEGER; BEGIN "
+                                           "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
+                                           "UPDATE \"帐套设置\" SET \"结账余额\" = 999; END"_s
+                                        << u"-"_s;
     }
     void settingsChangedOnlyByTheirActions()
     {
@@ -140,7 +139,9 @@ private slots:
         addEntry(*db, u"2009-04-05"_s, 1, u"3"_s);
         closeThrough(QDate(2009, 3, 31));
         const auto settings = [this] {
-            return db->Scalar(u"SELECT \"结账日期\" || '|' || CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s)
+            return db
+                ->Scalar(
+                    u"SELECT \"结账日期\" || '|' || CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s)
                 .toString();
         };
         QCOMPARE(settings(), u"2009-03-31|12.50"_s);
@@ -159,10 +160,11 @@ private slots:
         if (logged == u"-"_s)
             return;
         QCOMPARE(db->Count(u"操作日志"_s), logs + 1);
-        const QString last = db->Scalar(u"SELECT \"操作\" || '|' || COALESCE(\"旧值\", '') || '|' || "
-                                        "COALESCE(\"新值\", '') FROM \"操作日志\" WHERE \"表名\" = '帐套设置' "
-                                        "ORDER BY \"索引\" DESC ROWS 1"_s)
-                                 .toString();
+        const QString last =
+            db->Scalar(u"SELECT \"操作\" || '|' || COALESCE(\"旧值\", '') || '|' || "
+                       "COALESCE(\"新值\", '') FROM \"操作日志\" WHERE \"表名\" = '帐套设置' "
+                       "ORDER BY \"索引\" DESC ROWS 1"_s)
+                .toString();
         QVERIFY2(last.startsWith(logged), qPrintable(last));
     }
 

@@ -248,7 +248,8 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
     QStringList files = FilesUnder(books);
     // The day's automatic backup, taken on the way down, sits beside the books.
-    const QStringList backups = files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
+    const QStringList backups =
+        files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
     QCOMPARE(backups.size(), 1);
     files.removeAll(backups.first());
     QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini"),
@@ -285,14 +286,17 @@ void TestPackage::firstStartBesideTheServersLockFolder()
     QVERIFY(QDir().mkpath(tmp + QStringLiteral("/firebird")) && QDir().mkpath(home) && QDir().mkpath(inside));
     QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
     QCOMPARE(::chmod(QFile::encodeName(tmp + QStringLiteral("/firebird")).constData(), 0770), 0);
-    QCOMPARE(::chown(QFile::encodeName(tmp + QStringLiteral("/firebird")).constData(), serverUser, serverGroup), 0);
+    QCOMPARE(
+        ::chown(QFile::encodeName(tmp + QStringLiteral("/firebird")).constData(), serverUser, serverGroup),
+        0);
     QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     const QString log = m_dir.filePath(QStringLiteral("log2"));
     QFile(log).open(QIODevice::WriteOnly);
     QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "FIREBIRD_LOCK", "TMPDIR"})
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "FIREBIRD_LOCK", "TMPDIR"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VUZUR_TEST_LOG"), log);
@@ -302,10 +306,9 @@ void TestPackage::firstStartBesideTheServersLockFolder()
         QStringLiteral("unshare"),
         {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
          QStringLiteral("mount --bind \"$1\" \"$2\" && mount --rbind \"$3\" /tmp && shift 3 && exec \"$@\""),
-         QStringLiteral("sh"), m_dir.path(), inside, tmp,
-         QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-         QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"), QStringLiteral("--"),
-         program + QStringLiteral("Vuzur_testhook")},
+         QStringLiteral("sh"), m_dir.path(), inside, tmp, QStringLiteral("setpriv"),
+         QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+         QStringLiteral("--clear-groups"), QStringLiteral("--"), program + QStringLiteral("Vuzur_testhook")},
         120000, env);
 
     // THEN the login shows on books made at this start, and the server's folder is as it was
@@ -320,7 +323,8 @@ void TestPackage::firstStartBesideTheServersLockFolder()
 
 void TestPackage::settingsAreAConffile()
 {
-    const Result conffiles = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), m_deb, QStringLiteral("conffiles")});
+    const Result conffiles =
+        Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), m_deb, QStringLiteral("conffiles")});
     QCOMPARE(conffiles.code, 0);
     QCOMPARE(conffiles.out.trimmed(), QStringLiteral("/etc/vuzur/Vuzur.ini"));
     const QString system = m_root + QStringLiteral("/etc/vuzur/Vuzur.ini");

@@ -54,8 +54,8 @@ private:
 
 QString insertOn(const QString& day, const QString& income)
 {
-    return uR"(INSERT INTO "资金流水账" ("日期", "收入", "支出", "收支类别") VALUES ('%1', %2, 0, '1'))"_s.arg(
-        day, income);
+    return uR"(INSERT INTO "资金流水账" ("日期", "收入", "支出", "收支类别") VALUES ('%1', %2, 0, '1'))"_s
+        .arg(day, income);
 }
 
 } // namespace
@@ -72,11 +72,15 @@ class TestCloseWriters : public QObject
     TInstallSettings settings() const { return local ? local->Settings() : shared->Settings(); }
     QVariant scalar(const QString& sql) const { return local ? local->Scalar(sql) : shared->Scalar(sql); }
     void exec(const QString& sql) const { local ? local->Exec(sql) : shared->Exec(sql); }
-    QString nets() const { return scalar(u"SELECT CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s).toString(); }
+    QString nets() const
+    {
+        return scalar(u"SELECT CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s).toString();
+    }
     QString sumThrough(const QString& day) const
     {
-        return scalar(uR"(SELECT CAST(SUM("收入" - "支出") AS VARCHAR(32)) FROM "资金流水账" WHERE "日期" <= '%1')"_s
-                          .arg(day))
+        return scalar(
+                   uR"(SELECT CAST(SUM("收入" - "支出") AS VARCHAR(32)) FROM "资金流水账" WHERE "日期" <= '%1')"_s
+                       .arg(day))
             .toString();
     }
 
@@ -121,9 +125,10 @@ private slots:
         other.Begin();
         QCOMPARE(other.Exec(insertOn(u"2009-03-20"_s, u"538.5"_s)), QString());
 
-        const QString refused = testlib::Raised(
-            [&] { SaveClosedThrough(module()->ConnectionName(), QDate(2009, 3, 31), 1); });
-        QVERIFY2(refused.startsWith(u"其他用户正在添加或修改帐目，暂时不能结账，请稍后再试。\n"_s), qPrintable(refused));
+        const QString refused =
+            testlib::Raised([&] { SaveClosedThrough(module()->ConnectionName(), QDate(2009, 3, 31), 1); });
+        QVERIFY2(refused.startsWith(u"其他用户正在添加或修改帐目，暂时不能结账，请稍后再试。\n"_s),
+                 qPrintable(refused));
         QVERIFY(refused.size() > 30); // the engine's reason follows
         QVERIFY(scalar(u"SELECT \"结账日期\" FROM \"帐套设置\""_s).isNull());
 
@@ -145,7 +150,8 @@ private slots:
             bool ok = false;
             {
                 PlainClient other(s, u"writer"_s);
-                ok = other.Db().transaction() && other.Exec(insertOn(u"2009-03-20"_s, u"4063.25"_s)).isEmpty();
+                ok =
+                    other.Db().transaction() && other.Exec(insertOn(u"2009-03-20"_s, u"4063.25"_s)).isEmpty();
                 inserted.set_value();
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 ok = ok && other.Commit();
@@ -172,9 +178,11 @@ private slots:
             QTest::addRow("%s: add", at) << onServer << insertOn(u"2009-03-20"_s, u"538.5"_s);
             QTest::addRow("%s: change", at)
                 << onServer << uR"(UPDATE "资金流水账" SET "收入" = 1 WHERE "日期" = '2009-03-02')"_s;
-            QTest::addRow("%s: delete", at) << onServer << uR"(DELETE FROM "资金流水账" WHERE "日期" = '2009-03-02')"_s;
+            QTest::addRow("%s: delete", at)
+                << onServer << uR"(DELETE FROM "资金流水账" WHERE "日期" = '2009-03-02')"_s;
             QTest::addRow("%s: move in", at)
-                << onServer << uR"(UPDATE "资金流水账" SET "日期" = '2009-03-31' WHERE "日期" = '2009-04-02')"_s;
+                << onServer
+                << uR"(UPDATE "资金流水账" SET "日期" = '2009-03-31' WHERE "日期" = '2009-04-02')"_s;
         }
     }
     void aWriterOlderThanTheCloseCannotEnterTheMonth()

@@ -30,7 +30,8 @@ QStringList DumpBookTables(const QSqlDatabase& db)
         QStringList order;
         for (int i = 1; i <= columns; ++i)
             order << QString::number(i);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order.join(QLatin1Char(',')))))
+        if (!q.exec(
+                QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order.join(QLatin1Char(',')))))
             qFatal("dump failed: %s", qPrintable(q.lastError().text()));
         const QSqlRecord record = q.record();
         while (q.next()) {

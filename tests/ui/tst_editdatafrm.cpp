@@ -112,7 +112,8 @@ private slots:
         dialog.edt姓名->setText(u"!"_s);
         dialog.btn确定->click();
         QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"未知的数据异常!"_s});
-        QVERIFY2(testlib::Cause(messages.Last()).contains(u"not a message-carrying error"_s), qPrintable(messages.Last()));
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"not a message-carrying error"_s),
+                 qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 0);
     }

@@ -34,7 +34,8 @@ private slots:
         ErrorBox(QStringLiteral("添加数据出错!\n磁盘已满。"), nullptr);
         qCWarning(lcTestLibrary) << "a cause of its own";
         const QString text = read(file);
-        QVERIFY2(text.contains(QStringLiteral("vuzur.vesk: error box: 添加数据出错! | 磁盘已满。")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("vuzur.vesk: error box: 添加数据出错! | 磁盘已满。")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("vuzur.testlibrary: a cause of its own")), qPrintable(text));
         QCOMPARE(vesk::DiagnosticsLogFile(), file);
     }
@@ -60,8 +61,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("said");
         QTest::newRow("ours") << 0 << QStringLiteral("添加数据出错!\n磁盘已满。");
-        QTest::newRow("a library's") << 1 << QStringLiteral("添加数据出错!\n发生了意外的错误，这次操作没有完成。\nbad_alloc");
-        QTest::newRow("anything") << 2 << QStringLiteral("添加数据出错!\n发生了意外的错误，这次操作没有完成。");
+        QTest::newRow("a library's") << 1
+                                     << QStringLiteral(
+                                            "添加数据出错!\n发生了意外的错误，这次操作没有完成。\nbad_alloc");
+        QTest::newRow("anything") << 2
+                                  << QStringLiteral("添加数据出错!\n发生了意外的错误，这次操作没有完成。");
         QTest::newRow("ours, silent") << 3 << QStringLiteral("添加数据出错!");
     }
     void caughtTextKeepsTheCause()
