@@ -13,7 +13,7 @@
 TBookSettings ReadBookSettings(const QString& connectionName)
 {
     TBookSettings settings;
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\" "
                                "FROM \"帐套设置\" WHERE \"编号\" = 1")))
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取帐套设置。"));
@@ -38,7 +38,7 @@ struct TStatement
 void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values,
                     const QList<TStatement>& before = {})
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    QSqlDatabase db = vesk::Database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);

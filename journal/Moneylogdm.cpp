@@ -322,7 +322,7 @@ const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE 
 // The balance before from as the database computes it for the listing, in cents.
 qint64 readBalanceBefore(const QString& connectionName, const QString& from, const QString& failed)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
                                        "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
                                        "SUSPEND; END")

@@ -53,6 +53,13 @@ bool TEditDataForm::TryWriteFields()
 {
     try {
         WriteFields();
+    } catch (const TNotSaved& e) {
+        ErrorBox(e.Message(), this);
+        return false;
+    } catch (const TConnectionLost&) {
+        // A check that reads the books (a closed month) lost the server: nothing was sent.
+        ErrorBox(TNotSaved().Message(), this);
+        return false;
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), this);
         return false;
@@ -93,6 +100,8 @@ bool TEditDataForm::PostUpdate()
         return false;
     }
     Notice(QStringLiteral("更新数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 
@@ -110,6 +119,8 @@ bool TEditDataForm::PostInsert()
         return false;
     }
     Notice(QStringLiteral("添加数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 
