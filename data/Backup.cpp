@@ -2,6 +2,7 @@
 
 #include "data/Bookstructure.h"
 #include "data/Schemaupgrade.h"
+#include "vesk/Veskdataset.h"
 #include "vesk/Veskdberror.h"
 
 #include <ibase.h>
@@ -557,7 +558,7 @@ QString TBackupService::BackupNow(const TInstallSettings& settings, TKind kind,
                                   const TBackupProgress& progress)
 {
     TBackupService service(settings);
-    const QString written = service.Backup(service.DefaultFileName(kind), progress);
+    QString written = service.Backup(service.DefaultFileName(kind), progress);
     if (kind == TKind::Automatic)
         service.Rotate();
     return written;
@@ -746,7 +747,7 @@ QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const 
     if (OnServer())
         return completeOnServer(prepared, when);
     const QFileInfo current(m_target.path);
-    const QString kept =
+    QString kept =
         current.absolutePath() + QStringLiteral("/VEDOD-恢复前-%1.FDB").arg(when.toString(stampFormat));
     if (QFileInfo::exists(kept))
         throw vesk::Exception(QStringLiteral("文件 %1 已存在，请稍后再试。").arg(kept));
@@ -780,7 +781,7 @@ QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const
     const int seats = Attachments();
     if (seats > 0)
         throw vesk::Exception(SeatsMessage(seats));
-    const QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
+    QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
     try {
         Backup(kept);
     } catch (const vesk::Exception& e) {
@@ -835,7 +836,7 @@ QDateTime TBackupService::BackupTime(const QString& backupFile)
     static const QRegularExpression stamp(QStringLiteral("(\\d{8}-\\d{6})\\.fbk$"));
     const QRegularExpressionMatch m = stamp.match(backupFile);
     if (m.hasMatch()) {
-        const QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
+        QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
         if (t.isValid())
             return t;
     }
@@ -904,7 +905,7 @@ QString TBackupService::TakeAutomaticFailure()
 {
     QSettings state(stateFile(), QSettings::IniFormat);
     const QString key = stateGroup() + QStringLiteral("/Failure");
-    const QString failure = state.value(key).toString();
+    QString failure = state.value(key).toString();
     if (!failure.isEmpty()) {
         state.remove(key);
         state.sync();
@@ -915,4 +916,21 @@ QString TBackupService::TakeAutomaticFailure()
 void TBackupService::SetStateFile(const QString& fileName)
 {
     stateFileName() = fileName;
+}
+
+qlonglong BookRows(const QString& connectionName)
+{
+    QStringList counts;
+    const QSqlDatabase db = vesk::Database(connectionName);
+    try {
+        for (const QString& table : TablesIn(db))
+            counts << QStringLiteral("(SELECT COUNT(*) FROM \"%1\")").arg(table);
+    } catch (const vesk::Exception&) {
+        return 0; // only the progress bar's guess
+    }
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(counts.join(QStringLiteral(" + ")))) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
 }

@@ -4,8 +4,8 @@
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
-#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -5,6 +5,7 @@
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
@@ -55,12 +56,22 @@ class TestMonthClose : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
 
     void closeThrough(const QDate& day) { SaveClosedThrough(db->Module()->ConnectionName(), day); }
 
 private slots:
-    void init() { db = std::make_unique<testlib::TestDatabase>(); }
-    void cleanup() { db.reset(); }
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
+    }
+
+    void cleanup()
+    {
+        clerk.reset();
+        db.reset();
+    }
 
     void databaseRefusesClosedDays_data()
     {
@@ -195,7 +206,7 @@ private slots:
         journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(&journal);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         dialog.show();
         dialog.dtp日期->setDate(entered);
         dialog.PartnerIndex = u"1"_s;
