@@ -93,13 +93,72 @@ const QVector<TSchemaStep>& SchemaSteps()
         // starts from them rather than summing the whole closed book again.
         {11, {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"结账余额\" NUMERIC(18,2)")}},
         {12, {closedNets}},
+        // Only the close moves the closed day and its nets, which the database works out
+        // itself; every change of the settings is logged. The journal's check is made
+        // again after the row is written, against the closed day as last committed, so a
+        // writer that waited out a close cannot slip into the month it closed. Once a
+        // transaction has written to the journal no close can end before it does, so
+        // the day read for its first row holds for all its rows.
+        {13,
+         {QStringLiteral("CREATE EXCEPTION \"结账设置不可修改\" "
+                         "'结账日期和结账余额只能由结账和反结账修改，帐套设置不能删除。'")}},
+        {14,
+         {QStringLiteral(
+              "CREATE TRIGGER \"帐套设置_结账\" FOR \"帐套设置\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+              "POSITION 0 AS BEGIN IF (DELETING) THEN EXCEPTION \"结账设置不可修改\"; IF (INSERTING) THEN "
+              "BEGIN IF (NEW.\"结账日期\" IS NOT NULL OR NEW.\"结账余额\" IS NOT NULL) THEN EXCEPTION "
+              "\"结账设置不可修改\"; END ELSE IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\" OR "
+              "NEW.\"结账余额\" IS DISTINCT FROM OLD.\"结账余额\") THEN BEGIN IF "
+              "(RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS DISTINCT FROM '1') THEN EXCEPTION "
+              "\"结账设置不可修改\"; NEW.\"结账余额\" = CASE WHEN NEW.\"结账日期\" IS NULL THEN NULL ELSE "
+              "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
+              "WHERE \"日期\" <= NEW.\"结账日期\") END; END END"),
+          QStringLiteral(
+              "CREATE TRIGGER \"帐套设置_日志\" FOR \"帐套设置\" ACTIVE AFTER INSERT OR UPDATE POSITION 100 "
+              "AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = "
+              "'修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || "
+              "CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' "
+              "|| CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || "
+              "COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n "
+              "= n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || "
+              "ASCII_CHAR(10); END ELSE BEGIN IF (OLD.\"版本\" IS DISTINCT FROM NEW.\"版本\") THEN BEGIN o = "
+              "o || '版本' || COALESCE('=' || CAST(OLD.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = "
+              "n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END "
+              "IF (OLD.\"建账日期\" IS DISTINCT FROM NEW.\"建账日期\") THEN BEGIN o = o || '建账日期' || "
+              "COALESCE('=' || CAST(OLD.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"期初余额\" IS DISTINCT FROM NEW.\"期初余额\") THEN BEGIN o = o || '期初余额' || "
+              "COALESCE('=' || CAST(OLD.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN BEGIN o = o || '结账日期' || "
+              "COALESCE('=' || CAST(OLD.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"结账余额\" IS DISTINCT FROM NEW.\"结账余额\") THEN BEGIN o = o || '结账余额' || "
+              "COALESCE('=' || CAST(OLD.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < "
+              "OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM "
+              "NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO \"操作日志\" "
+              "(\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '帐套设置', '1', NULLIF(:o, "
+              "''), NULLIF(:n, '')); END"),
+          QStringLiteral(
+              "CREATE TRIGGER \"资金流水账_结账复核\" FOR \"资金流水账\" ACTIVE AFTER INSERT OR UPDATE OR "
+              "DELETE POSITION 0 AS DECLARE \"至\" DATE; DECLARE c VARCHAR(10); BEGIN c = "
+              "RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH'); IF (c IS NULL) THEN BEGIN IN "
+              "AUTONOMOUS TRANSACTION DO SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO "
+              ":\"至\"; c = COALESCE(CAST(\"至\" AS VARCHAR(10)), '-'); RDB$SET_CONTEXT('USER_TRANSACTION', "
+              "'VUZUR_CLOSED_THROUGH', c); END \"至\" = CASE WHEN c = '-' THEN NULL ELSE CAST(c AS DATE) "
+              "END; IF (\"至\" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= "
+              "\"至\") THEN EXCEPTION \"已结账\"; IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") "
+              "THEN EXCEPTION \"已结账\"; END END")}},
         // The database login beside the program's user: a seat that names another
         // user for its session is still seen as itself.
-        {13, {QStringLiteral("ALTER TABLE \"操作日志\" ADD \"数据库用户\" VARCHAR(63)")}},
-        {14, {QStringLiteral("CREATE EXCEPTION \"日志事件无效\" '这项记录只能由数据库写入操作日志。'")}},
+        {15, {QStringLiteral("ALTER TABLE \"操作日志\" ADD \"数据库用户\" VARCHAR(63)")}},
+        {16, {QStringLiteral("CREATE EXCEPTION \"日志事件无效\" '这项记录只能由数据库写入操作日志。'")}},
         // What no seat may write itself goes through procedures that hold the rights:
         // the program's own events, the month close and the opening balance.
-        {15,
+        {17,
          {QStringLiteral(
               "CREATE OR ALTER TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION 0 AS "
               "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
@@ -113,18 +172,11 @@ const QVector<TSchemaStep>& SchemaSteps()
               "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"新值\") "
               "VALUES ('', CURRENT_TIMESTAMP, :\"操作\", :\"表名\", :\"行索引\", :\"新值\"); END"),
           QStringLiteral(
-              "CREATE PROCEDURE \"结账\" (\"至\" DATE) AS DECLARE \"原\" DATE; BEGIN "
-              "SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"原\"; "
-              "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; "
-              "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"旧值\", "
-              "\"新值\") VALUES ('', CURRENT_TIMESTAMP, "
-              "TRIM(IIF(:\"至\" IS NULL OR :\"至\" < :\"原\", '反结账', '结账')), '帐套设置', '1', "
-              "'结账日期' || COALESCE('=' || CAST(:\"原\" AS VARCHAR(10)), '') || ASCII_CHAR(10), "
-              "'结账日期' || COALESCE('=' || CAST(:\"至\" AS VARCHAR(10)), '') || ASCII_CHAR(10)); "
+              "CREATE PROCEDURE \"结账\" (\"至\" DATE) AS DECLARE x INTEGER; BEGIN "
+              "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
               "UPDATE \"帐套设置\" SET \"结账日期\" = :\"至\" WHERE \"编号\" = 1; "
-              "UPDATE \"帐套设置\" SET \"结账余额\" = CASE WHEN \"结账日期\" IS NULL THEN NULL ELSE "
-              "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
-              "WHERE \"日期\" <= \"帐套设置\".\"结账日期\") END WHERE \"编号\" = 1; END"),
+              "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); "
+              "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END"),
           QStringLiteral(
               "CREATE PROCEDURE \"期初设置\" (\"建账日期\" DATE, \"期初余额\" NUMERIC(18,2)) AS BEGIN "
               "UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" "
@@ -132,7 +184,7 @@ const QVector<TSchemaStep>& SchemaSteps()
               "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END")}},
         // The rights of the seats' logins (data/Seatrights.cpp grants them after the
         // upgrade).
-        {16,
+        {18,
          {QStringLiteral("CREATE ROLE VUZUR_SEAT"), QStringLiteral("CREATE ROLE VUZUR_ADMIN")}},
     };
     return steps;

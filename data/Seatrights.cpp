@@ -48,14 +48,20 @@ QList<TGrant> grants()
                    {QStringLiteral("TRIGGER \"资金流水账_结账\"")}}
          << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志不可修改\""),
                    {QStringLiteral("TRIGGER \"操作日志_只读\"")}}
-         << TGrant{QStringLiteral("INSERT"), log,
-                   {QStringLiteral("PROCEDURE \"记录事件\""), QStringLiteral("PROCEDURE \"结账\"")}}
+         << TGrant{QStringLiteral("INSERT"), log, {QStringLiteral("PROCEDURE \"记录事件\"")}}
          << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志事件无效\""),
                    {QStringLiteral("PROCEDURE \"记录事件\""), QStringLiteral("PROCEDURE \"结账\""),
                     QStringLiteral("PROCEDURE \"期初设置\"")}}
          << TGrant{QStringLiteral("SELECT, UPDATE"), settings,
                    {QStringLiteral("PROCEDURE \"结账\""), QStringLiteral("PROCEDURE \"期初设置\"")}}
-         << TGrant{QStringLiteral("SELECT"), journal, {QStringLiteral("PROCEDURE \"结账\"")}};
+         // The settings' own triggers: only the close moves the closed day, they work out
+         // its nets and log every change; the journal's second look at the closed day.
+         << TGrant{QStringLiteral("INSERT"), log, {QStringLiteral("TRIGGER \"帐套设置_日志\"")}}
+         << TGrant{QStringLiteral("SELECT"), journal, {QStringLiteral("TRIGGER \"帐套设置_结账\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"结账设置不可修改\""),
+                   {QStringLiteral("TRIGGER \"帐套设置_结账\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"已结账\""),
+                   {QStringLiteral("TRIGGER \"资金流水账_结账复核\"")}};
     return list;
 }
 

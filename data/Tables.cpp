@@ -73,7 +73,7 @@ const QList<TTable>& BookTables()
           {QStringLiteral("期初余额"), QStringLiteral("NUMERIC(18,2) NOT NULL"), 2},
           {QStringLiteral("结账日期"), QStringLiteral("DATE"), 2},
           {QStringLiteral("结账余额"), QStringLiteral("NUMERIC(18,2)"), 11}},
-         TLogged::ByProgram, // the month close (data/Booksettings.cpp)
+         TLogged::ByOwnTrigger, // every change, the close's as 结账/反结账 (data/schema.sql)
          false},
         {QStringLiteral("操作日志"),
          QStringLiteral("索引"),
@@ -86,7 +86,7 @@ const QList<TTable>& BookTables()
           {QStringLiteral("旧值"), QStringLiteral("VARCHAR(4000)"), 9},
           {QStringLiteral("新值"), QStringLiteral("VARCHAR(4000)"), 9},
           // The database login the change came through, which a seat cannot choose.
-          {QStringLiteral("数据库用户"), QStringLiteral("VARCHAR(63)"), 13}},
+          {QStringLiteral("数据库用户"), QStringLiteral("VARCHAR(63)"), 15}},
          TLogged::No,
          false},
     };

@@ -1,4 +1,5 @@
 #include "journal/Moneylogeditfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -275,6 +276,7 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
         lost = true;
     } catch (...) {
         read = false;
+        qCWarning(lcVesk).noquote() << "the employees' names could not be read:" << vesk::CaughtText();
     }
     cbb经手人->clear();
     if (read)
