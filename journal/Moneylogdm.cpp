@@ -155,47 +155,64 @@ void T资金流水帐模块::Set收支类别(int category)
     vesksql数据->SetFieldData(JournalColumns[jc收支类别], QString::number(category), QString());
 }
 
+int T资金流水帐模块::TextLimit(TJournalColumn column)
+{
+    switch (column) {
+    case jc往来单位:
+    case jc备注:
+        return 64;
+    case jc款项用途:
+    case jc收据编号:
+    case jc款项类别:
+    case jc收据凭证:
+    // 32 bytes, although the column holds more: handlers' names have always been held to it.
+    case jc经手人:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 void T资金流水帐模块::Set往来单位(const QString& value)
 {
     CheckRequired(value, JournalCaptions[jc往来单位]);
-    CheckLength(value, JournalCaptions[jc往来单位], 64);
+    CheckLength(value, JournalCaptions[jc往来单位], TextLimit(jc往来单位));
     vesksql数据->SetFieldData(JournalColumns[jc往来单位], value, QString());
 }
 
 void T资金流水帐模块::Set款项用途(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc款项用途], 32);
+    CheckLength(value, JournalCaptions[jc款项用途], TextLimit(jc款项用途));
     vesksql数据->SetFieldData(JournalColumns[jc款项用途], value, QString());
 }
 
 void T资金流水帐模块::Set备注(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc备注], 64);
+    CheckLength(value, JournalCaptions[jc备注], TextLimit(jc备注));
     vesksql数据->SetFieldData(JournalColumns[jc备注], value, QString());
 }
 
 void T资金流水帐模块::Set收据编号(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc收据编号], 32);
+    CheckLength(value, JournalCaptions[jc收据编号], TextLimit(jc收据编号));
     vesksql数据->SetFieldData(JournalColumns[jc收据编号], value, QString());
 }
 
 void T资金流水帐模块::Set款项类别(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc款项类别], 32);
+    CheckLength(value, JournalCaptions[jc款项类别], TextLimit(jc款项类别));
     vesksql数据->SetFieldData(JournalColumns[jc款项类别], value, QString());
 }
 
 void T资金流水帐模块::Set收据凭证(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc收据凭证], 32);
+    CheckLength(value, JournalCaptions[jc收据凭证], TextLimit(jc收据凭证));
     vesksql数据->SetFieldData(JournalColumns[jc收据凭证], value, QString());
 }
 
 void T资金流水帐模块::Set经手人(const QString& value)
 {
-    // 32 bytes, although the column holds more: handlers' names have always been held to it.
-    CheckLength(value, JournalCaptions[jc经手人], 32);
+    CheckLength(value, JournalCaptions[jc经手人], TextLimit(jc经手人));
     vesksql数据->SetFieldData(JournalColumns[jc经手人], value, QString());
 }
 
@@ -472,6 +489,13 @@ TJournalTotals T资金流水帐模块::BookTotals()
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
     totals.closing = totals.opening + CentsOf(q.value(0).toString());
     return totals;
+}
+
+QDate T资金流水帐模块::ClosedThrough()
+{
+    if (!主数据模块)
+        return {};
+    return ReadBookSettings(主数据模块->ConnectionName()).结账日期;
 }
 
 void T资金流水帐模块::CheckOpenDate(const QDate& date)

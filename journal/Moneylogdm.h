@@ -100,6 +100,8 @@ public:
     void Set收据凭证(const QString& value);
     void Set经手人(const QString& value);
     void Set往来单位索引(const QString& value);
+    // The most GBK bytes a text column's setter takes; 0 for the others.
+    static int TextLimit(TJournalColumn column);
     // The entry's amount and category together: the column of the category gets the
     // amount, the other one "0". Raises "未知的写入收支类别！" for anything but 1 or 0,
     // before any column is set; otherwise the checks in the order 支出, 收入, 收支类别.
@@ -134,6 +136,8 @@ public:
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
+    // The last day of the closed months; invalid while none is closed.
+    QDate ClosedThrough();
     // The current row's stored date, "" when it has none.
     QString StoredDate() { return get(jc日期); }
     QDate BookTo() const { return m_bookTo; }

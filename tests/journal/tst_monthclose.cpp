@@ -115,8 +115,6 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("add on the closed day") << 0 << QDate() << QDate(2009, 3, 31) << true;
         QTest::newRow("add the day after") << 0 << QDate() << QDate(2009, 4, 1) << false;
-        QTest::newRow("change a closed entry") << 1 << QDate(2009, 3, 15) << QDate(2009, 3, 15) << true;
-        QTest::newRow("move a closed entry out") << 1 << QDate(2009, 3, 15) << QDate(2009, 4, 10) << true;
         QTest::newRow("move an open entry in") << 1 << QDate(2009, 4, 5) << QDate(2009, 3, 1) << true;
         QTest::newRow("change an open entry") << 1 << QDate(2009, 4, 5) << QDate(2009, 4, 6) << false;
     }
@@ -136,9 +134,9 @@ private slots:
         dialog.SetModule(&journal);
         dialog.Prepare(mode);
         dialog.show();
+        QVERIFY(dialog.btn确定->isEnabled());
         dialog.dtp日期->setDate(entered);
-        dialog.PartnerIndex = u"1"_s;
-        dialog.PartnerName = u"甲公司"_s;
+        dialog.SetPartner(u"1"_s, u"甲公司"_s);
         dialog.edt金额->setText(u"5"_s);
         dialog.btn确定->click();
         const int count = db->Count(u"资金流水账"_s);
@@ -153,6 +151,37 @@ private slots:
             QCOMPARE(messages.notices.size(), 1); // the save's confirmation
             QCOMPARE(db->Scalar(u"SELECT MAX(\"日期\") FROM \"资金流水账\""_s).toDate(), entered);
         }
+    }
+
+    // GIVEN an entry in a closed month WHEN it is opened THEN it shows read-only and
+    // says why; nothing can be saved, by button, Enter or Ctrl+Enter.
+    void aClosedEntryOpensReadOnly()
+    {
+        addEntry(*db, u"2009-03-15"_s, 1, u"7"_s);
+        closeThrough(QDate(2009, 3, 31));
+        testlib::MessageRecorder messages;
+        T资金流水帐模块 journal;
+        journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
+        T资金流水账编辑窗口 dialog;
+        dialog.SetModule(&journal);
+        dialog.Prepare(1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(dialog.lbl只读->isVisible());
+        QVERIFY2(dialog.lbl只读->text().contains(ClosedMonthMessage), qPrintable(dialog.lbl只读->text()));
+        QCOMPARE(dialog.windowTitle(), u"查看资金流水账"_s);
+        QCOMPARE(dialog.edt金额->text(), u"7.00"_s);
+        QVERIFY(dialog.edt金额->isReadOnly() && dialog.edt往来单位->isReadOnly() && dialog.dtp日期->isReadOnly());
+        QVERIFY(!dialog.cbb收支类别->isEnabled());
+        QVERIFY(!dialog.btn确定->isEnabled() && !dialog.btn保存并新增->isEnabled());
+        QCOMPARE(dialog.btn取消->text(), u"关闭"_s);
+        dialog.btn确定->click();
+        QTest::keyClick(dialog.edt金额, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(messages.notices.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // 关闭
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(db->Scalar(u"SELECT \"收入\" FROM \"资金流水账\""_s).toString(), u"7"_s);
     }
 
     void deleteOfAClosedEntryIsRefusedFirst()
