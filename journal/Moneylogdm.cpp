@@ -491,6 +491,21 @@ TJournalTotals T资金流水帐模块::BookTotals()
     return totals;
 }
 
+QStringList T资金流水帐模块::List款项类别()
+{
+    QStringList kinds;
+    if (!主数据模块)
+        return kinds;
+    QSqlQuery q(主数据模块->db数据库());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
+                               "ORDER BY 1")))
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取款项类别。"));
+    while (q.next())
+        kinds << q.value(0).toString().trimmed();
+    return kinds;
+}
+
 QDate T资金流水帐模块::ClosedThrough()
 {
     if (!主数据模块)

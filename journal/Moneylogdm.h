@@ -136,6 +136,9 @@ public:
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
+    // The 款项类别 the entries use, each once, in order; raises with the database's
+    // reason when they cannot be read.
+    static QStringList List款项类别();
     // The last day of the closed months; invalid while none is closed.
     QDate ClosedThrough();
     // The current row's stored date, "" when it has none.

@@ -10,6 +10,9 @@
 
 class QComboBox;
 class QDateEdit;
+class QTimer;
+class TDateBox;
+class TDropDownComboBox;
 class QFrame;
 class QLineEdit;
 class QToolButton;
@@ -40,11 +43,13 @@ public:
     // The search row: a free date range (cbb查询's 日期范围), a text and the two
     // category filters, applied to every period.
     QFrame* pnl搜索;
-    QDateEdit* dtp从;
-    QDateEdit* dtp至;
-    QLineEdit* edt搜索;
+    TDateBox* dtp从; // typed as the entry's date is
+    TDateBox* dtp至;
+    QLineEdit* edt搜索; // lists as it is typed, after a short pause
+    QTimer* tmr搜索;
     QComboBox* cbb收支类别; // 全部, 收入, 支出
-    QComboBox* cbb款项类别; // 全部, then the kinds in use; editable
+    // 全部, then the kinds in use, read from the books each time it opens; editable.
+    TDropDownComboBox* cbb款项类别;
     T合计栏* pnl合计;
 
     TJournalFilter CurrentFilter() const;
@@ -52,6 +57,10 @@ public:
     void PeriodBounds(QDate& from, QDate& to) const;
     void UpdateTotals();
     void dtp范围Change();
+    void cbb款项类别DropDown();
+    void edt搜索Change();
+    // How long typing in the search may pause before the list follows.
+    static int SearchPauseMs;
 
     void OpenEditor(int mode) override;
     void DeleteCurrent() override;
