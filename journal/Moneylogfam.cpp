@@ -1,5 +1,6 @@
 #include "journal/Moneylogfam.h"
 
+#include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
@@ -287,11 +288,30 @@ void T资金流水账框架::cbb查询Change()
         QDate from, to;
         PeriodBounds(from, to);
         Journal->QueryBook(from, to, CurrentFilter());
+        ShowClosedRows();
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
         ErrorBox(QStringLiteral("查询数据出错!"), this);
     }
+}
+
+void T资金流水账框架::ShowClosedRows()
+{
+    const QDate closed = Journal->ClosedThrough();
+    if (!closed.isValid()) {
+        grd数据->Model()->SetRowLock({}, QString());
+        return;
+    }
+    // Dates are yyyy-MM-dd text: their order is the text's.
+    const QString last = DateText(closed);
+    vesk::TVeskDataSet* rows = Journal->ds数据;
+    grd数据->Model()->SetRowLock(
+        [rows, last](int row) {
+            const int date = rows->FieldIndex(JournalColumns[jc日期]);
+            return date >= 0 && rows->Text(row, date) <= last;
+        },
+        ClosedMonthMessage);
 }
 
 void T资金流水账框架::PeriodBounds(QDate& from, QDate& to) const

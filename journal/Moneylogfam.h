@@ -56,6 +56,8 @@ public:
     // The listed period's first and last day.
     void PeriodBounds(QDate& from, QDate& to) const;
     void UpdateTotals();
+    // Rows of closed months are shown greyed and locked.
+    void ShowClosedRows();
     void dtp范围Change();
     void cbb款项类别DropDown();
     void edt搜索Change();

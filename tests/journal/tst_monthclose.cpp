@@ -8,6 +8,7 @@
 #include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
+#include "vesk/Veskdatagrid.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -182,6 +183,29 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // 关闭
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db->Scalar(u"SELECT \"收入\" FROM \"资金流水账\""_s).toString(), u"7"_s);
+    }
+
+    // GIVEN entries before and after the closed day WHEN the journal lists them THEN
+    // those of the closed months are greyed with a lock and say why; the others not.
+    void closedRowsLookLocked()
+    {
+        addEntry(*db, u"2009-03-31"_s);
+        addEntry(*db, u"2009-04-01"_s);
+        closeThrough(QDate(2009, 3, 31));
+        T资金流水账框架 frame;
+        frame.show();
+        frame.dtp日期->setDate(QDate(2009, 4, 1));
+        frame.cbb查询->setCurrentIndex(2);
+        const QAbstractItemModel* grid = frame.grd数据->model();
+        QCOMPARE(grid->rowCount(), 2);
+        const QColor normal = QApplication::palette().color(QPalette::Text);
+        for (int row = 0; row < 2; ++row) {
+            const bool closed = grid->index(row, 1).data().toString() == u"2009-03-31"_s;
+            const QVariant ink = grid->index(row, 3).data(Qt::ForegroundRole);
+            QCOMPARE(ink.isValid() && ink.value<QBrush>().color() != normal, closed);
+            QCOMPARE(grid->index(row, 0).data(Qt::DecorationRole).isValid(), closed);
+            QCOMPARE(grid->index(row, 5).data(Qt::ToolTipRole).toString(), closed ? ClosedMonthMessage : QString());
+        }
     }
 
     void deleteOfAClosedEntryIsRefusedFirst()
