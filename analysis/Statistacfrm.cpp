@@ -1,6 +1,9 @@
 #include "analysis/Statistacfrm.h"
 
+#include "data/Maindm.h"
+
 #include "analysis/Basestatistacfam.h"
+#include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
@@ -76,6 +79,10 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pgc1);
+
+    // Opened, it shows this month counted, as its most asked question.
+    if (主数据模块)
+        GuardUserAction(this, [this] { 用途统计收入框架->ChoosePreset(T基本统计框架::ThisMonth); });
 }
 
 T统计窗口::~T统计窗口() = default;

@@ -48,6 +48,7 @@ private slots:
     void pagesShareOneRange();
     void pageShownAgainCountsTheSharedRange();
     void opensWholeOnTheScreen();
+    void opensOnThisMonthCounted();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -194,6 +195,27 @@ void TestStatistacfrm::opensWholeOnTheScreen()
     const QSize needed = fresh.layout()->minimumSize();
     QVERIFY(fresh.width() >= needed.width());
     QVERIFY(fresh.height() >= needed.height());
+}
+
+
+// GIVEN entries this month and before WHEN the window opens THEN its first page shows
+// this month counted, and the other pages count the same range when shown.
+void TestStatistacfrm::opensOnThisMonthCounted()
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    addEntry(*db, first.toString(QStringLiteral("yyyy-MM-dd")), 1, QStringLiteral("25"), QStringLiteral("货款"),
+             QStringLiteral("丁"));
+    T统计窗口 opened;
+    opened.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opened));
+    T基本统计框架* page = opened.用途统计收入框架;
+    QCOMPARE(page->CountedStart(), first);
+    QCOMPARE(page->CountedEnd(), first.addMonths(1).addDays(-1));
+    QCOMPARE(shown(page), QStringList{QStringLiteral("货款=25")});
+    opened.pgc1->setCurrentIndex(2);
+    QCOMPARE(shown(opened.客户统计收入框架), QStringList{QStringLiteral("丁=25")});
+    QVERIFY(messages->messages.isEmpty());
 }
 
 VUZUR_TEST_MAIN(TestStatistacfrm)
