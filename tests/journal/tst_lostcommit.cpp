@@ -28,8 +28,7 @@ int addThroughTheDialog(const QString& database, bool failCommits)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 2;
-    dialog.PartnerIndex = u"3"_s;
-    dialog.PartnerName = u"甲公司"_s;
+    dialog.SetPartner(u"3"_s, u"甲公司"_s);
     QTest::keyClicks(dialog.edt金额, u"25.5"_s);
     if (failCommits)
         qputenv("VUZUR_FAIL_COMMIT", "1");
