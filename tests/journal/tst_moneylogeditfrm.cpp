@@ -1174,6 +1174,23 @@ private slots:
         QVERIFY2(keysPressed < 32, qPrintable(QString::number(keysPressed)));
     }
 
+    // Every control can be found by a screen reader's name; icon-only buttons say
+    // what they do in a tooltip.
+    void everyControlHasAName()
+    {
+        open(0);
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractItemView*>(w) ||
+                w->parentWidget()->inherits("QComboBox"))
+                continue;
+            const auto* button = qobject_cast<QPushButton*>(w);
+            const QString name = w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName();
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + u" "_s + w->metaObject()->className()));
+        }
+        for (QAction* action : {dialog->act往来单位, dialog->dtp日期->actCalendar})
+            QVERIFY(!action->toolTip().isEmpty());
+    }
+
     void cancelAfterSaveAndNewKeepsTheSavedEntry()
     {
         open(0);
