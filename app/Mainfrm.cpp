@@ -2,9 +2,9 @@
 
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
+#include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
-#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -16,6 +16,7 @@
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ protected:
 // The shell opens a bare "www.…" as a web address only on some systems.
 QString webAddress(const QString& address)
 {
-    const QString a = address.trimmed();
+    QString a = address.trimmed();
     if (a.isEmpty() || a.contains(QLatin1String("://")))
         return a;
     return QStringLiteral("http://") + a;
@@ -117,6 +118,30 @@ void PlaceOnScreen(QWidget* window, bool centre)
     window->move(place.topLeft());
 }
 
+T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
+    : QMainWindow(parent), m_settings(settings)
+{
+    主窗口 = this;
+    vesk::SetMainWindow(this);
+    setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(AppTitle);
+    setWindowIcon(ProgramIcon());
+    // Docks group the window with the menu entry of this name.
+    QGuiApplication::setDesktopFileName(DesktopFileName);
+    setFont(SongFont(14));
+    setMinimumSize(500, 320);
+    placeWindow();
+    createActions();
+    createMenus();
+    createToolBar();
+    pnl框架 = new TFrameArea(this);
+    pnl框架->setObjectName(QStringLiteral("pnl框架"));
+    setCentralWidget(pnl框架);
+    createStatusBar();
+    startClock();
+    connectActions();
+}
+
 static QSize UsefulSize(const QRect& room)
 {
     // Wide enough for the journal's columns where the screen has the room, never
@@ -124,7 +149,9 @@ static QSize UsefulSize(const QRect& room)
     return QSize(1180, 780).boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10));
 }
 
-void T主窗口::RestorePlace()
+// Where the window was left, when that was on this screen at this scale; else a size
+// useful here, centred.
+void T主窗口::placeWindow()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
@@ -151,20 +178,9 @@ void T主窗口::SavePlace()
     vesk::SetUserSetting(placeScaleKey, screen ? screen->devicePixelRatio() : 1.0);
 }
 
-T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
-    : QMainWindow(parent), m_settings(settings)
+// The actions of the menus, owned by actmgrMain.
+void T主窗口::createActions()
 {
-    主窗口 = this;
-    vesk::SetMainWindow(this);
-    setObjectName(QStringLiteral("主窗口"));
-    setWindowTitle(AppTitle);
-    setWindowIcon(ProgramIcon());
-    // Docks group the window with the menu entry of this name.
-    QGuiApplication::setDesktopFileName(DesktopFileName);
-    setFont(SongFont(14));
-    setMinimumSize(500, 320);
-    RestorePlace();
-
     actmgrMain = new QObject(this);
     actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
     act登录 = makeAction(actmgrMain, "act登录", QStringLiteral("登录(&I)"), QStringLiteral("登录"));
@@ -175,6 +191,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息(&D)"), QString());
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置(&Q)"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账(&J)"), QStringLiteral("结账与反结账"));
@@ -186,7 +203,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
         makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"), QStringLiteral("从备份恢复帐簿"));
+}
 
+// 帐簿管理 and 帮助.
+void T主窗口::createMenus()
+{
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
     QMenu* books = actmmb菜单->addMenu(QStringLiteral("帐簿管理(&S)"));
@@ -209,8 +230,13 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
+    help->addAction(act诊断信息);
     help->addAction(act关于);
+}
 
+// The tool bar's buttons open the views; it shows once a user is logged in.
+void T主窗口::createToolBar()
+{
     tlb工具栏 = new TGradientToolBar(this);
     tlb工具栏->setObjectName(QStringLiteral("tlb工具栏"));
     tlb工具栏->setWindowTitle(QStringLiteral("工具栏"));
@@ -228,11 +254,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     addToolBar(Qt::TopToolBarArea, tlb工具栏);
     tlb工具栏->hide();
     GiveViewsKeys();
+}
 
-    pnl框架 = new TFrameArea(this);
-    pnl框架->setObjectName(QStringLiteral("pnl框架"));
-    setCentralWidget(pnl框架);
-
+// The clock, the notices and the closed-through day.
+void T主窗口::createStatusBar()
+{
     stb状态栏 = statusBar();
     stb状态栏->setObjectName(QStringLiteral("stb状态栏"));
     stb状态栏->setSizeGripEnabled(true);
@@ -251,13 +277,21 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addPermanentWidget(lbl结账状态);
+}
 
+// The status bar's clock, every second.
+void T主窗口::startClock()
+{
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
     tmrShowDate->setInterval(1000);
     connect(tmrShowDate, &QTimer::timeout, this, &T主窗口::tmrShowDateTimer);
     tmrShowDate->start();
+}
 
+// Each action and button to its handler; the administration shows for administrators only.
+void T主窗口::connectActions()
+{
     connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
@@ -274,6 +308,12 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         brwsrl官方主页Execute();
     });
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(act诊断信息, &QAction::triggered, this, [this] {
+        GuardUserAction(this, [this] {
+            ExecModal(
+                new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+        });
+    });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
     connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
     connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });
@@ -292,6 +332,7 @@ T主窗口::~T主窗口()
         try {
             用户模块->Logoff();
         } catch (...) {
+            qCWarning(lcVesk).noquote() << "logging off on the way out failed:" << vesk::CaughtText();
         }
     }
     destroyFrames();
@@ -434,15 +475,15 @@ void T主窗口::showAdminActions()
 {
     ShowWhoAndWhere();
     const bool admin = !NeedLogin && HasAdminRight();
-    act用户管理->setVisible(admin);
-    act操作日志->setVisible(admin);
+    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据})
+        action->setVisible(admin);
 }
 
 void T主窗口::act操作日志Execute()
 {
     if (NeedLogin || !CheckAdminRight(this))
         return;
-    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+    showFrame(LogFrame, CreateLogFrame);
 }
 
 void T主窗口::act用户管理Execute()
@@ -608,7 +649,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -618,7 +659,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

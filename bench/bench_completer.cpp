@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     T资金流水帐模块 journal;
     T资金流水账编辑窗口 dialog;
     dialog.SetModule(&journal);
-    dialog.Prepare(0);
+    dialog.Prepare(TEditMode::Add);
 
     QElapsedTimer clock;
     clock.start();

@@ -1,4 +1,5 @@
 #include "journal/Moneylogeditfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -9,6 +10,7 @@
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskgbk.h"
 
@@ -135,7 +137,7 @@ void T资金流水账编辑窗口::CreatePartnerBox()
 {
     edt往来单位 = editBox(Client(), QStringLiteral("edt往来单位"));
     edt往来单位->setToolTip(QStringLiteral("输入名称、名称的一部分或拼音首字母；F4 打开查找"));
-    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
+    QIcon partnerIcon = ToolbarPictures().il16.Icon(0, 1);
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);
@@ -279,12 +281,12 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
     JournalModule = module;
 }
 
-void T资金流水账编辑窗口::Prepare(int mode)
+void T资金流水账编辑窗口::Prepare(TEditMode mode)
 {
-    if (mode == 0) {
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
         // A closed month's entry is shown as it is, and says why it cannot change,
@@ -368,7 +370,7 @@ void T资金流水账编辑窗口::WriteFields()
 {
     CheckAmount(edt金额->text());
     // A closed month takes no entry, and gives none up to another date.
-    if (EditMode == 1)
+    if (EditMode == TEditMode::Modify)
         JournalModule->CheckOpenDate(ReadDate(JournalModule->StoredDate()));
     JournalModule->CheckOpenDate(dtp日期->date());
     // What was typed is checked here, not read as some other date.
@@ -468,7 +470,7 @@ void T资金流水账编辑窗口::AddPartner(const QString& name)
         delete partners;
     });
     dialog->SetModule(partners);
-    dialog->Prepare(0);
+    dialog->Prepare(TEditMode::Add);
     dialog->edt单位名称->setText(name);
     if (dialog->exec() != QDialog::Accepted || !dialog)
         return;
@@ -494,7 +496,7 @@ QString T资金流水账编辑窗口::ProblemOf(QWidget* field)
             if (dtp日期->hasFocus())
                 return {};
             CheckDate(dtp日期->date(), JournalCaptions[jc日期]);
-            if (JournalModule && EditMode == 0)
+            if (JournalModule && EditMode == TEditMode::Add)
                 JournalModule->CheckOpenDate(dtp日期->date());
         } else if (field == edt金额) {
             if (!edt金额->text().trimmed().isEmpty())
@@ -565,6 +567,7 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
         lost = true;
     } catch (...) {
         read = false;
+        qCWarning(lcVesk).noquote() << "the employees' names could not be read:" << vesk::CaughtText();
     }
     cbb经手人->clear();
     if (read)
@@ -621,7 +624,7 @@ void T资金流水账编辑窗口::accept()
 void T资金流水账编辑窗口::StartNewEntry()
 {
     setWindowTitle(QStringLiteral("添加资金流水账"));
-    EditMode = 0;
+    EditMode = TEditMode::Add;
     // The date, the category and the handler stay; the rest is as a new dialog has it.
     for (QLineEdit* edit : {edt收据编号, edt备注, edt金额})
         edit->clear();

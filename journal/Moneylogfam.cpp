@@ -1,4 +1,5 @@
 #include "journal/Moneylogfam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
@@ -7,6 +8,7 @@
 #include "ui/Datebox.h"
 #include "journal/Totalsbar.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
@@ -220,7 +222,7 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
 
 T资金流水账框架::~T资金流水账框架() = default;
 
-void T资金流水账框架::OpenEditor(int mode)
+void T资金流水账框架::OpenEditor(TEditMode mode)
 {
     // The frame may go first (its host closing); the pointer then forgets the dialog.
     QPointer<T资金流水账编辑窗口> dialog = new T资金流水账编辑窗口(this);
@@ -292,7 +294,7 @@ void T资金流水账框架::cbb查询Change()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 

@@ -64,7 +64,7 @@ public:
     // How long typing in the search may pause before the list follows.
     static int SearchPauseMs;
 
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
 
     // Runs the selected period's query for the picker's date; the handler of the

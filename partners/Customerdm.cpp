@@ -4,6 +4,7 @@
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskinput.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
