@@ -201,8 +201,8 @@ void T主窗口::createActions()
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
-    act恢复数据 =
-        makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"), QStringLiteral("从备份恢复帐簿"));
+    act恢复数据 = makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"),
+                             QStringLiteral("从备份恢复帐簿"));
 }
 
 // 帐簿管理 and 帮助.
@@ -444,10 +444,12 @@ void T主窗口::act注销Execute()
 void T主窗口::GiveViewsKeys()
 {
     int number = 0;
-    for (QToolButton* view : {btn资金流水账管理, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
+    for (QToolButton* view :
+         {btn资金流水账管理, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
         const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + number++)));
         view->setShortcut(keys);
-        view->setToolTip(QStringLiteral("%1 (%2)").arg(view->text(), keys.toString(QKeySequence::NativeText)));
+        view->setToolTip(
+            QStringLiteral("%1 (%2)").arg(view->text(), keys.toString(QKeySequence::NativeText)));
         view->setAccessibleName(view->text());
     }
 }

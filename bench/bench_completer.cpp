@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     dialog.show();
     dialog.edt往来单位->setFocus();
     dialog.edt往来单位Change(u"x"_s); // its own list is read and spelled, as once typing reaches the box
-    const QStringList typings{u"h"_s, u"hd"_s, u"hdw"_s, u"hdwl"_s, u"华"_s, u"华东"_s, u"华东物"_s,
-                              u"cq"_s, u"chongqing"_s, u"电网"_s, u"zzz"_s};
+    const QStringList typings{u"h"_s,      u"hd"_s, u"hdw"_s,       u"hdwl"_s, u"华"_s, u"华东"_s,
+                              u"华东物"_s, u"cq"_s, u"chongqing"_s, u"电网"_s, u"zzz"_s};
     std::vector<double> times;
     for (int round = 0; round < 5; ++round) {
         for (const QString& typed : typings) {

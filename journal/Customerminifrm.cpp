@@ -23,8 +23,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 

@@ -501,7 +501,8 @@ QStringList T资金流水帐模块::List款项类别()
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
                                "ORDER BY 1")))
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取款项类别。"));
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法读取款项类别。"));
     while (q.next())
         kinds << q.value(0).toString().trimmed();
     return kinds;

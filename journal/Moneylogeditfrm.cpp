@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCompleter>
@@ -246,7 +246,8 @@ void T资金流水账编辑窗口::CreateButtons()
     setTabOrder(edt备注, btn保存并新增);
     setTabOrder(btn保存并新增, btn确定);
     for (const QKeyCombination keys :
-         {QKeyCombination(Qt::ControlModifier, Qt::Key_Return), QKeyCombination(Qt::ControlModifier, Qt::Key_Enter),
+         {QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Enter),
           QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), this);
         connect(shortcut, &QShortcut::activated, this, [this] {
@@ -271,8 +272,8 @@ void T资金流水账编辑窗口::ConnectChecks()
 
 QList<QWidget*> T资金流水账编辑窗口::Fields() const
 {
-    return {dtp日期, cbb收支类别, edt金额, edt往来单位, cbb款项用途,
-            cbb款项类别, cbb收据凭证, edt收据编号, cbb经手人, edt备注};
+    return {dtp日期,     cbb收支类别, edt金额,     edt往来单位, cbb款项用途,
+            cbb款项类别, cbb收据凭证, edt收据编号, cbb经手人,   edt备注};
 }
 
 void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
@@ -456,7 +457,8 @@ void T资金流水账编辑窗口::ChoosePartnerRow(int row)
     const QString name = m_partners->NewNameAt(row);
     if (!name.isEmpty())
         // After the completer is done with its key, not inside it.
-        QTimer::singleShot(0, this, [this, name] { GuardUserAction(this, [this, name] { AddPartner(name); }); });
+        QTimer::singleShot(0, this,
+                           [this, name] { GuardUserAction(this, [this, name] { AddPartner(name); }); });
 }
 
 void T资金流水账编辑窗口::AddPartner(const QString& name)
@@ -538,8 +540,8 @@ void T资金流水账编辑窗口::ShowTip(QWidget* field)
     QString text = problem;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QPalette colours = tip->palette();
-    colours.setColor(QPalette::WindowText, problem.isEmpty() ? palette().color(QPalette::PlaceholderText)
-                                                             : QColor(Qt::red));
+    colours.setColor(QPalette::WindowText,
+                     problem.isEmpty() ? palette().color(QPalette::PlaceholderText) : QColor(Qt::red));
     tip->setPalette(colours);
     if (problem.isEmpty() && m_limits.contains(field)) {
         const QString value = qobject_cast<QLineEdit*>(field) ? static_cast<QLineEdit*>(field)->text()

@@ -5,8 +5,8 @@
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
-#include "ui/Datebox.h"
 #include "journal/Totalsbar.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
@@ -23,8 +23,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>

@@ -197,15 +197,14 @@ void TestStatistacfrm::opensWholeOnTheScreen()
     QVERIFY(fresh.height() >= needed.height());
 }
 
-
 // GIVEN entries this month and before WHEN the window opens THEN its first page shows
 // this month counted, and the other pages count the same range when shown.
 void TestStatistacfrm::opensOnThisMonthCounted()
 {
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
-    addEntry(*db, first.toString(QStringLiteral("yyyy-MM-dd")), 1, QStringLiteral("25"), QStringLiteral("货款"),
-             QStringLiteral("丁"));
+    addEntry(*db, first.toString(QStringLiteral("yyyy-MM-dd")), 1, QStringLiteral("25"),
+             QStringLiteral("货款"), QStringLiteral("丁"));
     T统计窗口 opened;
     opened.show();
     QVERIFY(QTest::qWaitForWindowExposed(&opened));

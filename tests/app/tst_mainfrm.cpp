@@ -18,9 +18,9 @@
 #include "vesk/Vesksettings.h"
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QDate>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -433,7 +433,8 @@ void TestMainfrm::toolbarButtons()
         QVERIFY(button->minimumWidth() >= 105 && button->minimumHeight() >= 30);
         // Ctrl+1 to Ctrl+5, as the tooltip says.
         QCOMPARE(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
-        QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+%1").arg(i + 1)), qPrintable(button->toolTip()));
+        QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+%1").arg(i + 1)),
+                 qPrintable(button->toolTip()));
         QCOMPARE(button->accessibleName(), captions[i]);
     }
 }

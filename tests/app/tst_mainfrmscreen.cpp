@@ -48,7 +48,8 @@ private slots:
         QVERIFY(window.width() >= room.width() * 3 / 4);
         QVERIFY(room.contains(window.frameGeometry()));
         // Left at this scale, the same place is used.
-        vesk::SetUserSetting(QStringLiteral("mainwindow/scale"), QGuiApplication::primaryScreen()->devicePixelRatio());
+        vesk::SetUserSetting(QStringLiteral("mainwindow/scale"),
+                             QGuiApplication::primaryScreen()->devicePixelRatio());
         T主窗口 again(nullptr, db.Settings());
         QCOMPARE(again.size(), QSize(520, 330));
     }

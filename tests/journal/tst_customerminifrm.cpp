@@ -66,10 +66,7 @@ class TestCustomerminifrm : public QObject
             QTest::sendKeyEvent(QTest::Click, lookup.edt查询, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
-    void search(T查询往来单位& lookup, const QString& text)
-    {
-        lookup.edt查询->setText(text);
-    }
+    void search(T查询往来单位& lookup, const QString& text) { lookup.edt查询->setText(text); }
 
 private slots:
     void init()
@@ -432,8 +429,10 @@ private slots:
         auto lookup = open();
         lookup->PlaceBelow(&host);
         const QRect placed = lookup->frameGeometry();
-        QVERIFY2(screen.contains(placed), qPrintable(u"%1,%2 %3x%4"_s.arg(placed.x()).arg(placed.y())
-                                                          .arg(placed.width()).arg(placed.height())));
+        QVERIFY2(
+            screen.contains(placed),
+            qPrintable(
+                u"%1,%2 %3x%4"_s.arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
         if (below)
             QCOMPARE(placed.top(), host.frameGeometry().bottom() + 1);
         else

@@ -1,9 +1,9 @@
 #include "data/Booksettings.h"
-#include "journal/Moneylogfam.h"
 #include "journal/Moneylogeditfrm.h"
+#include "journal/Moneylogfam.h"
 #include "journal/Totalsbar.h"
-#include "ui/Datebox.h"
 #include "tests/journal/Journaltestdata.h"
+#include "ui/Datebox.h"
 #include "vesk/Veskdatagrid.h"
 
 #include <QAbstractItemModelTester>

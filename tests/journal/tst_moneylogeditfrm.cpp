@@ -725,8 +725,8 @@ private slots:
         const QString thisYear = QString::number(QDate::currentDate().year());
         QTest::newRow("whole") << u"2026-12-24"_s << u"2026-12-24"_s << u"2026-12-24"_s;
         QTest::newRow("month and day") << u"12-24"_s << thisYear + u"-12-24"_s << thisYear + u"-12-24"_s;
-        QTest::newRow("short month and day of this year") << u"3-5"_s << thisYear + u"-03-05"_s
-                                                          << thisYear + u"-03-05"_s;
+        QTest::newRow("short month and day of this year")
+            << u"3-5"_s << thisYear + u"-03-05"_s << thisYear + u"-03-05"_s;
         QTest::newRow("t") << u"t"_s << today << today;
         QTest::newRow("今天") << u"今天"_s << today << today;
         QTest::newRow("short month and day") << u"2026-1-5"_s << u"2026-01-05"_s << u"2026-01-05"_s;
@@ -1031,8 +1031,8 @@ private slots:
     void enterSavesFromEveryField_data()
     {
         QTest::addColumn<QString>("field");
-        for (const char* name : {"dtp日期", "cbb收支类别", "edt金额", "edt往来单位", "cbb款项用途", "cbb款项类别",
-                                 "cbb收据凭证", "edt收据编号", "cbb经手人", "edt备注"})
+        for (const char* name : {"dtp日期", "cbb收支类别", "edt金额", "edt往来单位", "cbb款项用途",
+                                 "cbb款项类别", "cbb收据凭证", "edt收据编号", "cbb经手人", "edt备注"})
             QTest::newRow(name) << QString::fromUtf8(name);
     }
 
@@ -1096,9 +1096,10 @@ private slots:
             << u"edt备注"_s << QString(32, QChar(0x4E2D)) << u"还可输入0个字符（中文2，英文1）"_s;
         QTest::newRow("remark of 33 Chinese characters")
             << u"edt备注"_s << QString(33, QChar(0x4E2D)) << u"备注超过64个字符 中文2，英文1"_s;
-        QTest::newRow("receipt number") << u"edt收据编号"_s << QString(17, QChar(0x4E2D))
-                                        << u"收据编号超过32个字符 中文2，英文1"_s;
-        QTest::newRow("handler") << u"cbb经手人"_s << QString(33, u'a') << u"经手人超过32个字符 中文2，英文1"_s;
+        QTest::newRow("receipt number")
+            << u"edt收据编号"_s << QString(17, QChar(0x4E2D)) << u"收据编号超过32个字符 中文2，英文1"_s;
+        QTest::newRow("handler") << u"cbb经手人"_s << QString(33, u'a')
+                                 << u"经手人超过32个字符 中文2，英文1"_s;
         QTest::newRow("unknown partner")
             << u"edt往来单位"_s << u"无此单位"_s << u"往来单位“无此单位”不存在，请从列表中选择或新增"_s;
         QTest::newRow("date while typed") << u"dtp日期"_s << u"2026-02"_s << QString();
@@ -1188,7 +1189,8 @@ private slots:
                 w->parentWidget()->inherits("QComboBox"))
                 continue;
             const auto* button = qobject_cast<QPushButton*>(w);
-            const QString name = w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName();
+            const QString name =
+                w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName();
             QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + u" "_s + w->metaObject()->className()));
         }
         for (QAction* action : {dialog->act往来单位, dialog->dtp日期->actCalendar})

@@ -244,7 +244,8 @@ private slots:
         QVERIFY2(dialog.lbl只读->text().contains(ClosedMonthMessage), qPrintable(dialog.lbl只读->text()));
         QCOMPARE(dialog.windowTitle(), u"查看资金流水账"_s);
         QCOMPARE(dialog.edt金额->text(), u"7.00"_s);
-        QVERIFY(dialog.edt金额->isReadOnly() && dialog.edt往来单位->isReadOnly() && dialog.dtp日期->isReadOnly());
+        QVERIFY(dialog.edt金额->isReadOnly() && dialog.edt往来单位->isReadOnly() &&
+                dialog.dtp日期->isReadOnly());
         QVERIFY(!dialog.cbb收支类别->isEnabled());
         QVERIFY(!dialog.btn确定->isEnabled() && !dialog.btn保存并新增->isEnabled());
         QCOMPARE(dialog.btn取消->text(), u"关闭"_s);
@@ -276,7 +277,8 @@ private slots:
             const QVariant ink = grid->index(row, 3).data(Qt::ForegroundRole);
             QCOMPARE(ink.isValid() && ink.value<QBrush>().color() != normal, closed);
             QCOMPARE(grid->index(row, 0).data(Qt::DecorationRole).isValid(), closed);
-            QCOMPARE(grid->index(row, 5).data(Qt::ToolTipRole).toString(), closed ? ClosedMonthMessage : QString());
+            QCOMPARE(grid->index(row, 5).data(Qt::ToolTipRole).toString(),
+                     closed ? ClosedMonthMessage : QString());
         }
     }
 
