@@ -36,6 +36,7 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
     // On the connection the rows came from, so that each seat's module changes its own.
     TSQLRunner runner(ds数据->ConnectionName());
     runner.SetSQL(vesksql数据->SQL);
+    runner.RunBefore(std::exchange(BeforeNextChange, QStringList()));
     vesk::TSQLMake* maker = vesksql数据->Maker();
     static const QRegularExpression changesRow(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                QRegularExpression::CaseInsensitiveOption);

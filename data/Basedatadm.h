@@ -32,6 +32,8 @@ public:
     // Columns the list computes rather than reads from the table (a partner's live
     // totals): the stored row is not compared on them.
     QStringList ListedNotStored;
+    // Run first in the next change's transaction, then forgotten (see TSQLRunner::RunBefore).
+    QStringList BeforeNextChange;
 
     // Runs the row set's last SELECT again, when it has one. The first of keys that
     // is listed becomes the current row, otherwise the row at the old position. A

@@ -250,6 +250,16 @@ void TSQLRunner::ExecSQL()
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     const std::optional<TExpectedRow> expected = std::exchange(m_expected, std::nullopt);
+    const QStringList before = std::exchange(m_before, QStringList());
+    static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s"), QRegularExpression::CaseInsensitiveOption);
+    const bool retry = !before.isEmpty() && inserts.match(m_sql).hasMatch();
+    // Nothing of a rolled back attempt is stored, so the next one starts afresh.
+    for (int attempt = 1; !execOnce(expected, before, retry && attempt < 10); ++attempt) {
+    }
+}
+
+bool TSQLRunner::execOnce(const std::optional<TExpectedRow>& expected, const QStringList& before, bool retry)
+{
     // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -281,15 +291,24 @@ void TSQLRunner::ExecSQL()
     }
     int changed = -1;
     QSqlError error;
-    {
+    for (const QString& sql : before + QStringList{m_sql}) {
         QSqlQuery query(db);
-        if (query.exec(m_sql))
+        if (query.exec(sql)) {
             changed = query.numRowsAffected();
-        else
+            // A SELECT's expressions are worked out as its row is fetched.
+            if (query.isSelect())
+                query.next();
+        } else {
             error = query.lastError();
+            break;
+        }
     }
     if (error.isValid()) {
         db.rollback();
+        // Two seats taking the first number of a year both insert its row.
+        if (retry && (IsUpdateConflict(error) ||
+                      error.databaseText().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)))
+            return false;
         vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
     if (changed == 0 && changesRow) {
@@ -302,6 +321,7 @@ void TSQLRunner::ExecSQL()
         vesk::RaiseDatabaseError(m_connection, commitError,
                                  QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
     }
+    return true;
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)

@@ -66,13 +66,19 @@ public:
     // from a server (vesk::TRecordGone from an embedded file), TRecordChanged when it
     // differs or the server reports a conflict.
     void ExpectRow(TExpectedRow row) { m_expected = std::move(row); }
+    // Statements the next ExecSQL runs first in its transaction (a context that the
+    // database's triggers read). An INSERT with them is run again, whole, up to a few
+    // times when it meets another seat's change of the same row (a number both take).
+    void RunBefore(QStringList statements) { m_before = std::move(statements); }
 
 private:
     void checkRow(const TExpectedRow& row) const;
+    bool execOnce(const std::optional<TExpectedRow>& expected, const QStringList& before, bool retry);
 
     QString m_connection;
     QString m_sql;
     std::optional<TExpectedRow> m_expected;
+    QStringList m_before;
 };
 
 // Pictures of one size, addressed by position. They are painted on first use, so a

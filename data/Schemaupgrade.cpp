@@ -69,6 +69,43 @@ const QVector<TSchemaStep>& SchemaSteps()
         // starts from them rather than summing the whole closed book again.
         {11, {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"结账余额\" NUMERIC(18,2)")}},
         {12, {ClosedNetsStatement()}},
+        // What a receipt says of the book: the business's name, and the prefixes of
+        // the receipt numbers it proposes.
+        {13,
+         {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"单位名称\" VARCHAR(64), ADD \"收款编号前缀\" VARCHAR(8), "
+                         "ADD \"付款编号前缀\" VARCHAR(8)")}},
+        {14, {QStringLiteral("UPDATE \"帐套设置\" SET \"收款编号前缀\" = 'SK', \"付款编号前缀\" = 'FK'")}},
+        // The last receipt number taken per year and kind, changed in the entry's own
+        // transaction, so two seats never take the same one.
+        {15,
+         {QStringLiteral("CREATE TABLE \"收据编号序号\" (\"年份\" SMALLINT NOT NULL, \"收支类别\" CHAR(1) NOT NULL, "
+                         "\"序号\" INTEGER NOT NULL, PRIMARY KEY (\"年份\", \"收支类别\"))")}},
+        {16,
+         {QStringLiteral(
+              "CREATE TRIGGER \"收据编号序号_日志\" FOR \"收据编号序号\" ACTIVE AFTER INSERT OR UPDATE OR DELETE "
+              "POSITION 100 AS BEGIN IF (INSERTING) THEN INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", "
+              "\"新值\") VALUES ('添加', '收据编号序号', NEW.\"年份\" || '/' || NEW.\"收支类别\", '序号=' || "
+              "NEW.\"序号\" || ASCII_CHAR(10)); ELSE IF (UPDATING) THEN INSERT INTO \"操作日志\" (\"操作\", \"表名\", "
+              "\"行索引\", \"旧值\", \"新值\") VALUES ('修改', '收据编号序号', NEW.\"年份\" || '/' || NEW.\"收支类别\", "
+              "'序号=' || OLD.\"序号\" || ASCII_CHAR(10), '序号=' || NEW.\"序号\" || ASCII_CHAR(10)); ELSE INSERT "
+              "INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\") VALUES ('删除', '收据编号序号', "
+              "OLD.\"年份\" || '/' || OLD.\"收支类别\", '序号=' || OLD.\"序号\" || ASCII_CHAR(10)); END"),
+          // An entry saved with the flag set takes the next number of its year and
+          // kind; without it the number is what the cashier typed.
+          QStringLiteral(
+              "CREATE TRIGGER \"资金流水账_收据编号\" FOR \"资金流水账\" ACTIVE BEFORE INSERT POSITION 10 AS "
+              "DECLARE \"年\" SMALLINT; DECLARE \"号\" INTEGER; DECLARE \"前缀\" VARCHAR(8); BEGIN "
+              "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT') = '1' AND NEW.\"日期\" IS NOT NULL AND "
+              "NEW.\"收支类别\" IN ('0', '1')) THEN BEGIN "
+              "\"年\" = EXTRACT(YEAR FROM NEW.\"日期\"); "
+              "SELECT CASE WHEN NEW.\"收支类别\" = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
+              "FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"前缀\"; "
+              "UPDATE \"收据编号序号\" SET \"序号\" = \"序号\" + 1 WHERE \"年份\" = :\"年\" AND \"收支类别\" = "
+              "NEW.\"收支类别\" RETURNING \"序号\" INTO :\"号\"; "
+              "IF (ROW_COUNT = 0) THEN BEGIN \"号\" = 1; INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", "
+              "\"序号\") VALUES (:\"年\", NEW.\"收支类别\", 1); END "
+              "NEW.\"收据编号\" = COALESCE(\"前缀\", '') || \"年\" || '-' || CASE WHEN \"号\" < 10000 THEN "
+              "LPAD(\"号\", 4, '0') ELSE \"号\" END; END END")}},
     };
     return steps;
 }

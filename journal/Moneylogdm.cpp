@@ -506,3 +506,50 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
     }
     return balances;
 }
+
+QString T资金流水帐模块::ReceiptNumberText(const QString& prefix, int year, int number)
+{
+    return prefix + QString::number(year) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int category)
+{
+    const QString failed = QStringLiteral("无法读取收据编号。");
+    if (!date.isValid() || (category != 0 && category != 1))
+        return QString();
+    const QString connection = ds数据->ConnectionName();
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.prepare(QStringLiteral(
+        "SELECT (SELECT CASE WHEN CAST(? AS CHAR(1)) = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
+        "FROM \"帐套设置\" WHERE \"编号\" = 1), (SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = ? AND "
+        "\"收支类别\" = ?) FROM RDB$DATABASE"));
+    q.addBindValue(QString::number(category));
+    q.addBindValue(date.year());
+    q.addBindValue(QString::number(category));
+    if (!q.exec() || !q.next())
+        vesk::RaiseDatabaseError(connection, q.lastError(), failed);
+    return ReceiptNumberText(q.value(0).toString(), date.year(), q.value(1).toInt() + 1);
+}
+
+void T资金流水帐模块::TakeReceiptNumber()
+{
+    BeforeNextChange = {QStringLiteral(
+        "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT', '1') FROM RDB$DATABASE")};
+}
+
+bool T资金流水帐模块::ReceiptNumberUsed(const QString& number, const QDate& date, int category,
+                                   const QString& exceptKey)
+{
+    const QString connection = ds数据->ConnectionName();
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = ? AND \"收支类别\" = ? AND "
+                             "\"日期\" >= ? AND \"日期\" <= ? AND \"索引\" <> ?"));
+    q.addBindValue(number);
+    q.addBindValue(QString::number(category));
+    q.addBindValue(QDate(date.year(), 1, 1));
+    q.addBindValue(QDate(date.year(), 12, 31));
+    q.addBindValue(exceptKey.isEmpty() ? qlonglong(-1) : exceptKey.toLongLong());
+    if (!q.exec() || !q.next())
+        vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法检查收据编号。"));
+    return q.value(0).toInt() > 0;
+}

@@ -138,6 +138,18 @@ public:
     QString StoredDate() { return get(jc日期); }
     QDate BookTo() const { return m_bookTo; }
 
+    // The receipt number the next entry of that year and category (1 收款, 0 付款) takes
+    // when nobody else takes one first: "SK2026-0001". Raises vesk::Exception.
+    QString ProposedReceiptNumber(const QDate& date, int category);
+    // The next added entry takes the next number of its year and category, in its
+    // own transaction, in place of the 收据编号 set.
+    void TakeReceiptNumber();
+    // Whether another entry (not the one of exceptKey) of that year and category has
+    // the number.
+    bool ReceiptNumberUsed(const QString& number, const QDate& date, int category, const QString& exceptKey);
+    // The form the database gives: the prefix, the year, "-", at least four digits.
+    static QString ReceiptNumberText(const QString& prefix, int year, int number);
+
 private:
     QString get(TJournalColumn column);
     QDate m_bookFrom, m_bookTo;

@@ -6,6 +6,7 @@
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
+#include "vesk/Veskamountwords.h"
 #include "vesk/Veskbase.h"
 
 #include <algorithm>
@@ -111,6 +112,8 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
 
     edt金额 = editBox(client, QStringLiteral("edt金额"));
     edt金额->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl金额大写 = new QLabel(client);
+    lbl金额大写->setObjectName(QStringLiteral("lbl金额大写"));
 
     cbb款项用途 =
         suggestionBox(client, QStringLiteral("cbb款项用途"),
@@ -157,6 +160,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
         if (row + 1 < rowCount)
             grid->addItem(new QSpacerItem(0, 8), 3 * row + 2, 0);
     }
+    grid->addWidget(lbl金额大写, 3 * 1 + 2, 0);
 
     btn保存并新增 = new QPushButton(QStringLiteral("保存并新增"), this);
     btn保存并新增->setObjectName(QStringLiteral("btn保存并新增"));
@@ -172,6 +176,69 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     connect(act往来单位, &QAction::triggered, this,
             [this] { GuardUserAction(this, [this] { edt往来单位RightButtonClick(); }); });
     connect(btn保存并新增, &QPushButton::clicked, this, [this] { btn保存并新增Click(); });
+    connect(edt金额, &QLineEdit::textChanged, this, [this] { edt金额Change(); });
+    connect(dtp日期, &QLineEdit::textChanged, this, [this] { ProposeReceiptNumber(); });
+    connect(cbb收支类别, &QComboBox::currentIndexChanged, this, [this] { ProposeReceiptNumber(); });
+}
+
+void T资金流水账编辑窗口::edt金额Change()
+{
+    const QString words = vesk::AmountTextInWords(edt金额->text());
+    lbl金额大写->setText(words.isEmpty() ? QString() : QStringLiteral("大写：") + words);
+}
+
+void T资金流水账编辑窗口::ProposeReceiptNumber()
+{
+    if (EditMode != 0 || !JournalModule)
+        return;
+    const QString shown = edt收据编号->text();
+    if (!shown.isEmpty() && shown != m_proposedReceipt)
+        return;
+    QString proposal;
+    try {
+        proposal = JournalModule->ProposedReceiptNumber(dtp日期->date(), cbb收支类别->currentIndex());
+    } catch (const vesk::Exception& e) {
+        // The cashier can still type one; the number is only a proposal.
+        qWarning("%s", qPrintable(e.Message()));
+    }
+    m_proposedReceipt = proposal;
+    edt收据编号->setText(proposal);
+}
+
+bool T资金流水账编辑窗口::TryWriteFields()
+{
+    if (!TEditDataForm::TryWriteFields())
+        return false;
+    const QString number = edt收据编号->text();
+    if (number.isEmpty())
+        return true;
+    if (EditMode == 0 && number == m_proposedReceipt) {
+        JournalModule->TakeReceiptNumber();
+        return true;
+    }
+    const int category = cbb收支类别->currentIndex();
+    bool used = false;
+    try {
+        used = JournalModule->ReceiptNumberUsed(number, dtp日期->date(), category,
+                                               EditMode == 1 ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
+                                                             : QString());
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+        return false;
+    }
+    return !used || AskBox(QStringLiteral("收据编号“%1”在%2年的%3中已经用过，仍然保存吗？")
+                               .arg(number)
+                               .arg(dtp日期->date().year())
+                               .arg(category == 1 ? QStringLiteral("收款") : QStringLiteral("付款")),
+                           this);
+}
+
+bool T资金流水账编辑窗口::PostInsert()
+{
+    const bool saved = TEditDataForm::PostInsert();
+    // A save that never reached the database must not hand its number to the next.
+    JournalModule->BeforeNextChange.clear();
+    return saved;
 }
 
 void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
@@ -182,9 +249,12 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
 
 void T资金流水账编辑窗口::Prepare(int mode)
 {
+    // Before any field is filled: a stored entry gets no proposed number.
+    EditMode = mode;
     if (mode == 0) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
+        ProposeReceiptNumber();
     } else if (mode == 1) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
@@ -331,6 +401,8 @@ void T资金流水账编辑窗口::StartNewEntry()
     PartnerName.clear();
     for (QComboBox* box : {cbb款项用途, cbb款项类别, cbb收据凭证})
         box->setCurrentIndex(0);
+    m_proposedReceipt.clear();
+    ProposeReceiptNumber();
     dtp日期->setFocus(Qt::OtherFocusReason);
     dtp日期->selectAll();
 }

@@ -135,8 +135,10 @@ private slots:
         QCOMPARE(dialog->dtp日期->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
         QVERIFY(dialog->dtp日期->actCalendar);
         QCOMPARE(dialog->btn保存并新增->text(), u"保存并新增"_s);
-        for (QLineEdit* edit : {dialog->edt收据编号, dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
+        for (QLineEdit* edit : {dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
             QCOMPARE(edit->text(), QString());
+        // The first receipt of the year, income by default.
+        QCOMPARE(dialog->edt收据编号->text(), u"SK%1-0001"_s.arg(QDate::currentDate().year()));
         QVERIFY(dialog->edt往来单位->isReadOnly());
         QCOMPARE(dialog->edt金额->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(dialog->cbb经手人->currentText(), QString());
@@ -296,6 +298,7 @@ private slots:
     {
         open(0);
         dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->edt收据编号->clear();
         QTest::keyClicks(dialog->edt收据编号, u"NO-1"_s);
         choosePartner(u"7"_s, u"乙公司"_s);
         dialog->cbb经手人->setEditText(u"张三"_s);
@@ -832,8 +835,10 @@ private slots:
         QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
         QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
         QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);
-        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt收据编号, dialog->edt备注})
+        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt备注})
             QCOMPARE(edit->text(), QString());
+        // A typed number takes none: the next payment is still the year's first.
+        QCOMPARE(dialog->edt收据编号->text(), u"FK2026-0001"_s);
         QVERIFY(dialog->PartnerIndex.isEmpty() && dialog->PartnerName.isEmpty());
         QCOMPARE(dialog->cbb款项用途->currentText(), u"产品销售"_s);
         QCOMPARE(dialog->cbb款项类别->currentText(), u"现金"_s);

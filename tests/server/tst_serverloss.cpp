@@ -144,6 +144,7 @@ private slots:
         dialog.dtp日期->setDate(QDate(2009, 5, 1));
         dialog.PartnerIndex = u"1"_s;
         dialog.PartnerName = u"甲公司"_s;
+        dialog.edt收据编号->clear();
         QTest::keyClicks(dialog.edt收据编号, u"NO-7"_s);
         QTest::keyClicks(dialog.edt金额, u"30.5"_s);
 
