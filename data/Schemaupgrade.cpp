@@ -106,6 +106,8 @@ const QVector<TSchemaStep>& SchemaSteps()
               "\"序号\") VALUES (:\"年\", NEW.\"收支类别\", 1); END "
               "NEW.\"收据编号\" = COALESCE(\"前缀\", '') || \"年\" || '-' || CASE WHEN \"号\" < 10000 THEN "
               "LPAD(\"号\", 4, '0') ELSE \"号\" END; END END")}},
+        // A printed receipt is a log row of its entry; a reprint is found by it.
+        {17, {QStringLiteral("CREATE INDEX \"操作日志_行\" ON \"操作日志\" (\"表名\", \"行索引\")")}},
     };
     return steps;
 }

@@ -2,7 +2,9 @@
 #include "vesk/Veskdataset.h"
 
 #include "data/Booksettings.h"
+#include "data/Changelog.h"
 #include "data/Maindm.h"
+#include "vesk/Veskamountwords.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
 
@@ -552,4 +554,69 @@ bool T资金流水帐模块::ReceiptNumberUsed(const QString& number, const QDat
     if (!q.exec() || !q.next())
         vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法检查收据编号。"));
     return q.value(0).toInt() > 0;
+}
+
+QString T资金流水帐模块::AmountFigures(qint64 cents)
+{
+    const QString plain = CentsText(cents < 0 ? -cents : cents);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    QString whole = plain.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (cents < 0 ? QStringLiteral("-¥") : QStringLiteral("¥")) + whole + plain.mid(point);
+}
+
+namespace {
+
+const QString printedAction = QStringLiteral("打印收据");
+const QString reprintedAction = QStringLiteral("补打收据");
+
+} // namespace
+
+vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
+{
+    if (!ds数据->Active() || ds数据->RecNo() == 0)
+        throw vesk::Exception(QStringLiteral("没有当前记录"));
+    const QString connection = ds数据->ConnectionName();
+    const TBookSettings settings = ReadBookSettings(connection);
+    const int category = Get收支类别();
+    const QString key = ds数据->FieldText(JournalColumns[jc索引]);
+    bool printed = false;
+    {
+        QSqlQuery q(QSqlDatabase::database(connection));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" = '资金流水账' AND \"行索引\" = ? "
+                                 "AND \"操作\" IN (?, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(printedAction);
+        q.addBindValue(reprintedAction);
+        if (!q.exec() || !q.next())
+            vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法读取收据的打印记录。"));
+        printed = q.value(0).toInt() > 0;
+    }
+    vesk::TReceiptSlip slip;
+    slip.unitName = settings.单位名称;
+    slip.title = category == 1 ? QStringLiteral("收款收据") : QStringLiteral("付款单");
+    slip.number = Get收据编号();
+    slip.date = QLocale(QLocale::Chinese, QLocale::China).toString(ReadDate(Get日期()), QStringLiteral("yyyy年M月d日"));
+    slip.partner = Get往来单位();
+    slip.purpose = Get款项用途();
+    slip.kind = Get款项类别();
+    slip.voucher = Get收据凭证();
+    const qint64 cents = CentsOf(Get金额());
+    slip.amountFigures = AmountFigures(cents);
+    slip.amountWords = vesk::AmountInWords(cents);
+    slip.handler = Get经手人();
+    slip.remark = Get备注();
+    slip.signatures = category == 1 ? QStringList{QStringLiteral("收款人"), QStringLiteral("交款人")}
+                                    : QStringList{QStringLiteral("领款人"), QStringLiteral("审批人")};
+    if (printed)
+        slip.reprint = QStringLiteral("补打 ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return slip;
+}
+
+void T资金流水帐模块::RecordReceiptPrinted(const vesk::TReceiptSlip& slip)
+{
+    LogEvent(ds数据->ConnectionName(), slip.reprint.isEmpty() ? printedAction : reprintedAction,
+             QStringLiteral("资金流水账"),
+             ds数据->FieldText(JournalColumns[jc索引]), slip.title + QLatin1Char(' ') + slip.number);
 }

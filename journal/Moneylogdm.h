@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Basedatadm.h"
+#include "vesk/Veskprint.h"
 
 #include <QDate>
 #include <QString>
@@ -147,6 +148,14 @@ public:
     // Whether another entry (not the one of exceptKey) of that year and category has
     // the number.
     bool ReceiptNumberUsed(const QString& number, const QDate& date, int category, const QString& exceptKey);
+    // The current entry's 收款收据 (income) or 付款单 (expense), with the business's
+    // name; a receipt printed before says 补打 and today's date. Raises vesk::Exception.
+    vesk::TReceiptSlip CurrentReceipt();
+    // Notes in the change log that the current entry's receipt was printed or saved.
+    void RecordReceiptPrinted(const vesk::TReceiptSlip& slip);
+    // "¥1,005.08" for 100508.
+    static QString AmountFigures(qint64 cents);
+
     // The form the database gives: the prefix, the year, "-", at least four digits.
     static QString ReceiptNumberText(const QString& prefix, int year, int number);
 

@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLineEdit;
+class QAction;
 class QToolButton;
 class T合计栏;
 
@@ -46,6 +47,14 @@ public:
     QComboBox* cbb收支类别; // 全部, 收入, 支出
     QComboBox* cbb款项类别; // 全部, then the kinds in use; editable
     T合计栏* pnl合计;
+
+    // The selected entry's 收款收据 or 付款单: printed through the print dialog (where
+    // the paper is chosen) or saved as PDF; each one done is noted, so the next says 补打.
+    // Behind the toolbar's 收据 button and the list's context menu.
+    QToolButton* btn收据;
+    QAction* act打印收据;
+    QAction* act收据PDF;
+    void PrintReceipt(bool pdf);
 
     TJournalFilter CurrentFilter() const;
     // The listed period's first and last day.
