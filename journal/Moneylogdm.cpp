@@ -249,6 +249,11 @@ void T资金流水帐模块::QueryByPartner(const QDate& from, const QDate& to, 
     vesksql数据->Select(RangeCategoryCondition(from, to, category), quotedName(jc往来单位));
 }
 
+void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category)
+{
+    vesksql数据->Select(RangeCategoryCondition(from, to, category), quotedName(column));
+}
+
 QString T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
 {
     const QString date = quotedName(jc日期);

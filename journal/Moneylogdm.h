@@ -116,6 +116,8 @@ public:
     // category 1 income, 0 expense, anything else both.
     void QueryByPurpose(const QDate& from, const QDate& to, int category);
     void QueryByPartner(const QDate& from, const QDate& to, int category);
+    // The same, ordered by 经手人, 款项类别 or 收据凭证 (any column), for its page.
+    void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category);
 
     // "日期">='from' AND "日期"<='to'
     static QString RangeCondition(const QDate& from, const QDate& to);
