@@ -1,6 +1,7 @@
 #include "analysis/Statistacfrm.h"
 
 #include "analysis/Basestatistacfam.h"
+#include "analysis/Yearreportfam.h"
 #include "journal/Moneylogdm.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
@@ -81,6 +82,14 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         *p.page = page;
         *p.frame = frame;
     }
+    ts年度汇总 = new QWidget;
+    ts年度汇总->setObjectName(QStringLiteral("ts年度汇总"));
+    年度汇总框架 = new T年度汇总框架(ts年度汇总);
+    年度汇总框架->setObjectName(QStringLiteral("年度汇总框架"));
+    auto* yearLayout = new QVBoxLayout(ts年度汇总);
+    yearLayout->setContentsMargins(0, 0, 0, 0);
+    yearLayout->addWidget(年度汇总框架);
+    pgc1->addTab(ts年度汇总, QStringLiteral("年度汇总"));
     pgc1->setCurrentIndex(0);
     for (T基本统计框架* frame : Frames())
         connect(frame, &T基本统计框架::rangeEdited, this, [this, frame] { ShareRange(frame); });

@@ -8,6 +8,7 @@
 
 class QTabWidget;
 class T基本统计框架;
+class T年度汇总框架;
 class T资金流水帐模块;
 
 class T统计窗口 : public QDialog
@@ -40,6 +41,9 @@ public:
     T基本统计框架* 凭证统计收入框架;
     T基本统计框架* 凭证统计支出框架;
     T资金流水帐模块* Journal;
+    // The last page: the year at a glance, with a year of its own.
+    QWidget* ts年度汇总;
+    T年度汇总框架* 年度汇总框架;
 
     // The hooks of the four frames.
     void 用途统计收入框架Query(T基本统计框架* sender);

@@ -514,6 +514,45 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
     return balances;
 }
 
+QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
+{
+    QList<TMonthSums> months;
+    if (!主数据模块 || firstYear > lastYear)
+        return months;
+    const QString first = literal(boundText(QDate(firstYear, 1, 1))),
+                  last = literal(boundText(QDate(lastYear, 12, 31)));
+    const QString failed = QStringLiteral("无法计算每月的收支。");
+    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
+    QMap<int, QPair<qint64, qint64>> sums; // year * 100 + month -> income, expense
+    {
+        QSqlQuery q(主数据模块->db数据库());
+        if (!q.exec(QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
+                                   "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
+                                   "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
+                                   "WHERE \"日期\" >= %1 AND \"日期\" <= %2 GROUP BY 1")
+                        .arg(first, last)))
+            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
+        while (q.next())
+            sums.insert(q.value(0).toInt(), {CentsOf(q.value(1).toString()), CentsOf(q.value(2).toString())});
+    }
+    qint64 balance = opening;
+    for (int year = firstYear; year <= lastYear; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const QPair<qint64, qint64> sum = sums.value(year * 100 + month);
+            TMonthSums m;
+            m.year = year;
+            m.month = month;
+            m.income = sum.first;
+            m.expense = sum.second;
+            m.net = sum.first - sum.second;
+            balance += m.net;
+            m.closing = balance;
+            months << m;
+        }
+    }
+    return months;
+}
+
 QString T资金流水帐模块::ReceiptNumberText(const QString& prefix, int year, int number)
 {
     return prefix + QString::number(year) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));

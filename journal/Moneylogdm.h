@@ -63,6 +63,14 @@ QString CentsText(qint64 cents);
 // The cents of a decimal text ("12.5", "-3", ""); 0 for what does not read.
 qint64 CentsOf(const QString& text);
 
+// One month of the year report, in cents: the month's income, expense and net, and
+// the book's balance at its end.
+struct TMonthSums
+{
+    int year = 0, month = 0;
+    qint64 income = 0, expense = 0, net = 0, closing = 0;
+};
+
 class T资金流水帐模块 : public T基本数据模块
 {
     Q_OBJECT
@@ -134,6 +142,9 @@ public:
     QDate BookFrom() const { return m_bookFrom; }
     // The book's balance at the end of each day from from to to, in cents.
     static QList<qint64> DayEndBalances(const QDate& from, const QDate& to);
+    // Every month from January of firstYear to December of lastYear, in order; one
+    // GROUP BY of the months in the database and the balance before the first.
+    static QList<TMonthSums> MonthSums(int firstYear, int lastYear);
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);

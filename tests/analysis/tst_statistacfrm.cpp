@@ -1,5 +1,6 @@
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
+#include "analysis/Yearreportfam.h"
 #include "journal/Moneylogdm.h"
 #include "tests/analysis/Analysistestdata.h"
 #include "tests/testlib/Testlib.h"
@@ -101,7 +102,10 @@ void TestStatistacfrm::tenPagesOnOneJournal()
 {
     QCOMPARE(window->windowTitle(), QStringLiteral("统计中心"));
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(window->pgc1->count(), 10);
+    QCOMPARE(window->pgc1->count(), 11);
+    QCOMPARE(window->pgc1->tabText(10), QStringLiteral("年度汇总"));
+    QCOMPARE(window->pgc1->widget(10), window->ts年度汇总);
+    QCOMPARE(window->年度汇总框架->parentWidget(), window->ts年度汇总);
     QCOMPARE(window->pgc1->currentIndex(), 0);
     const QStringList captions{QStringLiteral("按用途统计收入"),     QStringLiteral("按用途统计支出"),
                                QStringLiteral("按往来单位统计收入"), QStringLiteral("按往来单位统计支出"),
