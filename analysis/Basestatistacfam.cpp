@@ -468,8 +468,13 @@ void T基本统计框架::FillPie()
     chart->setTitle(m_countedFrom.isValid() ? ViewName + QStringLiteral("　") +
                                                   vesk::PeriodText(m_countedFrom, m_countedTo)
                                             : ViewName);
+    // Drawn only while it shows: a count stays as fast as the list alone.
+    if (!chk饼图->isChecked()) {
+        btn保存饼图->setEnabled(false);
+        return;
+    }
     auto* series = new QPieSeries;
-    double shown = 0, rest = 0, total = 0;
+    double rest = 0, total = 0;
     int slices = 0;
     for (const TStatItem& item : m_entries) {
         if (item.Amount <= 0)
@@ -478,7 +483,6 @@ void T基本统计框架::FillPie()
         if (slices < PieSlices) {
             const QString name = item.Name.isEmpty() ? QStringLiteral("（空）") : item.Name;
             series->append(name, item.Amount);
-            shown += item.Amount;
             ++slices;
         } else {
             rest += item.Amount;
@@ -490,7 +494,7 @@ void T基本统计框架::FillPie()
         slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label(), QString::number(PercentOf(slice->value() / total), 'f', 2)));
     series->setLabelsVisible(true);
     chart->addSeries(series);
-    btn保存饼图->setEnabled(chk饼图->isChecked() && !series->slices().isEmpty());
+    btn保存饼图->setEnabled(!series->slices().isEmpty());
 }
 
 void T基本统计框架::chk饼图Click()
