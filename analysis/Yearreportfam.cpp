@@ -141,7 +141,7 @@ T年度汇总框架::T年度汇总框架(QWidget* owner) : QWidget(owner), Model
     ChartView = new QChartView(chart, this);
     ChartView->setObjectName(QStringLiteral("ChartView"));
     ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumHeight(220);
+    ChartView->setMinimumHeight(300);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("年份"), this));
@@ -154,7 +154,7 @@ T年度汇总框架::T年度汇总框架(QWidget* owner) : QWidget(owner), Model
     split->addWidget(lv数据);
     split->addWidget(ChartView);
     split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(1, 2);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addLayout(bar);
@@ -187,10 +187,13 @@ void T年度汇总框架::btn查看Click()
 
 void T年度汇总框架::drawChart()
 {
-    QChart* chart = ChartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    // A chart of its own each time: axes left from the last year's would stay drawn.
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart* old = ChartView->chart();
+    ChartView->setChart(chart);
+    delete old;
     chart->setTitle(QStringLiteral("%1年 年度汇总（同比%2年）").arg(Model->Year()).arg(Model->Year() - 1));
     const auto bars = [](const QString& name, const QColor& colour, const QList<TMonthSums>& months,
                          qint64 TMonthSums::*field) {
@@ -239,6 +242,7 @@ void T年度汇总框架::drawChart()
     amounts->setTitleText(QStringLiteral("收支"));
     amounts->setRange(0, barHigh > 0 ? barHigh * 1.1 : 1);
     amounts->setLabelFormat(QStringLiteral("%.0f"));
+    amounts->setTickCount(6);
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);
     auto* balances = new QValueAxis;
@@ -246,6 +250,7 @@ void T年度汇总框架::drawChart()
     const qreal room = std::max<qreal>(1, (high - low) * 0.1);
     balances->setRange(low - (low < 0 ? room : 0), high + room);
     balances->setLabelFormat(QStringLiteral("%.0f"));
+    balances->setTickCount(6);
     chart->addAxis(balances, Qt::AlignRight);
     balance->attachAxis(balances);
 }

@@ -114,6 +114,10 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     edt金额->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl金额大写 = new QLabel(client);
     lbl金额大写->setObjectName(QStringLiteral("lbl金额大写"));
+    lbl金额大写->setContentsMargins(0, 2, 0, 6);
+    // The longest amounts wrap within the column rather than widen the dialog.
+    lbl金额大写->setWordWrap(true);
+    lbl金额大写->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
 
     cbb款项用途 =
         suggestionBox(client, QStringLiteral("cbb款项用途"),
@@ -160,7 +164,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
         if (row + 1 < rowCount)
             grid->addItem(new QSpacerItem(0, 8), 3 * row + 2, 0);
     }
-    grid->addWidget(lbl金额大写, 3 * 1 + 2, 0);
+    grid->addWidget(lbl金额大写, 3 * 1 + 2, 0, 1, 2);
 
     btn保存并新增 = new QPushButton(QStringLiteral("保存并新增"), this);
     btn保存并新增->setObjectName(QStringLiteral("btn保存并新增"));
