@@ -3,6 +3,7 @@
 #include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
 #include "tests/testlib/Privateserver.h"
+#include "vesk/Veskbase.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ private slots:
     void initTestCase() { server = std::make_unique<testlib::TPrivateServer>(); }
     void cleanupTestCase() { server.reset(); }
     void twoSeatsNeverTakeTheSameNumber();
+    void aNumberHeldByAnotherSeatIsTakenAfterIt();
 
 private:
     std::unique_ptr<testlib::TPrivateServer> server;
@@ -91,6 +93,53 @@ void TestServerReceipts::twoSeatsNeverTakeTheSameNumber()
                                       "\"收支类别\" = '1'"))
                  .toInt(),
              seatsCount * each / 2);
+}
+
+// Another client (a plain SQL client here) holds the year's counter in an open
+// transaction: the seat's save waits for it, meets its change and takes the number
+// after it, rather than failing or taking the same one.
+void TestServerReceipts::aNumberHeldByAnotherSeatIsTakenAfterIt()
+{
+    testlib::TServerDatabase db(*server);
+    db.Exec(QStringLiteral("INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", \"序号\") VALUES (2009, '1', 5)"));
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), server->UserName());
+    environment.insert(QStringLiteral("ISC_PASSWORD"), server->UserPassword());
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("(echo \"UPDATE \\\"收据编号序号\\\" SET \\\"序号\\\" = \\\"序号\\\" + 1 WHERE "
+                                 "\\\"年份\\\" = 2009; SELECT 'HELD' FROM RDB\\$DATABASE;\"; sleep 3; "
+                                 "echo 'COMMIT;') | isql-fb -q %1")
+                      .arg(server->Address(db.Path()))});
+    QVERIFY(client.waitForStarted(10000));
+    QByteArray said;
+    while (!said.contains("HELD") && client.state() == QProcess::Running) {
+        client.waitForReadyRead(1000);
+        said += client.readAll();
+    }
+    QVERIFY2(said.contains("HELD"), said.constData());
+
+    T资金流水帐模块 journal;
+    journal.Set日期(QStringLiteral("2009-05-01"));
+    journal.Set金额(1, QStringLiteral("8"));
+    journal.Set往来单位(QStringLiteral("甲"));
+    for (auto setter : {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set收据编号,
+                        &T资金流水帐模块::Set款项类别, &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人,
+                        &T资金流水帐模块::Set往来单位索引})
+        (journal.*setter)(QString());
+    journal.TakeReceiptNumber();
+    try {
+        journal.AddData();
+    } catch (const vesk::Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    QVERIFY(client.waitForFinished(30000));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"收据编号\" FROM \"资金流水账\"")).toString(),
+             QStringLiteral("SK2009-0007"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = 2009")).toInt(), 7);
 }
 
 VUZUR_TEST_MAIN(TestServerReceipts)
