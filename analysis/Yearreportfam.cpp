@@ -141,7 +141,7 @@ T年度汇总框架::T年度汇总框架(QWidget* owner) : QWidget(owner), Model
     ChartView = new QChartView(chart, this);
     ChartView->setObjectName(QStringLiteral("ChartView"));
     ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumHeight(300);
+    ChartView->setMinimumHeight(160);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("年份"), this));
@@ -150,11 +150,13 @@ T年度汇总框架::T年度汇总框架(QWidget* owner) : QWidget(owner), Model
     bar->addStretch(1);
     for (QPushButton* b : {btn导出, btn打印, btn导出PDF, btn保存图片})
         bar->addWidget(b);
+    lv数据->setMinimumHeight(120);
     auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("split"));
     split->addWidget(lv数据);
     split->addWidget(ChartView);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addLayout(bar);
@@ -183,6 +185,15 @@ void T年度汇总框架::btn查看Click()
         throw vesk::Exception(QStringLiteral("数据库没有连接"));
     Model->SetMonths(year, both.mid(12), both.mid(0, 12));
     drawChart();
+    // The table as tall as its thirteen rows where there is room; the chart takes the rest.
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("split"))) {
+        int rows = lv数据->horizontalHeader()->sizeHint().height() + 2 * lv数据->frameWidth() + 2;
+        for (int r = 0; r < Model->rowCount(); ++r)
+            rows += lv数据->rowHeight(r);
+        const int total = split->height() - split->handleWidth();
+        if (total > 0)
+            split->setSizes({std::min(rows, total / 2), total - std::min(rows, total / 2)});
+    }
 }
 
 void T年度汇总框架::drawChart()
