@@ -1,5 +1,7 @@
 #include "data/Backup.h"
 
+#include "data/Tables.h"
+
 #include <ibase.h>
 
 #include <QCryptographicHash>
@@ -22,8 +24,7 @@
 
 namespace {
 
-const QStringList bookTables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                QStringLiteral("员工信息"), QStringLiteral("用户")};
+const QStringList bookTables = CountedTables();
 
 const QString stampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 const QString automaticPrefix = QStringLiteral("VEDOD-自动-");

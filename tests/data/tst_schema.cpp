@@ -116,6 +116,7 @@ void TestSchema::columns_data()
         {"帐套设置", "单位名称", "varchar(64)"},
         {"帐套设置", "收款编号前缀", "varchar(8)"},
         {"帐套设置", "付款编号前缀", "varchar(8)"},
+        {"收据编号序号", "索引", "bigint not null"},
         {"收据编号序号", "年份", "smallint not null"},
         {"收据编号序号", "收支类别", "char(1) not null"},
         {"收据编号序号", "序号", "integer not null"},
@@ -143,7 +144,7 @@ void TestSchema::noOtherColumns_data()
     QTest::newRow("partners") << QStringLiteral("往来单位") << 9;
     QTest::newRow("employees") << QStringLiteral("员工信息") << 6;
     QTest::newRow("users") << QStringLiteral("用户") << 8;
-    QTest::newRow("receipt numbers") << QStringLiteral("收据编号序号") << 3;
+    QTest::newRow("receipt numbers") << QStringLiteral("收据编号序号") << 4;
 }
 
 void TestSchema::noOtherColumns()

@@ -685,7 +685,7 @@ void TestMoneylogdm::takenNumbersAreLogged()
                                        "COALESCE(\"旧值\", '') || '>' || \"新值\", '|') FROM (SELECT * FROM "
                                        "\"操作日志\" WHERE \"表名\" = '收据编号序号' ORDER BY \"索引\")"))
                  .toString(),
-             QStringLiteral("添加:2009/1:>序号=1\n|修改:2009/1:序号=1\n>序号=2\n"));
+             QStringLiteral("添加:1:>年份=2009\n收支类别=1\n序号=1\n|修改:1:序号=1\n>序号=2\n"));
 }
 
 VUZUR_TEST_MAIN(TestMoneylogdm)
