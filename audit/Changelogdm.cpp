@@ -60,7 +60,7 @@ void T操作日志模块::Query(const TLogFilter& filter)
 QStringList T操作日志模块::LoggedUsers() const
 {
     QStringList users;
-    QSqlQuery q(QSqlDatabase::database(ds数据->ConnectionName()));
+    QSqlQuery q(vesk::Database(ds数据->ConnectionName()));
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"用户\" FROM \"操作日志\" ORDER BY 1")))
         vesk::RaiseDatabaseError(ds数据->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法读取操作日志。"));

@@ -10,7 +10,7 @@
 TBookSettings ReadBookSettings(const QString& connectionName)
 {
     TBookSettings settings;
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\", "
                                "\"单位名称\", \"收款编号前缀\", \"付款编号前缀\" "
                                "FROM \"帐套设置\" WHERE \"编号\" = 1")))
@@ -39,7 +39,7 @@ struct TStatement
 void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values,
                     const QList<TStatement>& before = {})
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    QSqlDatabase db = vesk::Database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);

@@ -103,7 +103,7 @@ void ApplySessionUser(const QString& connectionName)
 void LogEvent(const QString& connectionName, const QString& action, const QString& table, const QString& row,
               const QString& text)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    QSqlDatabase db = vesk::Database(connectionName);
     const QString failed = QStringLiteral("无法写入操作日志。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <exception>
 #include <iterator>
 
 T主数据模块* 主数据模块 = nullptr;
@@ -204,6 +205,14 @@ int nextConnectionNumber()
 
 TConnectionLost::TConnectionLost() : vesk::Exception(connectionLostMessage) {}
 
+TNotSaved::TNotSaved() : TConnectionLost(QStringLiteral("连接中断，未保存，请重试。")) {}
+
+TSaveUnknown::TSaveUnknown()
+    : TConnectionLost(QStringLiteral("连接中断，还不知道是否已保存；服务器恢复后，列表会显示它。\n"
+                                     "请先查看列表再保存，否则可能重复添加。"))
+{
+}
+
 TRecordChanged::TRecordChanged() : vesk::Exception(QStringLiteral("该记录已被其他用户修改，请刷新后重试。"))
 {
 }
@@ -250,16 +259,9 @@ void TSQLRunner::ExecSQL()
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     const std::optional<TExpectedRow> expected = std::exchange(m_expected, std::nullopt);
-    const QStringList before = std::exchange(m_before, QStringList());
-    static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s"), QRegularExpression::CaseInsensitiveOption);
-    const bool retry = !before.isEmpty() && inserts.match(m_sql).hasMatch();
-    // Nothing of a rolled back attempt is stored, so the next one starts afresh.
-    for (int attempt = 1; !execOnce(expected, before, retry && attempt < 10); ++attempt) {
-    }
-}
-
-bool TSQLRunner::execOnce(const std::optional<TExpectedRow>& expected, const QStringList& before, bool retry)
-{
+    const TStoredCheck stored = std::exchange(m_storedCheck, nullptr);
+    const TStatementMaker make = std::exchange(m_make, nullptr);
+    m_savedAfterLoss = false;
     // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -267,14 +269,60 @@ bool TSQLRunner::execOnce(const std::optional<TExpectedRow>& expected, const QSt
     std::optional<TConflictRaiser> conflicts;
     if (changesRow || expected)
         conflicts.emplace();
-    const QString name =
-        m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
-    const bool wasOpen = QSqlDatabase::database(name, false).isOpen();
-    QSqlDatabase db = QSqlDatabase::database(name);
-    // A connection opened afresh (after a lost server) names the logged-in user again,
-    // so the change log keeps telling who changed what.
-    if (!wasOpen && db.isOpen() && !SessionUser(name).isEmpty())
-        ApplySessionUser(name);
+    QSqlDatabase db = vesk::Database(m_connection);
+    const QStringList before = std::exchange(m_before, QStringList());
+    static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s"), QRegularExpression::CaseInsensitiveOption);
+    const bool retry = !before.isEmpty() && inserts.match(m_sql).hasMatch();
+    try {
+        // Nothing of a rolled back attempt is stored, so the next one starts afresh.
+        for (int attempt = 1; !run(db, expected, changesRow, make, before, retry && attempt < 10); ++attempt) {
+        }
+    } catch (const TNotSaved&) {
+        throw;
+    } catch (const TConnectionLost&) {
+        // Lost before the commit went out: the server drops the open transaction.
+        throw TNotSaved();
+    }
+    if (db.commit())
+        return;
+    const QSqlError commitError = db.lastError();
+    db.rollback();
+    std::exception_ptr failure;
+    bool lost = vesk::ClassifyDatabaseError(commitError.text()) == vesk::DatabaseFault::ConnectionLost;
+    try {
+        vesk::RaiseDatabaseError(m_connection, commitError,
+                                 QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
+    } catch (const TConnectionLost&) {
+        lost = true;
+        failure = std::current_exception();
+    } catch (const vesk::Exception&) {
+        failure = std::current_exception();
+    }
+    // The server may have stored it and only the answer got lost: look before saying either.
+    if (!stored) {
+        if (lost)
+            throw TSaveUnknown();
+        std::rethrow_exception(failure);
+    }
+    bool found = false;
+    try {
+        found = stored();
+    } catch (const vesk::Exception&) {
+        if (lost)
+            throw TSaveUnknown();
+        std::rethrow_exception(failure);
+    }
+    if (!found) {
+        if (lost)
+            throw TNotSaved();
+        std::rethrow_exception(failure);
+    }
+    m_savedAfterLoss = lost;
+}
+
+bool TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+                     const TStatementMaker& make, const QStringList& before, bool retry)
+{
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
     if (!db.transaction())
@@ -284,6 +332,14 @@ bool TSQLRunner::execOnce(const std::optional<TExpectedRow>& expected, const QSt
         // this look and the change.
         try {
             checkRow(*expected);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+    if (make) {
+        try {
+            m_sql = make(db);
         } catch (...) {
             db.rollback();
             throw;
@@ -305,21 +361,18 @@ bool TSQLRunner::execOnce(const std::optional<TExpectedRow>& expected, const QSt
     }
     if (error.isValid()) {
         db.rollback();
-        // Two seats taking the first number of a year both insert its row.
+        // Two seats taking the first number of a year both insert its row; any other
+        // key refused (the entry's own, stored by an earlier try) is no race.
+        const QString text = error.databaseText();
         if (retry && (IsUpdateConflict(error) ||
-                      error.databaseText().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)))
+                      (text.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive) &&
+                       text.contains(QLatin1String("收据编号序号")))))
             return false;
         vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
     if (changed == 0 && changesRow) {
         db.rollback();
         throw vesk::TRecordGone();
-    }
-    if (!db.commit()) {
-        const QSqlError commitError = db.lastError();
-        db.rollback();
-        vesk::RaiseDatabaseError(m_connection, commitError,
-                                 QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
     }
     return true;
 }
@@ -371,6 +424,12 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
     }
     // It looks only at server connections, by name, so one for every module serves.
     vesk::SetDatabaseErrorRaiser(raiseDatabaseError);
+    // A connection opened afresh (after a lost server) names the logged-in user again,
+    // so the change log keeps telling who changed what, whichever call reopened it.
+    vesk::SetConnectionReopened([](const QString& connection) {
+        if (!SessionUser(connection).isEmpty())
+            ApplySessionUser(connection);
+    });
     // An older file is brought up to date before anything reads it; a newer one is
     // refused with its own message.
     try {
@@ -412,7 +471,7 @@ void T主数据模块::Close()
 QSqlDatabase T主数据模块::db数据库() const
 {
     // Opens again a connection closed when the server went away.
-    return QSqlDatabase::database(m_connectionName);
+    return vesk::Database(m_connectionName);
 }
 
 QIcon ToolbarIcon(int index)

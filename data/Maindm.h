@@ -22,6 +22,24 @@ class TConnectionLost : public vesk::Exception
 {
 public:
     TConnectionLost();
+
+protected:
+    explicit TConnectionLost(const QString& message) : vesk::Exception(message) {}
+};
+
+// The connection was lost before the change was stored: nothing of it is stored.
+class TNotSaved : public TConnectionLost
+{
+public:
+    TNotSaved();
+};
+
+// The commit went out and its answer was lost, and the server cannot be asked yet
+// whether it stored the change.
+class TSaveUnknown : public TConnectionLost
+{
+public:
+    TSaveUnknown();
 };
 
 // Another seat changed the row since this one read it; nothing was stored.
@@ -66,6 +84,21 @@ public:
     // from a server (vesk::TRecordGone from an embedded file), TRecordChanged when it
     // differs or the server reports a conflict.
     void ExpectRow(TExpectedRow row) { m_expected = std::move(row); }
+    // How the next ExecSQL finds its change when the commit fails: true when it is
+    // stored. A commit's answer can be lost after the server stored it, so the runner
+    // asks (on the connection opened again) instead of guessing. Stored, ExecSQL
+    // returns as a success; not stored, it raises TNotSaved after a lost connection
+    // (else the commit's error); when the server cannot be asked, TSaveUnknown.
+    // Without a check a lost commit raises TSaveUnknown.
+    using TStoredCheck = std::function<bool()>;
+    void CheckStoredBy(TStoredCheck check) { m_storedCheck = std::move(check); }
+    // Makes the next ExecSQL's statement inside its transaction, on its connection, just
+    // before it is sent (an insert that first takes its key from a generator there, so
+    // that one commit serves both).
+    using TStatementMaker = std::function<QString(QSqlDatabase& db)>;
+    void MakeStatementBy(TStatementMaker make) { m_make = std::move(make); }
+    // The last ExecSQL's connection was lost at the commit and the change was found stored.
+    bool SavedAfterLoss() const { return m_savedAfterLoss; }
     // Statements the next ExecSQL runs first in its transaction (a context that the
     // database's triggers read). An INSERT with them is run again, whole, up to a few
     // times when it meets another seat's change of the same row (a number both take).
@@ -73,11 +106,16 @@ public:
 
 private:
     void checkRow(const TExpectedRow& row) const;
-    bool execOnce(const std::optional<TExpectedRow>& expected, const QStringList& before, bool retry);
+    // False when the attempt met another seat's change and may be made again.
+    bool run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+             const TStatementMaker& make, const QStringList& before, bool retry);
 
     QString m_connection;
     QString m_sql;
     std::optional<TExpectedRow> m_expected;
+    TStoredCheck m_storedCheck;
+    TStatementMaker m_make;
+    bool m_savedAfterLoss = false;
     QStringList m_before;
 };
 

@@ -328,7 +328,7 @@ const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE 
 // The balance before from as the database computes it for the listing, in cents.
 qint64 readBalanceBefore(const QString& connectionName, const QString& from, const QString& failed)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
                                        "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
                                        "SUSPEND; END")
@@ -564,7 +564,7 @@ QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int cat
     if (!date.isValid() || (category != 0 && category != 1))
         return QString();
     const QString connection = ds数据->ConnectionName();
-    QSqlQuery q(QSqlDatabase::database(connection));
+    QSqlQuery q(vesk::Database(connection));
     q.prepare(QStringLiteral(
         "SELECT (SELECT CASE WHEN CAST(? AS CHAR(1)) = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
         "FROM \"帐套设置\" WHERE \"编号\" = 1), (SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = ? AND "
@@ -581,13 +581,14 @@ void T资金流水帐模块::TakeReceiptNumber()
 {
     BeforeNextChange = {QStringLiteral(
         "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT', '1') FROM RDB$DATABASE")};
+    AssignedNextChange = {JournalColumns[jc收据编号]};
 }
 
 bool T资金流水帐模块::ReceiptNumberUsed(const QString& number, const QDate& date, int category,
                                    const QString& exceptKey)
 {
     const QString connection = ds数据->ConnectionName();
-    QSqlQuery q(QSqlDatabase::database(connection));
+    QSqlQuery q(vesk::Database(connection));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = ? AND \"收支类别\" = ? AND "
                              "\"日期\" >= ? AND \"日期\" <= ? AND \"索引\" <> ?"));
     q.addBindValue(number);
@@ -627,7 +628,7 @@ vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
     const QString key = ds数据->FieldText(JournalColumns[jc索引]);
     bool printed = false;
     {
-        QSqlQuery q(QSqlDatabase::database(connection));
+        QSqlQuery q(vesk::Database(connection));
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" = '资金流水账' AND \"行索引\" = ? "
                                  "AND \"操作\" IN (?, ?)"));
         q.addBindValue(key);

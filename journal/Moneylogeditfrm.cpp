@@ -225,7 +225,7 @@ bool T资金流水账编辑窗口::TryWriteFields()
     try {
         used = JournalModule->ReceiptNumberUsed(number, dtp日期->date(), category,
                                                EditMode == 1 ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
-                                                             : QString());
+                                                             : JournalModule->PendingKey());
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), this);
         return false;
@@ -242,6 +242,7 @@ bool T资金流水账编辑窗口::PostInsert()
     const bool saved = TEditDataForm::PostInsert();
     // A save that never reached the database must not hand its number to the next.
     JournalModule->BeforeNextChange.clear();
+    JournalModule->AssignedNextChange.clear();
     return saved;
 }
 

@@ -52,6 +52,13 @@ bool TEditDataForm::TryWriteFields()
 {
     try {
         WriteFields();
+    } catch (const TNotSaved& e) {
+        ErrorBox(e.Message(), this);
+        return false;
+    } catch (const TConnectionLost&) {
+        // A check that reads the books (a closed month) lost the server: nothing was sent.
+        ErrorBox(TNotSaved().Message(), this);
+        return false;
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), this);
         return false;
@@ -92,6 +99,8 @@ bool TEditDataForm::PostUpdate()
         return false;
     }
     Notice(QStringLiteral("更新数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 
@@ -109,6 +118,8 @@ bool TEditDataForm::PostInsert()
         return false;
     }
     Notice(QStringLiteral("添加数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 

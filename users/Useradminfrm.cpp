@@ -50,7 +50,7 @@ TUserAdmin::TUserAdmin(QString connectionName, QString loggedIn)
 QVector<T用户行> TUserAdmin::Users() const
 {
     QVector<T用户行> users;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
+    QSqlQuery q(vesk::Database(m_connection));
     if (!q.exec(QStringLiteral("SELECT \"用户名\", \"允许浏览\", \"允许添加\", \"允许编辑\", \"允许删除\", "
                                "\"允许管理\", \"创建日期\" FROM \"用户\" ORDER BY \"用户名\"")))
         vesk::RaiseDatabaseError(m_connection, q.lastError(), QStringLiteral("无法读取用户。"));
@@ -70,7 +70,7 @@ QVector<T用户行> TUserAdmin::Users() const
 
 void TUserAdmin::run(const QString& sql, const QVariantList& values, const QString& refused) const
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlDatabase db = vesk::Database(m_connection);
     const QString failed = QStringLiteral("数据库操作出错，没有保存。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(m_connection, db.lastError(), failed);

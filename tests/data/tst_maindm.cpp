@@ -266,12 +266,12 @@ void TestMaindm::serverRefusesTheLogin()
     QCOMPARE(openFailure(settings), QStringLiteral("opened"));
 
     // The server goes away under a running program: the change says the connection is
-    // lost, and is not confirmed.
+    // lost before anything was stored, and is not confirmed.
     T主数据模块 module(nullptr, settings);
     server.Stop();
     module.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲');"));
     const QString lost = testlib::Raised([&] { module.qry主数据.ExecSQL(); });
-    QCOMPARE(lost, TConnectionLost().Message());
+    QCOMPARE(lost, QStringLiteral("连接中断，未保存，请重试。"));
 }
 
 void TestMaindm::lockedByAnotherProcess_data()

@@ -33,11 +33,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString lostMessage = u"与数据库服务器的连接已断开！\n请检查服务器和网络后重试。"_s;
+// A change cut off before its commit went out.
+const QString notSavedMessage = u"连接中断，未保存，请重试。"_s;
 
-// The boxes shown: exactly one, the loss, as an error.
-void verifyLossSaid(const testlib::MessageRecorder& messages)
+// The boxes shown: exactly one, the loss (of a listing, or of a change), as an error.
+void verifyLossSaid(const testlib::MessageRecorder& messages, const QString& said = lostMessage)
 {
-    QCOMPARE(messages.Texts(), QStringList{lostMessage});
+    QCOMPARE(messages.Texts(), QStringList{said});
     QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
     QVERIFY(messages.notices.isEmpty());
 }
@@ -164,7 +166,7 @@ private slots:
         testlib::MessageRecorder messages;
         server->Kill();
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
-        verifyLossSaid(messages);
+        verifyLossSaid(messages, notSavedMessage);
         QVERIFY(dialog->isVisible());
         QCOMPARE(name->text(), u"新名字"_s);
         server->Start();
@@ -182,7 +184,7 @@ private slots:
         server->Kill();
         partners.DeleteData();
         QCOMPARE(messages.Texts().size(), 2);
-        QCOMPARE(messages.messages.last().text, lostMessage);
+        QCOMPARE(messages.messages.last().text, notSavedMessage);
         QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
         QVERIFY(messages.notices.isEmpty());
         server->Start();
@@ -246,7 +248,7 @@ private slots:
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.edt新密码->text(), u"新密码1"_s);
         }
-        verifyLossSaid(messages);
+        verifyLossSaid(messages, saving ? notSavedMessage : lostMessage);
     }
 
     // The chart of a month and a statistics page.
