@@ -27,8 +27,9 @@ void SaveChartPicture(QChartView* view, const QString& viewName, const QString& 
     dialog.setNameFilters({QStringLiteral("PNG图片(*.png)"), QStringLiteral("BMP图片(*.bmp)")});
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setDirectory(vesk::SaveFolderPath(vesk::SaveFolder::Pictures));
-    QString fileName = vesk::ChooseSaveName(
-        &dialog, vesk::SuggestedSaveName(viewName, period, QStringLiteral("png"), vesk::SaveFolder::Pictures));
+    QString fileName =
+        vesk::ChooseSaveName(&dialog, vesk::SuggestedSaveName(viewName, period, QStringLiteral("png"),
+                                                              vesk::SaveFolder::Pictures));
     if (fileName.isEmpty())
         return;
     const bool bmp = QFileInfo(fileName).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
@@ -36,6 +37,7 @@ void SaveChartPicture(QChartView* view, const QString& viewName, const QString& 
         fileName = vesk::WithSuffix(fileName, QStringLiteral("png"));
     if (!ChartPicture(view).save(fileName, bmp ? "BMP" : "PNG"))
         throw vesk::Exception(QStringLiteral("保存图片错误!\n") + QDir::toNativeSeparators(fileName));
-    InfoBox(QStringLiteral("图片已保存到\n") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
+    InfoBox(QStringLiteral("图片已保存到\n") +
+                QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),
             owner);
 }

@@ -29,16 +29,18 @@
 
 namespace {
 
-const QStringList headings{QStringLiteral("月份"),     QStringLiteral("收入"),     QStringLiteral("支出"),
-                           QStringLiteral("净额"),     QStringLiteral("月末余额"), QStringLiteral("上年收入"),
-                           QStringLiteral("上年支出"), QStringLiteral("上年净额"), QStringLiteral("上年月末余额")};
+const QStringList headings{
+    QStringLiteral("月份"),     QStringLiteral("收入"),     QStringLiteral("支出"),
+    QStringLiteral("净额"),     QStringLiteral("月末余额"), QStringLiteral("上年收入"),
+    QStringLiteral("上年支出"), QStringLiteral("上年净额"), QStringLiteral("上年月末余额")};
 constexpr int kTotalRow = 12;
 
 } // namespace
 
 // ---- TYearReportModel
 
-void TYearReportModel::SetMonths(int year, const QList<TMonthSums>& thisYear, const QList<TMonthSums>& lastYear)
+void TYearReportModel::SetMonths(int year, const QList<TMonthSums>& thisYear,
+                                 const QList<TMonthSums>& lastYear)
 {
     beginResetModel();
     m_year = year;
@@ -218,8 +220,10 @@ void T年度汇总框架::drawChart()
     };
     const QString last = QString::number(Model->Year() - 1);
     auto* series = new QBarSeries;
-    series->append(bars(QStringLiteral("收入"), QColor(0x2e, 0x7d, 0x32), Model->ThisYear(), &TMonthSums::income));
-    series->append(bars(QStringLiteral("支出"), QColor(0xc6, 0x28, 0x28), Model->ThisYear(), &TMonthSums::expense));
+    series->append(
+        bars(QStringLiteral("收入"), QColor(0x2e, 0x7d, 0x32), Model->ThisYear(), &TMonthSums::income));
+    series->append(
+        bars(QStringLiteral("支出"), QColor(0xc6, 0x28, 0x28), Model->ThisYear(), &TMonthSums::expense));
     series->append(bars(last + QStringLiteral("年收入"), QColor(0xa5, 0xd6, 0xa7), Model->LastYear(),
                         &TMonthSums::income));
     series->append(bars(last + QStringLiteral("年支出"), QColor(0xef, 0x9a, 0x9a), Model->LastYear(),
@@ -291,9 +295,9 @@ void T年度汇总框架::btn导出Click()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("微软Excel(*.xlsx)")});
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    QString fileName = vesk::ChooseSaveName(&dialog, vesk::SuggestedSaveName(QStringLiteral("年度汇总"), Period(),
-                                                                            QStringLiteral("xlsx"),
-                                                                            vesk::SaveFolder::Documents));
+    QString fileName = vesk::ChooseSaveName(&dialog, vesk::SuggestedSaveName(QStringLiteral("年度汇总"),
+                                                                             Period(), QStringLiteral("xlsx"),
+                                                                             vesk::SaveFolder::Documents));
     if (fileName.isEmpty())
         return;
     fileName = vesk::WithSuffix(fileName, QStringLiteral("xlsx"), {QStringLiteral("xls")});

@@ -27,7 +27,8 @@ void fill(const QString& connection, int rows)
         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
         "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
         "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
-        "DATEADD(DAY, MOD(:i, 730), DATE '2025-01-01'), CASE WHEN MOD(:i, 2) = 0 THEN MOD(:i * 7, 1000) + 0.25 "
+        "DATEADD(DAY, MOD(:i, 730), DATE '2025-01-01'), CASE WHEN MOD(:i, 2) = 0 THEN MOD(:i * 7, 1000) + "
+        "0.25 "
         "ELSE 0 END, CASE WHEN MOD(:i, 2) = 1 THEN MOD(:i * 3, 500) + 0.5 ELSE 0 END, MOD(:i + 1, 2), "
         "'往来单位' || MOD(:i * 13, 500), '用途' || MOD(:i * 7, 40), 'NO' || :i, '现金', '收据', "
         "'经手人' || MOD(:i, 9), '备注备注', MOD(:i * 13, 500)); i = i + 1; END END");
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
     frame.resize(1000, 700);
     frame.spn年份->setValue(2026);
     const QString floorSql = QStringLiteral(
-        "SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), SUM(\"收入\"), SUM(\"支出\") "
+        "SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), SUM(\"收入\"), "
+        "SUM(\"支出\") "
         "FROM \"资金流水账\" WHERE \"日期\" >= '2025-01-01' AND \"日期\" <= '2026-12-31' GROUP BY 1");
     std::vector<double> floor, report;
     for (int round = 0; round < 7; ++round) {

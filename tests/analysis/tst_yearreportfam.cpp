@@ -28,8 +28,9 @@ class TestYearReport : public QObject
     {
         const bool isIncome = QByteArray(income) != "0";
         db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\") "
-                 u"VALUES ('%1', %2, %3, '%4', '甲')"_s.arg(QString::fromLatin1(date), QString::fromLatin1(income),
-                                                           QString::fromLatin1(expense), isIncome ? u"1"_s : u"0"_s));
+                 u"VALUES ('%1', %2, %3, '%4', '甲')"_s.arg(
+                     QString::fromLatin1(date), QString::fromLatin1(income), QString::fromLatin1(expense),
+                     isIncome ? u"1"_s : u"0"_s));
     }
 
     QString shown(int row, int column) const
@@ -42,13 +43,13 @@ private slots:
     {
         db = std::make_unique<testlib::TestDatabase>();
         db->Exec(u"UPDATE \"帐套设置\" SET \"期初余额\" = 1000, \"建账日期\" = '2023-01-01'"_s);
-        add("2023-06-30", "0", "200");  // before both years: in the balance only
-        add("2024-12-31", "50", "0");   // the last day of the year before
-        add("2025-01-01", "100", "0");  // the first of the year
+        add("2023-06-30", "0", "200"); // before both years: in the balance only
+        add("2024-12-31", "50", "0");  // the last day of the year before
+        add("2025-01-01", "100", "0"); // the first of the year
         add("2025-01-31", "0", "30.5");
         add("2025-02-15", "20", "NULL"); // a NULL counts as nothing
         add("2025-12-31", "0", "10");
-        add("2026-01-01", "7", "0");     // after the year: not counted
+        add("2026-01-01", "7", "0"); // after the year: not counted
         frame = std::make_unique<T年度汇总框架>();
         frame->resize(1000, 700);
         frame->show();
@@ -69,20 +70,20 @@ private slots:
         QTest::addColumn<QStringList>("texts"); // every column as shown
         // Before 2024: 1000 - 200 = 800.
         QTest::newRow("January") << 0
-                                 << QStringList{u"1月"_s, u"100.00"_s, u"30.50"_s, u"69.50"_s, u"919.50"_s,
-                                                u"0.00"_s, u"0.00"_s, u"0.00"_s, u"800.00"_s};
+                                 << QStringList{u"1月"_s,  u"100.00"_s, u"30.50"_s, u"69.50"_s, u"919.50"_s,
+                                                u"0.00"_s, u"0.00"_s,   u"0.00"_s,  u"800.00"_s};
         QTest::newRow("February") << 1
-                                  << QStringList{u"2月"_s, u"20.00"_s, u"0.00"_s, u"20.00"_s, u"939.50"_s,
-                                                 u"0.00"_s, u"0.00"_s, u"0.00"_s, u"800.00"_s};
-        QTest::newRow("a quiet month") << 6
-                                       << QStringList{u"7月"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"939.50"_s,
-                                                      u"0.00"_s, u"0.00"_s, u"0.00"_s, u"800.00"_s};
+                                  << QStringList{u"2月"_s,  u"20.00"_s, u"0.00"_s, u"20.00"_s, u"939.50"_s,
+                                                 u"0.00"_s, u"0.00"_s,  u"0.00"_s, u"800.00"_s};
+        QTest::newRow("a quiet month")
+            << 6 << QStringList{u"7月"_s,  u"0.00"_s, u"0.00"_s, u"0.00"_s,  u"939.50"_s,
+                                u"0.00"_s, u"0.00"_s, u"0.00"_s, u"800.00"_s};
         QTest::newRow("December") << 11
-                                  << QStringList{u"12月"_s, u"0.00"_s, u"10.00"_s, u"-10.00"_s, u"929.50"_s,
+                                  << QStringList{u"12月"_s,  u"0.00"_s, u"10.00"_s, u"-10.00"_s, u"929.50"_s,
                                                  u"50.00"_s, u"0.00"_s, u"50.00"_s, u"850.00"_s};
         QTest::newRow("totals") << 12
-                                << QStringList{u"合计"_s, u"120.00"_s, u"40.50"_s, u"79.50"_s, u"929.50"_s,
-                                               u"50.00"_s, u"0.00"_s, u"50.00"_s, u"850.00"_s};
+                                << QStringList{u"合计"_s,  u"120.00"_s, u"40.50"_s, u"79.50"_s, u"929.50"_s,
+                                               u"50.00"_s, u"0.00"_s,   u"50.00"_s, u"850.00"_s};
     }
 
     void monthsAndTotals()

@@ -7,8 +7,8 @@
 #include "vesk/Veskdatagrid.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>

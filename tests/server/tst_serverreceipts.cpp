@@ -3,14 +3,14 @@
 #include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
 #include "tests/testlib/Privateserver.h"
-#include "vesk/Veskbase.h"
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskbase.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -42,7 +42,8 @@ void TestServerReceipts::twoSeatsNeverTakeTheSameNumber()
     std::vector<std::unique_ptr<QProcess>> seats;
     for (int client = 1; client <= seatsCount; ++client) {
         auto process = std::make_unique<QProcess>();
-        process->start(program, {ini, QString::number(client), QString::number(each), QStringLiteral("take")});
+        process->start(program,
+                       {ini, QString::number(client), QString::number(each), QStringLiteral("take")});
         QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
         seats.push_back(std::move(process));
     }
@@ -78,7 +79,8 @@ void TestServerReceipts::twoSeatsNeverTakeTheSameNumber()
     for (const QStringList& row : rows) {
         const QRegularExpressionMatch match = form.match(row[0]);
         QVERIFY2(match.hasMatch(), qPrintable(row[0]));
-        QCOMPARE(match.captured(1), row[1] == QLatin1String("1") ? QStringLiteral("SK") : QStringLiteral("FK"));
+        QCOMPARE(match.captured(1),
+                 row[1] == QLatin1String("1") ? QStringLiteral("SK") : QStringLiteral("FK"));
         QVERIFY2(!numbers.contains(row[0]), qPrintable(row[0] + QStringLiteral(" twice")));
         numbers.insert(row[0]);
         (row[1] == QLatin1String("1") ? income : expense).insert(match.captured(2).toInt());
@@ -101,19 +103,21 @@ void TestServerReceipts::twoSeatsNeverTakeTheSameNumber()
 void TestServerReceipts::aNumberHeldByAnotherSeatIsTakenAfterIt()
 {
     testlib::TServerDatabase db(*server);
-    db.Exec(QStringLiteral("INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", \"序号\") VALUES (2009, '1', 5)"));
+    db.Exec(QStringLiteral(
+        "INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", \"序号\") VALUES (2009, '1', 5)"));
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), server->UserName());
     environment.insert(QStringLiteral("ISC_PASSWORD"), server->UserPassword());
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("(echo \"UPDATE \\\"收据编号序号\\\" SET \\\"序号\\\" = \\\"序号\\\" + 1 WHERE "
-                                 "\\\"年份\\\" = 2009; SELECT 'HELD' FROM RDB\\$DATABASE;\"; sleep 3; "
-                                 "echo 'COMMIT;') | isql-fb -q %1")
-                      .arg(server->Address(db.Path()))});
+    client.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("(echo \"UPDATE \\\"收据编号序号\\\" SET \\\"序号\\\" = \\\"序号\\\" + 1 WHERE "
+                        "\\\"年份\\\" = 2009; SELECT 'HELD' FROM RDB\\$DATABASE;\"; sleep 3; "
+                        "echo 'COMMIT;') | isql-fb -q %1")
+             .arg(server->Address(db.Path()))});
     QVERIFY(client.waitForStarted(10000));
     QByteArray said;
     while (!said.contains("HELD") && client.state() == QProcess::Running) {
@@ -126,9 +130,10 @@ void TestServerReceipts::aNumberHeldByAnotherSeatIsTakenAfterIt()
     journal.Set日期(QStringLiteral("2009-05-01"));
     journal.Set金额(1, QStringLiteral("8"));
     journal.Set往来单位(QStringLiteral("甲"));
-    for (auto setter : {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set收据编号,
-                        &T资金流水帐模块::Set款项类别, &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人,
-                        &T资金流水帐模块::Set往来单位索引})
+    for (auto setter :
+         {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set收据编号,
+          &T资金流水帐模块::Set款项类别, &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人,
+          &T资金流水帐模块::Set往来单位索引})
         (journal.*setter)(QString());
     journal.TakeReceiptNumber();
     try {
@@ -139,7 +144,8 @@ void TestServerReceipts::aNumberHeldByAnotherSeatIsTakenAfterIt()
     QVERIFY(client.waitForFinished(30000));
     QCOMPARE(db.Scalar(QStringLiteral("SELECT \"收据编号\" FROM \"资金流水账\"")).toString(),
              QStringLiteral("SK2009-0007"));
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = 2009")).toInt(), 7);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = 2009")).toInt(),
+             7);
 }
 
 VUZUR_TEST_MAIN(TestServerReceipts)
