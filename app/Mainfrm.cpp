@@ -362,8 +362,8 @@ void T主窗口::act注销Execute()
 void T主窗口::showAdminActions()
 {
     const bool admin = !NeedLogin && HasAdminRight();
-    act用户管理->setVisible(admin);
-    act操作日志->setVisible(admin);
+    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据})
+        action->setVisible(admin);
 }
 
 void T主窗口::act操作日志Execute()
@@ -536,7 +536,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -546,7 +546,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

@@ -1,6 +1,7 @@
 #include "data/Books.h"
 
 #include "data/Databasecreate.h"
+#include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
 
 #include <QDir>
@@ -78,6 +79,9 @@ QString TBooks::MakeMissingDatabase(const TInstallSettings& settings) const
     const TInstallSettings::Target target = settings.DatabaseTarget();
     if (!target.host.isEmpty() || QFileInfo::exists(target.path))
         return QString();
+    // Whoever calls: the engine takes its lock folder at its first file, and the
+    // machine's /tmp/firebird may be closed to this user.
+    UseOwnLockFolder();
     return CreateDatabaseFromSchema(program + QStringLiteral("Data/schema.sql"), target.path, settings.user,
                                     settings.password);
 }

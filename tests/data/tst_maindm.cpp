@@ -1,5 +1,6 @@
 #include "data/Basedatadm.h"
 #include "data/Lockfolder.h"
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskdberror.h"
 
@@ -17,9 +18,9 @@
 namespace {
 
 // The first line stays; the second says what is wrong and what to do.
-QString connectionMessage(vesk::DatabaseFault fault)
+QString connectionMessage(const QString& sentence)
 {
-    return QStringLiteral("数据库连接失败！\n") + vesk::DatabaseFaultSentence(fault);
+    return QStringLiteral("数据库连接失败！\n") + sentence;
 }
 
 QString openFailure(const TInstallSettings& settings)
@@ -206,20 +207,19 @@ void TestMaindm::opensTheConfiguredFile()
 void TestMaindm::connectionFailures_data()
 {
     QTest::addColumn<QString>("content"); // of the database file; "-" for no file, "/" for a folder
-    QTest::addColumn<int>("fault");
-    QTest::newRow("file missing") << QStringLiteral("-") << int(vesk::DatabaseFault::FileMissing);
-    QTest::newRow("not a database") << QStringLiteral("这不是数据库")
-                                    << int(vesk::DatabaseFault::NotADatabase);
-    QTest::newRow("empty file") << QString() << int(vesk::DatabaseFault::NotADatabase);
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("file missing") << QStringLiteral("-") << testlib::faulttext::FileMissing;
+    QTest::newRow("not a database") << QStringLiteral("这不是数据库") << testlib::faulttext::NotADatabase;
+    QTest::newRow("empty file") << QString() << testlib::faulttext::NotADatabase;
     QTest::newRow("a large file of something else")
-        << QString(40000, QLatin1Char('x')) << int(vesk::DatabaseFault::NotADatabase);
-    QTest::newRow("a folder") << QStringLiteral("/") << int(vesk::DatabaseFault::NotADatabase);
+        << QString(40000, QLatin1Char('x')) << testlib::faulttext::NotADatabase;
+    QTest::newRow("a folder") << QStringLiteral("/") << testlib::faulttext::NotADatabase;
 }
 
 void TestMaindm::connectionFailures()
 {
     QFETCH(QString, content);
-    QFETCH(int, fault);
+    QFETCH(QString, sentence);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
     if (content == QLatin1String("/")) {
@@ -232,7 +232,7 @@ void TestMaindm::connectionFailures()
     TInstallSettings settings;
     settings.database = path;
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault(fault))), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(sentence)), qPrintable(message));
     QVERIFY(!主数据模块);
     // Nothing is made or changed in the file's place.
     if (content == QLatin1String("-"))
@@ -246,7 +246,7 @@ void TestMaindm::serverThatDoesNotAnswer()
     TInstallSettings settings;
     settings.database = QStringLiteral("127.0.0.1/1:/srv/vuzur/VEDOD.FDB"); // nothing listens on port 1
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::ServerSilent)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::ServerSilent)), qPrintable(message));
 }
 
 void TestMaindm::serverRefusesTheLogin()
@@ -261,7 +261,7 @@ void TestMaindm::serverRefusesTheLogin()
     settings.user = QStringLiteral("SYSDBA");
     settings.password = QStringLiteral("wrong");
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::BadLogin)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::BadLogin)), qPrintable(message));
     settings.password = QStringLiteral("pw");
     QCOMPARE(openFailure(settings), QStringLiteral("opened"));
 
@@ -307,7 +307,7 @@ void TestMaindm::lockedByAnotherProcess()
     TInstallSettings settings;
     settings.database = path;
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::InUse)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::InUse)), qPrintable(message));
     // How to share the books is in the README.
     QVERIFY(message.contains(QStringLiteral("README")));
     QVERIFY(!message.contains(QStringLiteral("重新安装")));
@@ -387,7 +387,7 @@ void TestMaindm::fullDiskSaysSo()
     const QString said =
         QString::fromUtf8(child.readAllStandardOutput()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QVERIFY2(said.startsWith(QStringLiteral("raised\t")), qPrintable(said));
-    QVERIFY2(said.contains(vesk::DatabaseFaultSentence(vesk::DatabaseFault::DiskFull)), qPrintable(said));
+    QVERIFY2(said.contains(testlib::faulttext::DiskFull), qPrintable(said));
     TInstallSettings settings;
     settings.database = path;
     T主数据模块 reopened(nullptr, settings);

@@ -3,6 +3,7 @@
 #include "employees/Employeefam.h"
 #include "export/Exportexcelfrm.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -56,7 +57,12 @@ class TestEmployeeFrame : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void looksAsDesigned()
     {
         testlib::TestDatabase db;

@@ -2,6 +2,7 @@
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -21,6 +22,7 @@ class TestCustomerminifrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     QString key = u"old key"_s;
     QString name = u"old name"_s;
@@ -67,6 +69,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         key = u"old key"_s;
         name = u"old name"_s;
@@ -75,6 +78,7 @@ private slots:
     void cleanup()
     {
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 

@@ -1,6 +1,7 @@
 #include "journal/Customerminifrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
@@ -32,6 +33,7 @@ class TestMoneylogeditfrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     std::unique_ptr<T资金流水帐模块> journal;
     std::unique_ptr<T资金流水账编辑窗口> dialog;
@@ -107,6 +109,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         journal = std::make_unique<T资金流水帐模块>();
     }
@@ -116,6 +119,7 @@ private slots:
         dialog.reset();
         journal.reset();
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 

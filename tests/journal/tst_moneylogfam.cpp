@@ -4,6 +4,7 @@
 #include "journal/Totalsbar.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
@@ -33,6 +34,7 @@ class TestMoneylogfam : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<T资金流水账框架> frame;
 
     QStringList column(int col) const
@@ -62,6 +64,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         frame = std::make_unique<T资金流水账框架>();
         frame->resize(1100, 500);
         frame->show();
@@ -71,6 +74,7 @@ private slots:
     void cleanup()
     {
         frame.reset();
+        clerk.reset();
         db.reset();
     }
 

@@ -5,6 +5,7 @@
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
@@ -55,12 +56,22 @@ class TestMonthClose : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
 
     void closeThrough(const QDate& day) { SaveClosedThrough(db->Module()->ConnectionName(), day); }
 
 private slots:
-    void init() { db = std::make_unique<testlib::TestDatabase>(); }
-    void cleanup() { db.reset(); }
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
+    }
+
+    void cleanup()
+    {
+        clerk.reset();
+        db.reset();
+    }
 
     void databaseRefusesClosedDays_data()
     {

@@ -301,9 +301,19 @@ private slots:
         QCOMPARE(db->Count(u"资金流水账"_s), confirmed.size() + lastStored);
         if (!notStored.isEmpty())
             QCOMPARE(lastStored, 0);
-        // The same input again, as a cashier presses 确定 again.
-        serverclients::Fill(journal, serverclients::Entry(1, number));
-        journal.AddData();
+        // The same input again, as a cashier presses 确定 again; while the restarted server
+        // still turns connections away the save says "未保存，请重试" and is tried once more.
+        for (int attempt = 1;; ++attempt) {
+            serverclients::Fill(journal, serverclients::Entry(1, number));
+            try {
+                journal.AddData();
+                break;
+            } catch (const TNotSaved&) {
+                if (attempt == 20)
+                    throw;
+                QTest::qWait(250);
+            }
+        }
         QCOMPARE(journal.SavedAfterLoss(), lastStored == 1);
         QCOMPARE(db->Count(u"资金流水账"_s), confirmed.size() + 1);
         for (int n = 1; n <= number; ++n)

@@ -1,3 +1,4 @@
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
@@ -42,7 +43,12 @@ class TestShowDataFrame : public QObject
         return icon.pixmap(QSize(24, 24), mode).toImage();
     }
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void guardedActionsSayWhatFailedInChinese_data()
     {
         QTest::addColumn<int>("kind"); // 0 our message, 1 a library's, 2 anything else
