@@ -13,15 +13,15 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLegend>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
 #include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -360,7 +360,8 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
             [this] { GuardUserAction(this, [this] { btn打印Click(); }); });
     connect(btn导出PDF, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出PDFClick(); }); });
-    connect(chk饼图, &QCheckBox::clicked, this, [this] { GuardUserAction(this, [this] { chk饼图Click(); }); });
+    connect(chk饼图, &QCheckBox::clicked, this,
+            [this] { GuardUserAction(this, [this] { chk饼图Click(); }); });
     connect(btn保存饼图, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn保存饼图Click(); }); });
     const QList<QPair<QToolButton*, TPreset>> presets{
@@ -465,9 +466,9 @@ void T基本统计框架::FillPie()
 {
     QChart* chart = PieView->chart();
     chart->removeAllSeries();
-    chart->setTitle(m_countedFrom.isValid() ? ViewName + QStringLiteral("　") +
-                                                  vesk::PeriodText(m_countedFrom, m_countedTo)
-                                            : ViewName);
+    chart->setTitle(m_countedFrom.isValid()
+                        ? ViewName + QStringLiteral("　") + vesk::PeriodText(m_countedFrom, m_countedTo)
+                        : ViewName);
     // Drawn only while it shows: a count stays as fast as the list alone.
     if (!chk饼图->isChecked()) {
         btn保存饼图->setEnabled(false);
@@ -491,7 +492,8 @@ void T基本统计框架::FillPie()
     if (rest > 0)
         series->append(QStringLiteral("其它"), rest);
     for (QPieSlice* slice : series->slices())
-        slice->setLabel(QStringLiteral("%1 %2%").arg(slice->label(), QString::number(PercentOf(slice->value() / total), 'f', 2)));
+        slice->setLabel(QStringLiteral("%1 %2%").arg(
+            slice->label(), QString::number(PercentOf(slice->value() / total), 'f', 2)));
     series->setLabelsVisible(true);
     chart->addSeries(series);
     btn保存饼图->setEnabled(!series->slices().isEmpty());
@@ -509,8 +511,8 @@ void T基本统计框架::btn保存饼图Click()
         InfoBox(QStringLiteral("没有数据"), this);
         return;
     }
-    SaveChartPicture(PieView, ViewName + QStringLiteral("-饼图"), vesk::PeriodText(m_countedFrom, m_countedTo),
-                     this);
+    SaveChartPicture(PieView, ViewName + QStringLiteral("-饼图"),
+                     vesk::PeriodText(m_countedFrom, m_countedTo), this);
 }
 
 void T基本统计框架::fitColumns()

@@ -4,7 +4,6 @@
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
-#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
@@ -71,7 +70,7 @@ protected:
 // The shell opens a bare "www.…" as a web address only on some systems.
 QString webAddress(const QString& address)
 {
-    const QString a = address.trimmed();
+    QString a = address.trimmed();
     if (a.isEmpty() || a.contains(QLatin1String("://")))
         return a;
     return QStringLiteral("http://") + a;
@@ -124,12 +123,31 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     setFont(SongFont(14));
     setMinimumSize(500, 320);
     resize(800, 600);
+    placeWindow();
+    createActions();
+    createMenus();
+    createToolBar();
+    pnl框架 = new TFrameArea(this);
+    pnl框架->setObjectName(QStringLiteral("pnl框架"));
+    setCentralWidget(pnl框架);
+    createStatusBar();
+    startClock();
+    connectActions();
+}
+
+// Where the window was left, else centred on the screen.
+void T主窗口::placeWindow()
+{
     const QRect place = vesk::UserSetting(placeKey).toRect();
     const bool remembered = place.isValid();
     if (remembered)
         setGeometry(place);
     PlaceOnScreen(this, !remembered);
+}
 
+// The actions of the menus, owned by actmgrMain.
+void T主窗口::createActions()
+{
     actmgrMain = new QObject(this);
     actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
     act登录 = makeAction(actmgrMain, "act登录", QStringLiteral("登录(&I)"), QStringLiteral("登录"));
@@ -151,7 +169,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
         makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
+}
 
+// 帐簿管理 and 帮助.
+void T主窗口::createMenus()
+{
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
     QMenu* books = actmmb菜单->addMenu(QStringLiteral("帐簿管理(&S)"));
@@ -175,7 +197,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
     help->addAction(act关于);
+}
 
+// The tool bar's buttons open the views; it shows once a user is logged in.
+void T主窗口::createToolBar()
+{
     tlb工具栏 = new TGradientToolBar(this);
     tlb工具栏->setObjectName(QStringLiteral("tlb工具栏"));
     tlb工具栏->setWindowTitle(QStringLiteral("工具栏"));
@@ -192,11 +218,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         AddToolbarButton(tlb工具栏, QStringLiteral("btn统计中心"), QStringLiteral("统计中心"), 13, 105, 30);
     addToolBar(Qt::TopToolBarArea, tlb工具栏);
     tlb工具栏->hide();
+}
 
-    pnl框架 = new TFrameArea(this);
-    pnl框架->setObjectName(QStringLiteral("pnl框架"));
-    setCentralWidget(pnl框架);
-
+// The clock, the notices and the closed-through day.
+void T主窗口::createStatusBar()
+{
     stb状态栏 = statusBar();
     stb状态栏->setObjectName(QStringLiteral("stb状态栏"));
     stb状态栏->setSizeGripEnabled(true);
@@ -211,13 +237,21 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addPermanentWidget(lbl结账状态);
+}
 
+// The status bar's clock, every second.
+void T主窗口::startClock()
+{
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
     tmrShowDate->setInterval(1000);
     connect(tmrShowDate, &QTimer::timeout, this, &T主窗口::tmrShowDateTimer);
     tmrShowDate->start();
+}
 
+// Each action and button to its handler; the administration shows for administrators only.
+void T主窗口::connectActions()
+{
     connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
@@ -370,7 +404,7 @@ void T主窗口::act操作日志Execute()
 {
     if (NeedLogin || !CheckAdminRight(this))
         return;
-    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+    showFrame(LogFrame, CreateLogFrame);
 }
 
 void T主窗口::act用户管理Execute()

@@ -105,6 +105,15 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void placeWindow();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void startClock();
+    void connectActions();
+
     void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
     void runWindow(QDialog* (*create)(QWidget*));
     void frameDestroyed(TShowDataFrame* frame);

@@ -1,6 +1,7 @@
 #include "data/Backup.h"
 
 #include "data/Tables.h"
+#include "vesk/Veskdataset.h"
 
 #include <ibase.h>
 
@@ -526,7 +527,7 @@ QString TBackupService::BackupNow(const TInstallSettings& settings, TKind kind,
                                   const TBackupProgress& progress)
 {
     TBackupService service(settings);
-    const QString written = service.Backup(service.DefaultFileName(kind), progress);
+    QString written = service.Backup(service.DefaultFileName(kind), progress);
     if (kind == TKind::Automatic)
         service.Rotate();
     return written;
@@ -676,7 +677,7 @@ QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const 
     if (OnServer())
         return completeOnServer(prepared, when);
     const QFileInfo current(m_target.path);
-    const QString kept =
+    QString kept =
         current.absolutePath() + QStringLiteral("/VEDOD-恢复前-%1.FDB").arg(when.toString(stampFormat));
     if (QFileInfo::exists(kept))
         throw vesk::Exception(QStringLiteral("文件 %1 已存在，请稍后再试。").arg(kept));
@@ -694,7 +695,7 @@ QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const
     const int seats = Attachments();
     if (seats > 0)
         throw vesk::Exception(SeatsMessage(seats));
-    const QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
+    QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
     try {
         Backup(kept);
     } catch (const vesk::Exception& e) {
@@ -749,7 +750,7 @@ QDateTime TBackupService::BackupTime(const QString& backupFile)
     static const QRegularExpression stamp(QStringLiteral("(\\d{8}-\\d{6})\\.fbk$"));
     const QRegularExpressionMatch m = stamp.match(backupFile);
     if (m.hasMatch()) {
-        const QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
+        QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
         if (t.isValid())
             return t;
     }
@@ -818,7 +819,7 @@ QString TBackupService::TakeAutomaticFailure()
 {
     QSettings state(stateFile(), QSettings::IniFormat);
     const QString key = stateGroup() + QStringLiteral("/Failure");
-    const QString failure = state.value(key).toString();
+    QString failure = state.value(key).toString();
     if (!failure.isEmpty()) {
         state.remove(key);
         state.sync();
@@ -829,4 +830,16 @@ QString TBackupService::TakeAutomaticFailure()
 void TBackupService::SetStateFile(const QString& fileName)
 {
     stateFileName() = fileName;
+}
+
+qlonglong BookRows(const QString& connectionName)
+{
+    QStringList counts;
+    for (const QString& table : bookTables)
+        counts << QStringLiteral("(SELECT COUNT(*) FROM \"%1\")").arg(table);
+    QSqlQuery query(vesk::Database(connectionName));
+    if (!query.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(counts.join(QStringLiteral(" + ")))) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
 }

@@ -25,8 +25,12 @@ public:
     TBackupCancelled() : vesk::Exception(QStringLiteral("操作已取消。")) {}
 };
 
-// The four tables and their row counts, as read from a database.
+// The counted tables (data/Tables.cpp) and their row counts, as read from a database.
 using TTableCounts = QMap<QString, qlonglong>;
+
+// The rows of the tables a backup counts, on the connection, for a backup's percentage;
+// 0 when they cannot be read.
+qlonglong BookRows(const QString& connectionName);
 
 class TBackupService
 {

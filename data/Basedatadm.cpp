@@ -266,7 +266,7 @@ void T基本数据模块::DeleteData()
         return;
     ReadData();
     const QString key = vesksql数据->Maker()->KeyField->OldValue;
-    if (!AskBox(QStringLiteral("确定删除记录 ") + key + QStringLiteral(" ？"), vesk::MainWindow()))
+    if (!vesk::AskUser(QStringLiteral("确定删除记录 ") + key + QStringLiteral(" ？")))
         return;
     const QStringList listed = listedKeys();
     const int row = ds数据->RecNo() - 1;
@@ -275,23 +275,23 @@ void T基本数据模块::DeleteData()
         vesksql数据->Delete();
     } catch (const vesk::TRecordGone& e) {
         Relist(neighbours);
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (const TRecordChanged& e) {
         // The user confirmed the row as listed; what another seat wrote since is shown
         // before anything of it is thrown away.
         Relist({key});
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (const TConnectionLost& e) {
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (...) {
-        ErrorBox(QStringLiteral("删除数据出错!"), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, QStringLiteral("删除数据出错!"));
         return;
     }
     Relist(neighbours);
-    Notice(QStringLiteral("删除数据完成!"), vesk::MainWindow());
+    vesk::NoticeUser(QStringLiteral("删除数据完成!"));
     if (m_savedAfterLoss)
-        Notice(SavedAfterLossNotice, vesk::MainWindow());
+        vesk::NoticeUser(SavedAfterLossNotice);
 }

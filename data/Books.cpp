@@ -62,7 +62,7 @@ TBooks TBooks::Locate(const QString& programDirectory, const QString& userDirect
 
 QString TBooks::SettingsFile() const
 {
-    const QString file = directory + SettingsName;
+    QString file = directory + SettingsName;
     if (perUser) {
         QDir().mkpath(directory + QStringLiteral("Data"));
         QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -138,3 +138,11 @@ QDate ReopenedThrough(const TBookSettings& settings, const QDate& firstEntry)
         first = firstEntry;
     return first.isValid() && through >= first ? through : QDate();
 }
+
+QDate FirstEntryDate(const QString& connectionName)
+{
+    QSqlQuery q(vesk::Database(connectionName));
+    if (q.exec(QStringLiteral("SELECT MIN(\"日期\") FROM \"资金流水账\"")) && q.next())
+        return q.value(0).toDate();
+    return QDate();
+}

@@ -39,3 +39,5 @@ QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);
 // The closed-through day after reopening the last closed month: the end of the
 // month before it, or none once that lies before the books' first day.
 QDate ReopenedThrough(const TBookSettings& settings, const QDate& firstEntry);
+// The day of the journal's first entry; invalid when there is none or it cannot be read.
+QDate FirstEntryDate(const QString& connectionName);

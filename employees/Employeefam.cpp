@@ -58,7 +58,7 @@ void T员工信息框架::btn查询Click()
         Search();
 }
 
-void T员工信息框架::OpenEditor(int mode)
+void T员工信息框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T员工信息编辑窗口> dialog = new T员工信息编辑窗口(this);

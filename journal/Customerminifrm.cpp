@@ -5,6 +5,7 @@
 #include "partners/Customereditfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
@@ -26,7 +27,7 @@ namespace {
 
 QIcon smallPicture(int normal, int hot, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(normal, hot) : QIcon();
+    const QIcon icon = ToolbarPictures().il16.Icon(normal, hot);
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
@@ -128,7 +129,7 @@ void T查询往来单位::edt查询LeftButtonClick()
         return;
     QPointer<T往来单位模块> partners = new T往来单位模块(this);
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
-    // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
+    // Not prepared: the dialog keeps its design caption and adds (TEditMode::Add).
     dialog->SetModule(partners);
     const bool added = dialog->exec() == QDialog::Accepted;
     const QString name = dialog ? dialog->edt单位名称->text() : QString();

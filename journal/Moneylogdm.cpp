@@ -5,8 +5,8 @@
 #include "data/Changelog.h"
 #include "data/Maindm.h"
 #include "vesk/Veskamountwords.h"
-#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -555,7 +555,8 @@ QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
 
 QString T资金流水帐模块::ReceiptNumberText(const QString& prefix, int year, int number)
 {
-    return prefix + QString::number(year) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+    return prefix + QString::number(year) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
 QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int category)
@@ -567,7 +568,8 @@ QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int cat
     QSqlQuery q(vesk::Database(connection));
     q.prepare(QStringLiteral(
         "SELECT (SELECT CASE WHEN CAST(? AS CHAR(1)) = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
-        "FROM \"帐套设置\" WHERE \"编号\" = 1), (SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = ? AND "
+        "FROM \"帐套设置\" WHERE \"编号\" = 1), (SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = ? "
+        "AND "
         "\"收支类别\" = ?) FROM RDB$DATABASE"));
     q.addBindValue(QString::number(category));
     q.addBindValue(date.year());
@@ -579,18 +581,19 @@ QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int cat
 
 void T资金流水帐模块::TakeReceiptNumber()
 {
-    BeforeNextChange = {QStringLiteral(
-        "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT', '1') FROM RDB$DATABASE")};
+    BeforeNextChange = {
+        QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT', '1') FROM RDB$DATABASE")};
     AssignedNextChange = {JournalColumns[jc收据编号]};
 }
 
 bool T资金流水帐模块::ReceiptNumberUsed(const QString& number, const QDate& date, int category,
-                                   const QString& exceptKey)
+                                        const QString& exceptKey)
 {
     const QString connection = ds数据->ConnectionName();
     QSqlQuery q(vesk::Database(connection));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = ? AND \"收支类别\" = ? AND "
-                             "\"日期\" >= ? AND \"日期\" <= ? AND \"索引\" <> ?"));
+    q.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = ? AND \"收支类别\" = ? AND "
+                       "\"日期\" >= ? AND \"日期\" <= ? AND \"索引\" <> ?"));
     q.addBindValue(number);
     q.addBindValue(QString::number(category));
     q.addBindValue(QDate(date.year(), 1, 1));
@@ -629,8 +632,9 @@ vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
     bool printed = false;
     {
         QSqlQuery q(vesk::Database(connection));
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" = '资金流水账' AND \"行索引\" = ? "
-                                 "AND \"操作\" IN (?, ?)"));
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" = '资金流水账' AND \"行索引\" = ? "
+            "AND \"操作\" IN (?, ?)"));
         q.addBindValue(key);
         q.addBindValue(printedAction);
         q.addBindValue(reprintedAction);
@@ -642,7 +646,8 @@ vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
     slip.unitName = settings.单位名称;
     slip.title = category == 1 ? QStringLiteral("收款收据") : QStringLiteral("付款单");
     slip.number = Get收据编号();
-    slip.date = QLocale(QLocale::Chinese, QLocale::China).toString(ReadDate(Get日期()), QStringLiteral("yyyy年M月d日"));
+    slip.date = QLocale(QLocale::Chinese, QLocale::China)
+                    .toString(ReadDate(Get日期()), QStringLiteral("yyyy年M月d日"));
     slip.partner = Get往来单位();
     slip.purpose = Get款项用途();
     slip.kind = Get款项类别();
@@ -662,6 +667,6 @@ vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
 void T资金流水帐模块::RecordReceiptPrinted(const vesk::TReceiptSlip& slip)
 {
     LogEvent(ds数据->ConnectionName(), slip.reprint.isEmpty() ? printedAction : reprintedAction,
-             QStringLiteral("资金流水账"),
-             ds数据->FieldText(JournalColumns[jc索引]), slip.title + QLatin1Char(' ') + slip.number);
+             QStringLiteral("资金流水账"), ds数据->FieldText(JournalColumns[jc索引]),
+             slip.title + QLatin1Char(' ') + slip.number);
 }

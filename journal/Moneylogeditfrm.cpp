@@ -6,6 +6,7 @@
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskamountwords.h"
 #include "vesk/Veskbase.h"
 
@@ -85,7 +86,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     edt往来单位 = editBox(client, QStringLiteral("edt往来单位"));
     edt往来单位->setReadOnly(true);
     edt往来单位->setToolTip(QStringLiteral("F4 或 Enter 选择往来单位"));
-    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
+    QIcon partnerIcon = ToolbarPictures().il16.Icon(0, 1);
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);
@@ -193,7 +194,7 @@ void T资金流水账编辑窗口::edt金额Change()
 
 void T资金流水账编辑窗口::ProposeReceiptNumber()
 {
-    if (EditMode != 0 || !JournalModule)
+    if (EditMode != TEditMode::Add || !JournalModule)
         return;
     const QString shown = edt收据编号->text();
     if (!shown.isEmpty() && shown != m_proposedReceipt)
@@ -216,7 +217,7 @@ bool T资金流水账编辑窗口::TryWriteFields()
     const QString number = edt收据编号->text();
     if (number.isEmpty())
         return true;
-    if (EditMode == 0 && number == m_proposedReceipt) {
+    if (EditMode == TEditMode::Add && number == m_proposedReceipt) {
         JournalModule->TakeReceiptNumber();
         return true;
     }
@@ -224,8 +225,9 @@ bool T资金流水账编辑窗口::TryWriteFields()
     bool used = false;
     try {
         used = JournalModule->ReceiptNumberUsed(number, dtp日期->date(), category,
-                                               EditMode == 1 ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
-                                                             : JournalModule->PendingKey());
+                                                EditMode == TEditMode::Modify
+                                                    ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
+                                                    : JournalModule->PendingKey());
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), this);
         return false;
@@ -252,15 +254,15 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
     JournalModule = module;
 }
 
-void T资金流水账编辑窗口::Prepare(int mode)
+void T资金流水账编辑窗口::Prepare(TEditMode mode)
 {
     // Before any field is filled: a stored entry gets no proposed number.
     EditMode = mode;
-    if (mode == 0) {
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
         ProposeReceiptNumber();
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
     }
@@ -307,7 +309,7 @@ void T资金流水账编辑窗口::WriteFields()
 {
     CheckAmount(edt金额->text());
     // A closed month takes no entry, and gives none up to another date.
-    if (EditMode == 1)
+    if (EditMode == TEditMode::Modify)
         JournalModule->CheckOpenDate(ReadDate(JournalModule->StoredDate()));
     JournalModule->CheckOpenDate(dtp日期->date());
     edt往来单位->setText(PartnerName);
@@ -398,7 +400,7 @@ void T资金流水账编辑窗口::accept()
 void T资金流水账编辑窗口::StartNewEntry()
 {
     setWindowTitle(QStringLiteral("添加资金流水账"));
-    EditMode = 0;
+    EditMode = TEditMode::Add;
     // The date, the category and the handler stay; the rest is as a new dialog has it.
     for (QLineEdit* edit : {edt收据编号, edt往来单位, edt备注, edt金额})
         edit->clear();

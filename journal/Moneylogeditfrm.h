@@ -52,7 +52,7 @@ public:
     QString PartnerName;
 
     void SetModule(T资金流水帐模块* module);
-    void Prepare(int mode) override;
+    void Prepare(TEditMode mode) override;
     void WriteFields() override;
     virtual void ReadFields();
 

@@ -5,6 +5,7 @@
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
@@ -253,7 +254,7 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
 
 T资金流水账框架::~T资金流水账框架() = default;
 
-void T资金流水账框架::OpenEditor(int mode)
+void T资金流水账框架::OpenEditor(TEditMode mode)
 {
     // The frame may go first (its host closing); the pointer then forgets the dialog.
     QPointer<T资金流水账编辑窗口> dialog = new T资金流水账编辑窗口(this);

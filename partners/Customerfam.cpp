@@ -61,7 +61,7 @@ void T往来单位框架::btn查询Click()
         Search();
 }
 
-void T往来单位框架::OpenEditor(int mode)
+void T往来单位框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);

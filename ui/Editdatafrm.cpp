@@ -126,16 +126,16 @@ bool TEditDataForm::PostInsert()
 void TEditDataForm::Confirm()
 {
     // Say so before any check runs: nothing the user types can make this save.
-    if (EditMode == 1 && !m_recordRead) {
+    if (EditMode == TEditMode::Modify && !m_recordRead) {
         ErrorBox(readFailed, this);
         return;
     }
     if (!TryWriteFields())
         return;
     bool saved = true;
-    if (EditMode == 0)
+    if (EditMode == TEditMode::Add)
         saved = PostInsert();
-    else if (EditMode == 1)
+    else if (EditMode == TEditMode::Modify)
         saved = PostUpdate();
     if (saved)
         accept();

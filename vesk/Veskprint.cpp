@@ -393,7 +393,8 @@ TVeskReceiptPrint::TVeskReceiptPrint(TReceiptSlip slip)
 
 QPageSize TVeskReceiptPrint::SlipPageSize()
 {
-    return QPageSize(QSizeF(kSlipWidthMm, kSlipHeightMm), QPageSize::Millimeter, QStringLiteral("收据 241×93"));
+    return QPageSize(QSizeF(kSlipWidthMm, kSlipHeightMm), QPageSize::Millimeter,
+                     QStringLiteral("收据 241×93"));
 }
 
 int TVeskReceiptPrint::CopiesPerPage(const QSizeF& pageMm)
@@ -419,9 +420,9 @@ void TVeskReceiptPrint::PaintPages(QPainter& painter, QPrinter* printer) const
     const qreal unit = printer->resolution() / 72.0; // device pixels per point
     const QSizeF paperMm = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
     const int copies = CopiesPerPage(paperMm);
-    const qreal slipHeight = std::min(page.height() / copies,
-                                      page.width() * (kSlipHeightMm - 2 * kSlipMarginMm) /
-                                          (kSlipWidthMm - 2 * kSlipMarginMm));
+    const qreal slipHeight =
+        std::min(page.height() / copies,
+                 page.width() * (kSlipHeightMm - 2 * kSlipMarginMm) / (kSlipWidthMm - 2 * kSlipMarginMm));
     for (int copy = 0; copy < copies; ++copy) {
         const QRectF area(0, copy * (page.height() / copies), page.width(), slipHeight);
         if (copy > 0) {
@@ -498,13 +499,12 @@ void TVeskReceiptPrint::paintSlip(QPainter& painter, const QRectF& area, qreal u
 
     // The people: who handled it, and the two lines to sign.
     const qreal peopleY = gridY + 4 * rowH + h * 0.03, peopleH = h - (gridY + 4 * rowH + h * 0.03);
-    const QStringList people = QStringList{QStringLiteral("经手人：") + m_slip.handler} +
-                               [this] {
-                                   QStringList lines;
-                                   for (const QString& s : m_slip.signatures)
-                                       lines << s + QStringLiteral("：");
-                                   return lines;
-                               }();
+    const QStringList people = QStringList{QStringLiteral("经手人：") + m_slip.handler} + [this] {
+        QStringList lines;
+        for (const QString& s : m_slip.signatures)
+            lines << s + QStringLiteral("：");
+        return lines;
+    }();
     const qreal each = w / std::max<qsizetype>(1, people.size());
     for (qsizetype i = 0; i < people.size(); ++i) {
         const QRectF r(i * each, peopleY, each, std::min(peopleH, rowH));
@@ -513,7 +513,8 @@ void TVeskReceiptPrint::paintSlip(QPainter& painter, const QRectF& area, qreal u
             const QFontMetricsF m(body, painter.device());
             const qreal x = r.left() + m.horizontalAdvance(people[i]);
             painter.setPen(QPen(Qt::black, 0.4 * unit));
-            painter.drawLine(QPointF(x, r.bottom() - rowH * 0.2), QPointF(r.right() - 8 * unit, r.bottom() - rowH * 0.2));
+            painter.drawLine(QPointF(x, r.bottom() - rowH * 0.2),
+                             QPointF(r.right() - 8 * unit, r.bottom() - rowH * 0.2));
         }
     }
     painter.restore();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QImage>
-#include <QPageSize>
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -7,21 +7,21 @@
 #include "vesk/Veskexportexcel.h"
 
 #include <QAbstractItemModelTester>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTableView>
-#include <QChart>
-#include <QChartView>
-#include <QCheckBox>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
@@ -114,7 +114,8 @@ private:
 void TestBasestatistacfam::pieShowsTheLargestAndTheRest()
 {
     for (int i = 0; i < 10; ++i)
-        addEntry(*db, QStringLiteral("2009-05-01"), 1, QString::number(10 - i), QStringLiteral("用途%1").arg(i));
+        addEntry(*db, QStringLiteral("2009-05-01"), 1, QString::number(10 - i),
+                 QStringLiteral("用途%1").arg(i));
     addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("11"), QString());
     frame->chk饼图->click();
     QVERIFY(frame->PieView->isVisibleTo(frame));

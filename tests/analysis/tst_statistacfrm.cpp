@@ -78,17 +78,16 @@ void TestStatistacfrm::init()
     addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("999"), QStringLiteral("工资"),
              QStringLiteral("甲"));
     // Handler, kind and voucher of each: one handler with a trailing blank, one none.
-    const char* const others[][4] = {{"2009-05-01", "'王芳'", "'现金'", "'发票'"},
-                                     {"2009-05-02", "NULL", "'支票'", "'收据'"},
-                                     {"2009-05-03", "'王芳 '", "'现金'", "NULL"},
-                                     {"2009-05-04", "'李四'", "'转帐'", "'发票'"},
-                                     {"2009-05-05", "'王芳'", "'现金'", "'发票'"},
-                                     {"2009-06-01", "'王芳'", "'现金'", "'发票'"}};
+    const char* const others[][4] = {
+        {"2009-05-01", "'王芳'", "'现金'", "'发票'"}, {"2009-05-02", "NULL", "'支票'", "'收据'"},
+        {"2009-05-03", "'王芳 '", "'现金'", "NULL"},  {"2009-05-04", "'李四'", "'转帐'", "'发票'"},
+        {"2009-05-05", "'王芳'", "'现金'", "'发票'"}, {"2009-06-01", "'王芳'", "'现金'", "'发票'"}};
     for (const auto& o : others)
-        db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"经手人\" = %2, \"款项类别\" = %3, \"收据凭证\" = %4 "
-                                "WHERE \"日期\" = '%1'")
-                     .arg(QString::fromUtf8(o[0]), QString::fromUtf8(o[1]), QString::fromUtf8(o[2]),
-                          QString::fromUtf8(o[3])));
+        db->Exec(
+            QStringLiteral("UPDATE \"资金流水账\" SET \"经手人\" = %2, \"款项类别\" = %3, \"收据凭证\" = %4 "
+                           "WHERE \"日期\" = '%1'")
+                .arg(QString::fromUtf8(o[0]), QString::fromUtf8(o[1]), QString::fromUtf8(o[2]),
+                     QString::fromUtf8(o[3])));
 }
 
 void TestStatistacfrm::cleanup()

@@ -103,6 +103,7 @@ private slots:
     void oneFramePerView();
     void closedFrameIsRecreated();
     void missingViewsShowNothing();
+    void logViewComesFromTheRegistry();
     void modalWindowsRunAndAreFreed_data();
     void modalWindowsRunAndAreFreed();
     void browseRightGuardsTheViews_data();
@@ -537,6 +538,24 @@ void TestMainfrm::closedFrameIsRecreated()
     m_window->JournalFrame->btn关闭->click();
     QTRY_COMPARE(m_window->pnl框架->count(), 0);
     QCOMPARE(m_window->CurrentFrame(), nullptr);
+}
+
+// The change log's frame is built by the registry like every other view, so a stand-in
+// put there is what the main window shows.
+void TestMainfrm::logViewComesFromTheRegistry()
+{
+    TViewFactories factories;
+    QPointer<TShowDataFrame> made;
+    factories.log = [&made](QWidget* owner) {
+        made = new TTestFrame(owner, QStringLiteral("操作日志"));
+        return made.data();
+    };
+    TViewOverride log{factories};
+    showLoggedIn();
+    m_window->act操作日志Execute();
+    QVERIFY(made);
+    QCOMPARE(m_window->LogFrame, made.data());
+    QCOMPARE(m_window->CurrentFrame(), made.data());
 }
 
 void TestMainfrm::missingViewsShowNothing()

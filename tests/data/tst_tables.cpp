@@ -160,8 +160,9 @@ void TestTables::logTriggersAreTheCreationScripts()
         const QString source = q.value(0).toString();
         const QString body = statement.mid(statement.indexOf(QStringLiteral(" POSITION 100 AS ")) + 14);
         if (source != body)
-            qWarning("The trigger of %s in schema.sql and a new upgrade step should read:\n%s\n",
-                     qPrintable(t.name), qPrintable(statement));
+            qWarning("The trigger of %s in schema.sql should read (and a new upgrade step drops "
+                     "\"%s_日志\" and makes it so):\n%s\n",
+                     qPrintable(t.name), qPrintable(t.name), qPrintable(statement));
         QCOMPARE(source, body);
     }
     expected.sort();

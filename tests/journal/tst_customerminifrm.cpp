@@ -268,7 +268,7 @@ private slots:
                 return;
             }
             title = dialog->windowTitle();
-            mode = dialog->EditMode;
+            mode = static_cast<int>(dialog->EditMode);
             owned = dialog->parentWidget() == lookup.get();
             ownModule = dialog->Module && dialog->Module != lookup->Partners;
             dialog->edt单位名称->setText(u"新公司"_s);

@@ -27,7 +27,7 @@ int addThroughTheDialog(const QString& database, const QString& fault)
     T资金流水帐模块 journal;
     T资金流水账编辑窗口 dialog;
     dialog.SetModule(&journal);
-    dialog.Prepare(0);
+    dialog.Prepare(TEditMode::Add);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 2;

@@ -42,7 +42,7 @@ class TestMoneylogeditfrm : public QObject
     {
         dialog = std::make_unique<T资金流水账编辑窗口>();
         dialog->SetModule(journal.get());
-        dialog->Prepare(mode);
+        dialog->Prepare(TEditMode(mode));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -131,8 +131,8 @@ private slots:
         dialog->SetModule(journal.get());
         QCOMPARE(dialog->Module, journal.get());
         QCOMPARE(dialog->JournalModule, journal.get());
-        dialog->Prepare(0);
-        QCOMPARE(dialog->EditMode, 0);
+        dialog->Prepare(TEditMode::Add);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
 
         QCOMPARE(dialog->dtp日期->date(), QDate::currentDate());
@@ -467,7 +467,7 @@ private slots:
         journal->QueryDay(QDate(2009, 5, 20));
         open(1);
         QCOMPARE(dialog->windowTitle(), u"修改资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 1);
+        QCOMPARE(dialog->EditMode, TEditMode::Modify);
         QCOMPARE(dialog->dtp日期->date(), QDate(2009, 5, 20));
         QCOMPARE(dialog->edt收据编号->text(), u"NO-7"_s);
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
@@ -517,7 +517,7 @@ private slots:
         dialog->SetModule(journal.get());
         QString raised;
         try {
-            dialog->Prepare(1);
+            dialog->Prepare(TEditMode::Modify);
         } catch (const vesk::Exception& e) {
             raised = e.Message();
         }
@@ -835,7 +835,7 @@ private slots:
         QCOMPARE(stored(u"经手人"_s, latest), u"张三"_s);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 0);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
         QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
         QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);
@@ -939,9 +939,9 @@ private slots:
         other.Set金额(1, u"1"_s);
         other.Set往来单位(u"乙公司"_s);
         other.Set收据编号(u"SK2009-0001"_s);
-        for (auto setter : {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set款项类别,
-                            &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人,
-                            &T资金流水帐模块::Set往来单位索引})
+        for (auto setter :
+             {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set款项类别,
+              &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人, &T资金流水帐模块::Set往来单位索引})
             (other.*setter)(QString());
         other.TakeReceiptNumber();
         try {

@@ -145,7 +145,7 @@ private slots:
         journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(&journal);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         dialog.show();
         dialog.dtp日期->setDate(entered);
         dialog.PartnerIndex = u"1"_s;

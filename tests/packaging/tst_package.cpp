@@ -244,7 +244,8 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
     QStringList files = FilesUnder(books);
     // The day's automatic backup, taken on the way down, sits beside the books.
-    const QStringList backups = files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
+    const QStringList backups =
+        files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
     QCOMPARE(backups.size(), 1);
     files.removeAll(backups.first());
     QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini")}));

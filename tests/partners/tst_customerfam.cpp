@@ -231,7 +231,7 @@ private slots:
             seen = true;
             QCOMPARE(dialog->parentWidget(), &frame);
             QCOMPARE(dialog->windowTitle(), u"添加往来单位"_s);
-            QCOMPARE(dialog->EditMode, 0);
+            QCOMPARE(dialog->EditMode, TEditMode::Add);
             QCOMPARE(dialog->PartnerModule, frame.Partners);
             QCOMPARE(dialog->Module, frame.Partners);
             QVERIFY(dialog->edt单位名称->text().isEmpty());
@@ -283,7 +283,7 @@ private slots:
             QVERIFY(dialog);
             seen = true;
             QCOMPARE(dialog->windowTitle(), u"修改往来单位"_s);
-            QCOMPARE(dialog->EditMode, 1);
+            QCOMPARE(dialog->EditMode, TEditMode::Modify);
             QCOMPARE(dialog->edt单位名称->text(), u"北京华信公司"_s);
             QCOMPARE(dialog->edt联系电话->text(), u"010-1"_s);
             QCOMPARE(dialog->lbl收入累计->text(), u"1234.50"_s);

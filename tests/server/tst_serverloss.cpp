@@ -174,7 +174,7 @@ private slots:
         testlib::MessageRecorder messages;
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(journal.get());
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.dtp日期->setDate(QDate(2009, 5, 1));

@@ -159,7 +159,7 @@ private slots:
             module = std::move(employees);
             dialog = std::move(d);
         }
-        dialog->Prepare(mode);
+        dialog->Prepare(TEditMode(mode));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         name->setText(u"新名字"_s);
@@ -211,7 +211,7 @@ private slots:
             T资金流水帐模块 journal(nullptr);
             T资金流水账编辑窗口 dialog;
             dialog.SetModule(&journal);
-            dialog.Prepare(0);
+            dialog.Prepare(TEditMode::Add);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             server->Kill();

@@ -46,7 +46,7 @@ int saveThroughTheDialog(const QString& ini, const QString& kind, const QString&
         auto journal = std::make_unique<T资金流水帐模块>();
         auto d = std::make_unique<T资金流水账编辑窗口>();
         d->SetModule(journal.get());
-        d->Prepare(0);
+        d->Prepare(TEditMode::Add);
         d->PartnerIndex = u"1"_s;
         d->PartnerName = u"甲公司"_s;
         d->edt金额->setText(u"25.5"_s);
@@ -59,7 +59,7 @@ int saveThroughTheDialog(const QString& ini, const QString& kind, const QString&
         auto partners = std::make_unique<T往来单位模块>();
         auto d = std::make_unique<T往来单位编辑窗口>();
         d->SetModule(partners.get());
-        d->Prepare(0);
+        d->Prepare(TEditMode::Add);
         d->edt单位名称->setText(u"乙公司"_s);
         module = std::move(partners);
         dialog = std::move(d);
@@ -67,7 +67,7 @@ int saveThroughTheDialog(const QString& ini, const QString& kind, const QString&
         auto employees = std::make_unique<T员工模块>();
         auto d = std::make_unique<T员工信息编辑窗口>();
         d->SetModule(employees.get());
-        d->Prepare(0);
+        d->Prepare(TEditMode::Add);
         d->edt姓名->setText(u"王五"_s);
         module = std::move(employees);
         dialog = std::move(d);

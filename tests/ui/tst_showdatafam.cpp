@@ -3,6 +3,7 @@
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"
+#include "ui/Toolbarpictures.h"
 #include <QPushButton>
 
 #include "vesk/Vesksettings.h"
@@ -529,7 +530,7 @@ private slots:
         testlib::MessageRecorder messages;
         struct Failing : TTestEmployeeFrame
         {
-            void OpenEditor(int) override { throw vesk::Exception(u"打不开"_s); }
+            void OpenEditor(TEditMode) override { throw vesk::Exception(u"打不开"_s); }
         } frame;
         frame.btn添加->click();
         QCOMPARE(messages.Texts(), QStringList{u"打不开"_s});

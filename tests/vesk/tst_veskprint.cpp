@@ -3,13 +3,13 @@
 #include "vesk/Veskprint.h"
 
 #include <QHeaderView>
+#include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QPageSize>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -266,9 +266,9 @@ private slots:
         QVERIFY2(qAbs(size.width() - 241 / 25.4 * 72) < 2 && qAbs(size.height() - 93 / 25.4 * 72) < 2,
                  qPrintable(u"%1 x %2"_s.arg(size.width()).arg(size.height())));
         const QString text = testlib::PdfText(path);
-        for (const QString& expected :
-             {s.unitName, s.title, s.number, s.date, s.partner, s.purpose, s.kind, s.voucher, s.amountFigures,
-              s.amountWords, s.handler, s.remark, u"收款人"_s, u"交款人"_s, u"经手人"_s, u"补打 2026-12-26"_s})
+        for (const QString& expected : {s.unitName, s.title, s.number, s.date, s.partner, s.purpose, s.kind,
+                                        s.voucher, s.amountFigures, s.amountWords, s.handler, s.remark,
+                                        u"收款人"_s, u"交款人"_s, u"经手人"_s, u"补打 2026-12-26"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
         QCOMPARE(text.count(s.number), 1);
     }
