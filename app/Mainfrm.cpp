@@ -2,6 +2,7 @@
 
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
+#include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
 #include "data/Maindm.h"
@@ -15,6 +16,7 @@
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -158,6 +160,7 @@ void T主窗口::createActions()
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息"), QString());
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
@@ -196,6 +199,7 @@ void T主窗口::createMenus()
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
+    help->addAction(act诊断信息);
     help->addAction(act关于);
 }
 
@@ -268,6 +272,12 @@ void T主窗口::connectActions()
         brwsrl官方主页Execute();
     });
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(act诊断信息, &QAction::triggered, this, [this] {
+        GuardUserAction(this, [this] {
+            ExecModal(
+                new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+        });
+    });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
     connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
     connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });
@@ -286,6 +296,7 @@ T主窗口::~T主窗口()
         try {
             用户模块->Logoff();
         } catch (...) {
+            qCWarning(lcVesk).noquote() << "logging off on the way out failed:" << vesk::CaughtText();
         }
     }
     destroyFrames();

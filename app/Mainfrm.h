@@ -35,6 +35,7 @@ public:
     QMenuBar* actmmb菜单;
     QObject* actmgrMain; // owns the actions
     QAction* act登录;
+    QAction* act诊断信息;
     QAction* act注销;
     QAction* act修改用户密码;
     QAction* act退出程序;

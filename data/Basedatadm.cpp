@@ -1,4 +1,5 @@
 #include "data/Basedatadm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
@@ -287,7 +288,7 @@ void T基本数据模块::DeleteData()
         vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (...) {
-        vesk::TellUser(vesk::MessageKind::Error, QStringLiteral("删除数据出错!"));
+        vesk::TellUser(vesk::MessageKind::Error, vesk::WithCause(QStringLiteral("删除数据出错!")));
         return;
     }
     Relist(neighbours);

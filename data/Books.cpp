@@ -54,7 +54,11 @@ TBooks TBooks::Locate(const QString& programDirectory, const QString& userDirect
     TBooks books;
     books.program = WithSlash(programDirectory);
     const QFileInfo settings(books.program + SettingsName);
-    const bool beside = settings.exists() ? settings.isWritable() : QFileInfo(books.program).isWritable();
+    // An installed package's settings are a link to the system's copy: every user, root
+    // started through sudo too, keeps books of their own rather than in the program folder.
+    const bool installed = settings.isSymLink();
+    const bool beside =
+        !installed && (settings.exists() ? settings.isWritable() : QFileInfo(books.program).isWritable());
     books.perUser = !beside && !userDirectory.isEmpty();
     books.directory = books.perUser ? WithSlash(userDirectory) : books.program;
     return books;

@@ -27,12 +27,10 @@ void SaveBookSettings(const QString& connectionName, const TBookSettings& settin
 inline const QString ClosedMonthMessage = QStringLiteral("该日期所在月份已结账，不能添加、修改或删除。");
 
 // Sets the closed-through day (none when invalid), in one checked transaction, and
-// 结账余额 with it.
-void SaveClosedThrough(const QString& connectionName, const QDate& through);
-// Sets 结账余额 to the sum of the nets (收入 - 支出) of the entries dated on or before
-// 结账日期, NULL while none is closed. The opening balance is not in it, so a later
-// change of that leaves it true.
-QString ClosedNetsStatement();
+// 结账余额 with it: the database stores the sum of the nets (收入 - 支出) through the
+// day, NULL while none is closed. Waits up to waitSeconds for other seats' uncommitted entries, then
+// refuses with a message saying so.
+void SaveClosedThrough(const QString& connectionName, const QDate& through, int waitSeconds = 5);
 // The month the next close takes: the one after the closed-through day; with none
 // closed yet, suggested is taken as it is.
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);

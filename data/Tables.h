@@ -25,6 +25,8 @@ struct TColumn
 enum class TLogged {
     No,
     ByTrigger, // its log trigger records every add, change and delete
+    // A log trigger of its own, written apart (the settings name a close 结账/反结账).
+    ByOwnTrigger,
     ByProgram, // the program logs its changes with them, in their transaction
 };
 

@@ -1,4 +1,5 @@
 #include "employees/Employeefam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -48,7 +49,7 @@ void T员工信息框架::Search()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "journal/Customerminifrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "partners/Customerdm.h"
@@ -119,7 +120,7 @@ void T查询往来单位::edt查询RightButtonClick()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错")), this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "journal/Moneylogdm.h"
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Booksettings.h"
 #include "data/Changelog.h"
@@ -485,7 +486,15 @@ void T资金流水帐模块::CheckOpenDate(const QDate& date)
 {
     if (!date.isValid() || !主数据模块)
         return;
-    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    QDate closed;
+    try {
+        closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    } catch (const vesk::Exception& e) {
+        // Only a courtesy ahead of the database's own rule: the save itself then says
+        // what is wrong.
+        qCWarning(lcVesk).noquote() << "the closed day could not be read before a save:" << e.Message();
+        return;
+    }
     if (closed.isValid() && date <= closed)
         throw vesk::Exception(ClosedMonthMessage);
 }

@@ -1,4 +1,5 @@
 #include "journal/Moneylogeditfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -229,8 +230,9 @@ bool T资金流水账编辑窗口::TryWriteFields()
                                                     ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
                                                     : JournalModule->PendingKey());
     } catch (const vesk::Exception& e) {
-        ErrorBox(e.Message(), this);
-        return false;
+        // Only a warning is lost: the save itself says what becomes of the entry.
+        qWarning("%s", qPrintable(e.Message()));
+        return true;
     }
     return !used || AskBox(QStringLiteral("收据编号“%1”在%2年的%3中已经用过，仍然保存吗？")
                                .arg(number)
@@ -351,6 +353,7 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
         lost = true;
     } catch (...) {
         read = false;
+        qCWarning(lcVesk).noquote() << "the employees' names could not be read:" << vesk::CaughtText();
     }
     cbb经手人->clear();
     if (read)

@@ -1,4 +1,5 @@
 #include "journal/Moneylogfam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
@@ -320,7 +321,7 @@ void T资金流水账框架::cbb查询Change()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/Editdatafrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Basedatadm.h"
 #include "data/Maindm.h"
@@ -63,7 +64,7 @@ bool TEditDataForm::TryWriteFields()
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("未知的数据异常!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("未知的数据异常!")), this);
         return false;
     }
     return true;
@@ -95,7 +96,7 @@ bool TEditDataForm::PostUpdate()
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("更新数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("更新数据出错!")), this);
         return false;
     }
     Notice(QStringLiteral("更新数据完成!"), this);
@@ -114,7 +115,7 @@ bool TEditDataForm::PostInsert()
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("添加数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("添加数据出错!")), this);
         return false;
     }
     Notice(QStringLiteral("添加数据完成!"), this);
@@ -151,7 +152,7 @@ bool TEditDataForm::ReadRecord()
             throw vesk::Exception(QString());
         Module->ReadData();
     } catch (...) {
-        ErrorBox(readFailed, this);
+        ErrorBox(vesk::WithCause(readFailed), this);
         return false;
     }
     m_recordRead = true;

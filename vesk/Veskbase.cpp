@@ -1,5 +1,7 @@
 #include "vesk/Veskbase.h"
 
+#include "vesk/Veskdiagnostics.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -258,6 +260,7 @@ bool AskBox(const QString& text, QWidget* owner)
 
 void ErrorBox(const QString& text, QWidget* owner)
 {
+    qCWarning(lcVesk).noquote() << "error box:" << text;
     auto& p = vesk::presenter();
     p ? (void)p(vesk::MessageKind::Error, text, owner)
       : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);

@@ -350,7 +350,10 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
                               << "官方主页(&U)"
                               << "访问官方主页";
-    QTest::newRow("关于") << 1 << 1 << "act关于"
+    QTest::newRow("诊断信息") << 1 << 1 << "act诊断信息"
+                              << "诊断信息"
+                              << "";
+    QTest::newRow("关于") << 1 << 2 << "act关于"
                           << "关于(&A)"
                           << "";
 }
@@ -368,7 +371,7 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 15 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 15 : 3);
     if (menu == 0) {
         for (int separator : {2, 4, 7, 10, 13})
             QVERIFY(entries[separator]->isSeparator());

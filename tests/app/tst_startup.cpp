@@ -93,6 +93,7 @@ private slots:
     void startsAsAnotherUser_data();
     void startsAsAnotherUser();
     void failedAutomaticBackupIsSaidAtTheNextStart();
+    void killedRestoreIsRemovedAtTheNextStart();
 };
 
 void TestStartup::badDatabaseEndsTheStart_data()
@@ -358,6 +359,19 @@ void TestStartup::failedAutomaticBackupIsSaidAtTheNextStart()
     messages.Clear();
     QCOMPARE(f.startup.Run(*qApp), 0);
     QCOMPARE(failures().size(), 0); // said once
+}
+
+void TestStartup::killedRestoreIsRemovedAtTheNextStart()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    const QString left = f.dir.filePath(QStringLiteral("Data/VEDOD-恢复中-20261224-101112.FDB"));
+    testlib::CopyTemplateDatabase(left);
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(f.startup.Settings.database));
 }
 
 void TestStartup::startsAsAnotherUser_data()

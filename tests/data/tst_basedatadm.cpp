@@ -164,7 +164,9 @@ private slots:
         };
         messages->answers.enqueue(true);
         m.DeleteData();
-        QCOMPARE(messages->Texts(), (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
+        QCOMPARE(testlib::Headlines(messages->Texts()),
+                 (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
+        QVERIFY2(testlib::Cause(messages->Last()).contains(u"lock conflict"_s), qPrintable(messages->Last()));
         QCOMPARE(messages->messages.last().kind, vesk::MessageKind::Error);
         QVERIFY(messages->notices.isEmpty());
         QCOMPARE(db->Count(u"往来单位"_s), 1);

@@ -148,7 +148,8 @@ private slots:
         SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 5, 31));
         const QStringList before = logRows(*m_db);
         QCOMPARE(before.size(), 2);
-        QVERIFY2(before[1].startsWith(u"出纳|结账|帐套设置|1|结账日期\n|结账日期=2009-05-31\n"_s),
+        QVERIFY2(before[1].startsWith(
+                     u"出纳|结账|帐套设置|1|结账日期\n结账余额\n|结账日期=2009-05-31\n结账余额="_s),
                  qPrintable(before[1]));
         QVERIFY(!testlib::Raised([] { change(u"UPDATE \"资金流水账\" SET \"收入\" = 1"_s); }).isEmpty());
         QVERIFY(!testlib::Raised([] { change(u"DELETE FROM \"资金流水账\""_s); }).isEmpty());

@@ -169,7 +169,10 @@ void TestTables::logTriggersAreTheCreationScripts()
     QStringList made = names(run(
         db, QStringLiteral(
                 "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")));
-    made.removeIf([](const QString& name) { return !name.endsWith(QStringLiteral("_日志")); });
+    made.removeIf([](const QString& name) {
+        return !name.endsWith(QStringLiteral("_日志")) ||
+               BookTable(name.chopped(3)).logged == TLogged::ByOwnTrigger;
+    });
     QCOMPARE(made, expected);
 }
 

@@ -174,7 +174,8 @@ private slots:
         T员工信息框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, &frame);
     }
 

@@ -158,7 +158,8 @@ private slots:
         auto lookup = open();
         db->Exec(u"DROP TABLE \"往来单位\""_s);
         search(*lookup, u"甲"_s);
-        QCOMPARE(messages->Texts(), QStringList{u"查询数据出错"_s});
+        QCOMPARE(testlib::Headlines(messages->Texts()), QStringList{u"查询数据出错"_s});
+        QVERIFY2(testlib::Cause(messages->Last()).contains(u"Table unknown"_s), qPrintable(messages->Last()));
         QCOMPARE(messages->messages.first().owner, lookup.get());
         QVERIFY(lookup->isVisible());
     }

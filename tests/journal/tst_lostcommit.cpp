@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Child mode: one entry through the real dialog, with the commit's fault (none, "fail"
-// or "lose-answer"); prints every box it showed, one a line, and whether the dialog
+// Child mode: one entry through the real dialog, with the commit's fault (none, "fail",
+// "lose-answer" or "diskfull"); prints every box it showed, one a line, and whether the dialog
 // stayed open.
 int addThroughTheDialog(const QString& database, const QString& fault)
 {
@@ -36,6 +36,7 @@ int addThroughTheDialog(const QString& database, const QString& fault)
     QTest::keyClicks(dialog.edt金额, u"25.5"_s);
     const char* variable = fault == u"fail"_s          ? "VUZUR_FAIL_COMMIT"
                            : fault == u"lose-answer"_s ? "VUZUR_LOSE_COMMIT_ANSWER"
+                           : fault == u"diskfull"_s    ? "VUZUR_DISK_FULL"
                                                        : nullptr;
     if (variable)
         qputenv(variable, "1");
@@ -130,6 +131,32 @@ private slots:
         // Not stored, the input is still there to try again.
         QCOMPARE(run.dialogOpen, rows == 0);
         QCOMPARE(q.value(0).toInt(), rows);
+    }
+
+    // A full disk under the entry dialog: the box keeps its words and says why after them,
+    // in Chinese and in the engine's words; nothing is stored and the input stays.
+    void fullDiskIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"VEDOD.FDB"_s);
+        testlib::CopyTemplateDatabase(path);
+
+        const ChildRun run = runChild(path, u"diskfull"_s);
+
+        QVERIFY(run.finished);
+        QCOMPARE(run.boxes.size(), 1);
+        const QStringList lines = run.boxes[0].split(u"\\n"_s);
+        QCOMPARE(lines.value(0), u"添加数据出错!"_s);
+        QVERIFY2(lines.contains(u"磁盘已满。请腾出磁盘空间后再试。"_s), qPrintable(run.boxes[0]));
+        QVERIFY2(run.boxes[0].contains(u"No space left on device"_s), qPrintable(run.boxes[0]));
+        QVERIFY(run.notices.isEmpty());
+        QVERIFY(run.dialogOpen);
+        TInstallSettings settings;
+        settings.database = path;
+        T主数据模块 reopened(nullptr, settings);
+        QSqlQuery q(reopened.db数据库());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 };
 

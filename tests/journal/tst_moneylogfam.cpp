@@ -273,7 +273,8 @@ private slots:
         QCOMPARE(dates().size(), 2);
         db->Exec(u"DROP TABLE \"资金流水账\""_s);
         choose(1);
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"does not exist"_s), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, frame.get());
         QCOMPARE(frame->cbb查询->currentIndex(), 1);
         QCOMPARE(frame->dtp日期->date(), QDate(2009, 5, 10));

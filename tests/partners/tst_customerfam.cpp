@@ -208,7 +208,8 @@ private slots:
         T往来单位框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(frame.grd数据->model()->rowCount(), 0);

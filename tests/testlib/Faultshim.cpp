@@ -7,7 +7,8 @@
 //   lost, as when the server's answer never arrives; when VUZUR_KILL_AT_COMMIT holds a
 //   process id, that process (the test's server) is killed first, so that nobody can
 //   be asked afterwards;
-// - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk.
+// - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk;
+// - while VUZUR_FILES_DISK_FULL is set, plain writes to regular files (a backup's) do.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <ibase.h>
 #include <initializer_list>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,4 +175,16 @@ extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t of
         return -1;
     }
     return write(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count)
+{
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write real_write = real<Write>("write");
+    struct stat about;
+    if (std::getenv("VUZUR_FILES_DISK_FULL") && fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real_write(fd, buffer, count);
 }

@@ -111,7 +111,9 @@ private slots:
         dialog.show();
         dialog.edt姓名->setText(u"!"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"未知的数据异常!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"未知的数据异常!"_s});
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"not a message-carrying error"_s),
+                 qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 0);
     }
@@ -164,7 +166,8 @@ private slots:
         dialog.edt性别->setText(u"男性的"_s); // longer than the column
         dialog.btn确定->click();
 
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"添加数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"孙八"_s);
         QCOMPARE(dialog.edt性别->text(), u"男性的"_s);
@@ -220,7 +223,8 @@ private slots:
         dialog.edt姓名->setText(u"张三丰"_s);
         dialog.edt性别->setText(u"男性的"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"更新数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"张三丰"_s);
         QCOMPARE(nameOf(1, db), u"张三"_s);
@@ -253,7 +257,7 @@ private slots:
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
         dialog.Prepare(TEditMode::Modify);
-        QCOMPARE(messages.Texts(), QStringList{u"读取数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"读取数据出错!"_s});
         QCOMPARE(dialog.EditMode, TEditMode::Modify);
         QVERIFY(!dialog.RecordRead());
         QVERIFY(dialog.edt姓名->text().isEmpty()); // the controls keep their initial values
@@ -263,7 +267,7 @@ private slots:
         messages.Clear();
         dialog.btn确定->click();
 
-        QCOMPARE(messages.Texts(), QStringList{u"读取数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"读取数据出错!"_s});
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"改错了"_s);
         QVERIFY(!dialog.PostUpdate());
@@ -313,7 +317,8 @@ private slots:
         employees.vesksql数据->SetFieldData(u"性别"_s, u"太长的值"_s);
         QVERIFY(!dialog.PostInsert());
         QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"添加数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(db.Count(u"员工信息"_s), 2);
     }

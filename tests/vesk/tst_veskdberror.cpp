@@ -37,6 +37,14 @@ private slots:
             << QStringLiteral("I/O error during \"open\" operation for file \"/x/a.fdb\" - "
                               "Error while trying to open file - Permission denied")
             << int(DatabaseFault::NoPermission) << faulttext::NoPermission;
+        QTest::newRow("backup's disk full")
+            << QStringLiteral("free disk space exhausted") << int(DatabaseFault::DiskFull) << faulttext::DiskFull;
+        QTest::newRow("sum too large")
+            << QStringLiteral("Integer overflow.  The result of an integer operation caused the most "
+                              "significant bit of the result to carry.")
+            << int(DatabaseFault::SumTooLarge)
+            << QStringLiteral("金额的合计超出了本软件能计算的范围（一个合计最多 92,233,720,368,547,758.07）。"
+                              "请缩小查询的日期范围，或检查是否录入了过大的金额。");
         QTest::newRow("file read-only")
             << QStringLiteral("no permission for read-write access to database /x/a.fdb")
             << int(DatabaseFault::NoPermission) << faulttext::NoPermission;
