@@ -97,11 +97,59 @@ const QVector<TSchemaStep>& SchemaSteps()
         // writer that waited out a close cannot slip into the month it closed. Once a
         // transaction has written to the journal no close can end before it does, so
         // the day read for its first row holds for all its rows.
-        {13, {QStringLiteral("CREATE EXCEPTION \"结账设置不可修改\" '结账日期和结账余额只能由结账和反结账修改，帐套设置不能删除。'")}},
+        {13,
+         {QStringLiteral("CREATE EXCEPTION \"结账设置不可修改\" "
+                         "'结账日期和结账余额只能由结账和反结账修改，帐套设置不能删除。'")}},
         {14,
-         {QStringLiteral("CREATE TRIGGER \"帐套设置_结账\" FOR \"帐套设置\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS BEGIN IF (DELETING) THEN EXCEPTION \"结账设置不可修改\"; IF (INSERTING) THEN BEGIN IF (NEW.\"结账日期\" IS NOT NULL OR NEW.\"结账余额\" IS NOT NULL) THEN EXCEPTION \"结账设置不可修改\"; END ELSE IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\" OR NEW.\"结账余额\" IS DISTINCT FROM OLD.\"结账余额\") THEN BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS DISTINCT FROM '1') THEN EXCEPTION \"结账设置不可修改\"; NEW.\"结账余额\" = CASE WHEN NEW.\"结账日期\" IS NULL THEN NULL ELSE (SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" WHERE \"日期\" <= NEW.\"结账日期\") END; END END"),
-          QStringLiteral("CREATE TRIGGER \"帐套设置_日志\" FOR \"帐套设置\" ACTIVE AFTER INSERT OR UPDATE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = '修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END ELSE BEGIN IF (OLD.\"版本\" IS DISTINCT FROM NEW.\"版本\") THEN BEGIN o = o || '版本' || COALESCE('=' || CAST(OLD.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD.\"建账日期\" IS DISTINCT FROM NEW.\"建账日期\") THEN BEGIN o = o || '建账日期' || COALESCE('=' || CAST(OLD.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD.\"期初余额\" IS DISTINCT FROM NEW.\"期初余额\") THEN BEGIN o = o || '期初余额' || COALESCE('=' || CAST(OLD.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN BEGIN o = o || '结账日期' || COALESCE('=' || CAST(OLD.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD.\"结账余额\" IS DISTINCT FROM NEW.\"结账余额\") THEN BEGIN o = o || '结账余额' || COALESCE('=' || CAST(OLD.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '帐套设置', '1', NULLIF(:o, ''), NULLIF(:n, '')); END"),
-          QStringLiteral("CREATE TRIGGER \"资金流水账_结账复核\" FOR \"资金流水账\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS DECLARE \"至\" DATE; DECLARE c VARCHAR(10); BEGIN c = RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH'); IF (c IS NULL) THEN BEGIN IN AUTONOMOUS TRANSACTION DO SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"至\"; c = COALESCE(CAST(\"至\" AS VARCHAR(10)), '-'); RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH', c); END \"至\" = CASE WHEN c = '-' THEN NULL ELSE CAST(c AS DATE) END; IF (\"至\" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; END END")}},
+         {QStringLiteral(
+              "CREATE TRIGGER \"帐套设置_结账\" FOR \"帐套设置\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+              "POSITION 0 AS BEGIN IF (DELETING) THEN EXCEPTION \"结账设置不可修改\"; IF (INSERTING) THEN "
+              "BEGIN IF (NEW.\"结账日期\" IS NOT NULL OR NEW.\"结账余额\" IS NOT NULL) THEN EXCEPTION "
+              "\"结账设置不可修改\"; END ELSE IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\" OR "
+              "NEW.\"结账余额\" IS DISTINCT FROM OLD.\"结账余额\") THEN BEGIN IF "
+              "(RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS DISTINCT FROM '1') THEN EXCEPTION "
+              "\"结账设置不可修改\"; NEW.\"结账余额\" = CASE WHEN NEW.\"结账日期\" IS NULL THEN NULL ELSE "
+              "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
+              "WHERE \"日期\" <= NEW.\"结账日期\") END; END END"),
+          QStringLiteral(
+              "CREATE TRIGGER \"帐套设置_日志\" FOR \"帐套设置\" ACTIVE AFTER INSERT OR UPDATE POSITION 100 "
+              "AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = "
+              "'修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || "
+              "CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' "
+              "|| CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || "
+              "COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n "
+              "= n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || "
+              "ASCII_CHAR(10); END ELSE BEGIN IF (OLD.\"版本\" IS DISTINCT FROM NEW.\"版本\") THEN BEGIN o = "
+              "o || '版本' || COALESCE('=' || CAST(OLD.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = "
+              "n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END "
+              "IF (OLD.\"建账日期\" IS DISTINCT FROM NEW.\"建账日期\") THEN BEGIN o = o || '建账日期' || "
+              "COALESCE('=' || CAST(OLD.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"期初余额\" IS DISTINCT FROM NEW.\"期初余额\") THEN BEGIN o = o || '期初余额' || "
+              "COALESCE('=' || CAST(OLD.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN BEGIN o = o || '结账日期' || "
+              "COALESCE('=' || CAST(OLD.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (OLD.\"结账余额\" IS DISTINCT FROM NEW.\"结账余额\") THEN BEGIN o = o || '结账余额' || "
+              "COALESCE('=' || CAST(OLD.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+              "'结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+              "END IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < "
+              "OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM "
+              "NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO \"操作日志\" "
+              "(\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '帐套设置', '1', NULLIF(:o, "
+              "''), NULLIF(:n, '')); END"),
+          QStringLiteral(
+              "CREATE TRIGGER \"资金流水账_结账复核\" FOR \"资金流水账\" ACTIVE AFTER INSERT OR UPDATE OR "
+              "DELETE POSITION 0 AS DECLARE \"至\" DATE; DECLARE c VARCHAR(10); BEGIN c = "
+              "RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH'); IF (c IS NULL) THEN BEGIN IN "
+              "AUTONOMOUS TRANSACTION DO SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO "
+              ":\"至\"; c = COALESCE(CAST(\"至\" AS VARCHAR(10)), '-'); RDB$SET_CONTEXT('USER_TRANSACTION', "
+              "'VUZUR_CLOSED_THROUGH', c); END \"至\" = CASE WHEN c = '-' THEN NULL ELSE CAST(c AS DATE) "
+              "END; IF (\"至\" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= "
+              "\"至\") THEN EXCEPTION \"已结账\"; IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") "
+              "THEN EXCEPTION \"已结账\"; END END")}},
         // What a receipt says of the book: the business's name, and the prefixes of
         // the receipt numbers it proposes.
         {15,

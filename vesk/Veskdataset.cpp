@@ -307,7 +307,18 @@ void TVeskDataSet::openQuery(int firstRows)
     QSqlQuery& query = *fill->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.exec(sql))
+    bool ran = false;
+    if (m_values.isEmpty() || m_rewrite) {
+        if (!m_values.isEmpty())
+            throw Exception(QStringLiteral("数据集的查询语句带有参数，不能改写"));
+        ran = query.exec(sql);
+    } else {
+        ran = query.prepare(sql);
+        for (const QVariant& value : m_values)
+            query.addBindValue(value);
+        ran = ran && query.exec();
+    }
+    if (!ran)
         RaiseDatabaseError(m_connection, query.lastError(), readFailed);
     const bool firebird = db.driverName() == QLatin1String("QIBASE");
     const QStringList candidates = m_fieldDefs + quotedNames(sql);

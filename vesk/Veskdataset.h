@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,8 +50,15 @@ public:
     void SetConnectionName(const QString& name) { m_connection = name; }
     QString ConnectionName() const { return m_connection; }
 
-    void SetSelectSQL(const QString& sql) { m_sql = sql; }
+    // values are bound to the statement's ? in order; a statement rewrite, which may
+    // repeat the statement, is only for statements without them.
+    void SetSelectSQL(const QString& sql, QVariantList values = {})
+    {
+        m_sql = sql;
+        m_values = std::move(values);
+    }
     QString SelectSQL() const { return m_sql; }
+    const QVariantList& BindValues() const { return m_values; }
     // While set, Open() runs what it makes of SelectSQL() instead: for an owner that
     // wants the database to condense the rows a data module asks for.
     void SetStatementRewrite(std::function<QString(const QString&)> rewrite)
@@ -138,6 +146,7 @@ private:
 
     QString m_connection;
     QString m_sql;
+    QVariantList m_values;
     std::function<QString(const QString&)> m_rewrite;
     QStringList m_fieldDefs;
     bool m_active = false;

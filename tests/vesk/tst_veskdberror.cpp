@@ -37,8 +37,8 @@ private slots:
             << QStringLiteral("I/O error during \"open\" operation for file \"/x/a.fdb\" - "
                               "Error while trying to open file - Permission denied")
             << int(DatabaseFault::NoPermission) << faulttext::NoPermission;
-        QTest::newRow("backup's disk full")
-            << QStringLiteral("free disk space exhausted") << int(DatabaseFault::DiskFull) << faulttext::DiskFull;
+        QTest::newRow("backup's disk full") << QStringLiteral("free disk space exhausted")
+                                            << int(DatabaseFault::DiskFull) << faulttext::DiskFull;
         QTest::newRow("sum too large")
             << QStringLiteral("Integer overflow.  The result of an integer operation caused the most "
                               "significant bit of the result to carry.")
