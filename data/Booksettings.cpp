@@ -14,13 +14,17 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 {
     TBookSettings settings;
     QSqlQuery q(vesk::Database(connectionName));
-    if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\" "
+    if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\", "
+                               "\"单位名称\", \"收款编号前缀\", \"付款编号前缀\" "
                                "FROM \"帐套设置\" WHERE \"编号\" = 1")))
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取帐套设置。"));
     if (q.next()) {
         settings.建账日期 = q.value(0).toDate();
         settings.期初余额 = q.value(1).toString();
         settings.结账日期 = q.value(2).toDate();
+        settings.单位名称 = q.value(3).toString();
+        settings.收款编号前缀 = q.value(4).toString();
+        settings.付款编号前缀 = q.value(5).toString();
     }
     return settings;
 }
@@ -82,6 +86,16 @@ void SaveOpeningBalance(const QString& connectionName, const QDate& start, const
                    QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
                                   "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"),
                    {start, amount});
+}
+
+void SaveBookSettings(const QString& connectionName, const TBookSettings& settings)
+{
+    updateSettings(connectionName,
+                   QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
+                                  "VARCHAR(32)) AS NUMERIC(18,2)), \"单位名称\" = ?, \"收款编号前缀\" = ?, "
+                                  "\"付款编号前缀\" = ? WHERE \"编号\" = 1"),
+                   {settings.建账日期, settings.期初余额, settings.单位名称, settings.收款编号前缀,
+                    settings.付款编号前缀});
 }
 
 namespace {

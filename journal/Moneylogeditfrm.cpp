@@ -11,6 +11,7 @@
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
 #include "ui/Toolbarpictures.h"
+#include "vesk/Veskamountwords.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskgbk.h"
 
@@ -119,6 +120,12 @@ void T资金流水账编辑窗口::CreateFields()
 
     edt金额 = editBox(client, QStringLiteral("edt金额"));
     edt金额->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl金额大写 = new QLabel(client);
+    lbl金额大写->setObjectName(QStringLiteral("lbl金额大写"));
+    lbl金额大写->setContentsMargins(0, 2, 0, 6);
+    // The longest amounts wrap within the column rather than widen the dialog.
+    lbl金额大写->setWordWrap(true);
+    lbl金额大写->setStyleSheet(QStringLiteral("color: #8b1a1a;"));
 
     cbb款项用途 =
         suggestionBox(client, QStringLiteral("cbb款项用途"),
@@ -228,6 +235,8 @@ void T资金流水账编辑窗口::LayOutFields()
             order << entry.control;
         }
     }
+    // The amount in words shares 金额's problem line: a problem leaves no words to show.
+    grid->addWidget(lbl金额大写, 3 + 3 * 1, 0);
     order << btn确定 << btn取消;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -256,6 +265,72 @@ void T资金流水账编辑窗口::CreateButtons()
         });
     }
     connect(btn保存并新增, &QPushButton::clicked, this, [this] { btn保存并新增Click(); });
+    connect(edt金额, &QLineEdit::textChanged, this, [this] { edt金额Change(); });
+    connect(dtp日期, &QLineEdit::textChanged, this, [this] { ProposeReceiptNumber(); });
+    connect(cbb收支类别, &QComboBox::currentIndexChanged, this, [this] { ProposeReceiptNumber(); });
+}
+
+void T资金流水账编辑窗口::edt金额Change()
+{
+    const QString words = vesk::AmountTextInWords(PlainAmount(edt金额->text()));
+    lbl金额大写->setText(words.isEmpty() ? QString() : QStringLiteral("大写：") + words);
+}
+
+void T资金流水账编辑窗口::ProposeReceiptNumber()
+{
+    if (EditMode != TEditMode::Add || !JournalModule)
+        return;
+    const QString shown = edt收据编号->text();
+    if (!shown.isEmpty() && shown != m_proposedReceipt)
+        return;
+    QString proposal;
+    try {
+        proposal = JournalModule->ProposedReceiptNumber(dtp日期->date(), cbb收支类别->currentIndex());
+    } catch (const vesk::Exception& e) {
+        // The cashier can still type one; the number is only a proposal.
+        qWarning("%s", qPrintable(e.Message()));
+    }
+    m_proposedReceipt = proposal;
+    edt收据编号->setText(proposal);
+}
+
+bool T资金流水账编辑窗口::TryWriteFields()
+{
+    if (!TEditDataForm::TryWriteFields())
+        return false;
+    const QString number = edt收据编号->text();
+    if (number.isEmpty())
+        return true;
+    if (EditMode == TEditMode::Add && number == m_proposedReceipt) {
+        JournalModule->TakeReceiptNumber();
+        return true;
+    }
+    const int category = cbb收支类别->currentIndex();
+    bool used = false;
+    try {
+        used = JournalModule->ReceiptNumberUsed(number, dtp日期->date(), category,
+                                                EditMode == TEditMode::Modify
+                                                    ? JournalModule->vesksql数据->Maker()->KeyField->OldValue
+                                                    : JournalModule->PendingKey());
+    } catch (const vesk::Exception& e) {
+        // Only a warning is lost: the save itself says what becomes of the entry.
+        qWarning("%s", qPrintable(e.Message()));
+        return true;
+    }
+    return !used || AskBox(QStringLiteral("收据编号“%1”在%2年的%3中已经用过，仍然保存吗？")
+                               .arg(number)
+                               .arg(dtp日期->date().year())
+                               .arg(category == 1 ? QStringLiteral("收款") : QStringLiteral("付款")),
+                           this);
+}
+
+bool T资金流水账编辑窗口::PostInsert()
+{
+    const bool saved = TEditDataForm::PostInsert();
+    // A save that never reached the database must not hand its number to the next.
+    JournalModule->BeforeNextChange.clear();
+    JournalModule->AssignedNextChange.clear();
+    return saved;
 }
 
 void T资金流水账编辑窗口::ConnectChecks()
@@ -284,9 +359,12 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
 
 void T资金流水账编辑窗口::Prepare(TEditMode mode)
 {
+    // Before any field is filled: a stored entry gets no proposed number.
+    EditMode = mode;
     if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
+        ProposeReceiptNumber();
     } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
@@ -633,6 +711,8 @@ void T资金流水账编辑窗口::StartNewEntry()
     SetPartner(QString(), QString());
     for (QComboBox* box : {cbb款项用途, cbb款项类别, cbb收据凭证})
         box->setCurrentIndex(0);
+    m_proposedReceipt.clear();
+    ProposeReceiptNumber();
     dtp日期->setFocus(Qt::OtherFocusReason);
     dtp日期->selectAll();
 }

@@ -45,6 +45,7 @@ public:
     QLineEdit* edt备注;
     QComboBox* cbb收支类别; // index = category code: 0 支出, 1 收入
     QLineEdit* edt金额;
+    QLabel* lbl金额大写; // under 金额: the amount in capital numerals as it is typed
     QComboBox* cbb款项用途;
     QComboBox* cbb款项类别;
     QComboBox* cbb收据凭证;
@@ -92,6 +93,17 @@ public:
     void edt往来单位RightButtonClick();
     void edt往来单位Change(const QString& text);
 
+    // A new entry's 收据编号 is proposed from its year and category while the box is
+    // empty or still shows the proposal; saved unchanged, the entry takes the next
+    // number as the book has it then.
+    void ProposeReceiptNumber();
+    QString ProposedReceiptNumber() const { return m_proposedReceipt; }
+    // After the fields' own checks: a number typed that another entry of the year and
+    // category has is saved only when the user says so.
+    bool TryWriteFields() override;
+    bool PostInsert() override;
+    void edt金额Change();
+
     // Confirm closes through accept() exactly when the row was saved; after
     // 保存并新增 that close becomes the next entry.
     void accept() override;
@@ -119,4 +131,5 @@ private:
     QHash<QWidget*, QLabel*> m_tips;
     QHash<QWidget*, int> m_limits; // GBK bytes of the length-limited fields
     bool m_startNew = false;
+    QString m_proposedReceipt;
 };

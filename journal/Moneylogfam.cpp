@@ -12,6 +12,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
+#include "vesk/Veskprint.h"
 #include "vesk/Vesksettings.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -209,6 +211,38 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
 
+    act打印收据 = new QAction(QStringLiteral("打印收据..."), this);
+    act打印收据->setObjectName(QStringLiteral("act打印收据"));
+    act收据PDF = new QAction(QStringLiteral("收据存为PDF..."), this);
+    act收据PDF->setObjectName(QStringLiteral("act收据PDF"));
+    btn收据 = new QToolButton(tlb1);
+    btn收据->setObjectName(QStringLiteral("btn收据"));
+    btn收据->setText(QStringLiteral("收据(&R)"));
+    btn收据->setIcon(ToolbarIcon(14));
+    btn收据->setIconSize(QSize(24, 24));
+    btn收据->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn收据->setAutoRaise(true);
+    btn收据->setMinimumSize(89, 30);
+    btn收据->setFocusPolicy(Qt::TabFocus);
+    btn收据->setToolTip(QStringLiteral("打印所选流水的收款收据或付款单"));
+    auto* receiptMenu = new QMenu(btn收据);
+    receiptMenu->addAction(act打印收据);
+    receiptMenu->addAction(act收据PDF);
+    btn收据->setMenu(receiptMenu);
+    btn收据->setPopupMode(QToolButton::MenuButtonPopup);
+    // Beside the list's own printing, before 关闭.
+    QAction* closeAction = nullptr;
+    for (QAction* action : tlb1->actions())
+        if (tlb1->widgetForAction(action) == btn关闭)
+            closeAction = action;
+    tlb1->insertWidget(closeAction, btn收据);
+    connect(btn收据, &QToolButton::clicked, this, [this] { PrintReceipt(false); });
+    connect(act打印收据, &QAction::triggered, this, [this] { PrintReceipt(false); });
+    connect(act收据PDF, &QAction::triggered, this, [this] { PrintReceipt(true); });
+    grd数据->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grd数据->addAction(act打印收据);
+    grd数据->addAction(act收据PDF);
+
     // An empty grid on a day with entries looks like lost data: list the period the
     // user chose last time, around today.
     {
@@ -235,6 +269,32 @@ void T资金流水账框架::OpenEditor(TEditMode mode)
         throw;
     }
     delete dialog;
+}
+
+void T资金流水账框架::PrintReceipt(bool pdf)
+{
+    GuardUserAction(this, [this, pdf] {
+        if (!Journal->ds数据->Active() || Journal->ds数据->IsEmpty()) {
+            InfoBox(QStringLiteral("请先选择一笔流水。"), this);
+            return;
+        }
+        vesk::TReceiptSlip slip;
+        try {
+            slip = Journal->CurrentReceipt();
+        } catch (const vesk::Exception& e) {
+            ErrorBox(QStringLiteral("读取收据内容出错!\n") + e.Message(), this);
+            return;
+        }
+        const vesk::TVeskReceiptPrint document(slip);
+        if (!(pdf ? vesk::SavePdfFile(document, this) : vesk::PrintWithDialog(document, this)))
+            return;
+        try {
+            Journal->RecordReceiptPrinted(slip);
+        } catch (const vesk::Exception& e) {
+            // The slip is out; only the note that makes the next one say 补打 is missing.
+            ErrorBox(QStringLiteral("收据已输出，但没有记下打印记录：\n") + e.Message(), this);
+        }
+    });
 }
 
 void T资金流水账框架::DeleteCurrent()

@@ -15,6 +15,7 @@ class TDateBox;
 class TDropDownComboBox;
 class QFrame;
 class QLineEdit;
+class QAction;
 class QToolButton;
 class T合计栏;
 
@@ -51,6 +52,14 @@ public:
     // 全部, then the kinds in use, read from the books each time it opens; editable.
     TDropDownComboBox* cbb款项类别;
     T合计栏* pnl合计;
+
+    // The selected entry's 收款收据 or 付款单: printed through the print dialog (where
+    // the paper is chosen) or saved as PDF; each one done is noted, so the next says 补打.
+    // Behind the toolbar's 收据 button and the list's context menu.
+    QToolButton* btn收据;
+    QAction* act打印收据;
+    QAction* act收据PDF;
+    void PrintReceipt(bool pdf);
 
     TJournalFilter CurrentFilter() const;
     // The listed period's first and last day.

@@ -30,6 +30,10 @@ QString columnType(const testlib::TestDatabase& db, const QString& table, const 
         if (subType == 0 && scale == 0)
             return QStringLiteral("bigint") + notNull;
         return QStringLiteral("numeric(%1,%2)").arg(precision).arg(-scale) + notNull;
+    case 7:
+        return QStringLiteral("smallint") + notNull;
+    case 8:
+        return QStringLiteral("integer") + notNull;
     case 12:
         return QStringLiteral("date") + notNull;
     case 37:
@@ -109,6 +113,13 @@ void TestSchema::columns_data()
         {"用户", "允许删除", "char(1)"},
         {"用户", "创建日期", "date"},
         {"用户", "允许管理", "char(1)"},
+        {"帐套设置", "单位名称", "varchar(64)"},
+        {"帐套设置", "收款编号前缀", "varchar(8)"},
+        {"帐套设置", "付款编号前缀", "varchar(8)"},
+        {"收据编号序号", "索引", "bigint not null"},
+        {"收据编号序号", "年份", "smallint not null"},
+        {"收据编号序号", "收支类别", "char(1) not null"},
+        {"收据编号序号", "序号", "integer not null"},
     };
     for (const auto& e : expected) {
         QTest::addRow("%s.%s", e.table, e.column)
@@ -133,6 +144,7 @@ void TestSchema::noOtherColumns_data()
     QTest::newRow("partners") << QStringLiteral("往来单位") << 9;
     QTest::newRow("employees") << QStringLiteral("员工信息") << 6;
     QTest::newRow("users") << QStringLiteral("用户") << 8;
+    QTest::newRow("receipt numbers") << QStringLiteral("收据编号序号") << 4;
 }
 
 void TestSchema::noOtherColumns()

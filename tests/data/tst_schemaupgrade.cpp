@@ -267,7 +267,8 @@ void TestSchemaUpgrade::upgradeMakesFullRightUsersAdministrators()
                                 "1\x1f"}));
 }
 
-// The rows of a first-release file are not logged by the upgrade; later changes are.
+// The rows of a first-release file are not logged by the upgrade (only the settings'
+// own changes once their log exists: the version, the receipt prefixes); later changes are.
 void TestSchemaUpgrade::upgradedBooksLogChanges()
 {
     {
@@ -278,9 +279,11 @@ void TestSchemaUpgrade::upgradedBooksLogChanges()
         T主数据模块 module(nullptr, settingsFor(m_path));
     }
     PlainConnection c(m_path);
-    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\"")), QList<QByteArray>{"0\x1f"});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" <> '帐套设置'")),
+             QList<QByteArray>{"0\x1f"});
     c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
-    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\"")),
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\" WHERE "
+                                   "\"表名\" <> '帐套设置'")),
              QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
 }
 

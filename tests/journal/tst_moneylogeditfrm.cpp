@@ -156,8 +156,10 @@ private slots:
         QVERIFY(dialog->dtp日期->actCalendar);
         // The button names its key.
         QCOMPARE(dialog->btn保存并新增->text(), u"保存并新增(Ctrl+Enter)"_s);
-        for (QLineEdit* edit : {dialog->edt收据编号, dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
+        for (QLineEdit* edit : {dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
             QCOMPARE(edit->text(), QString());
+        // The first receipt of the year, income by default.
+        QCOMPARE(dialog->edt收据编号->text(), u"SK%1-0001"_s.arg(QDate::currentDate().year()));
         QVERIFY(!dialog->edt往来单位->isReadOnly());
         QCOMPARE(dialog->edt金额->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(dialog->cbb经手人->currentText(), QString());
@@ -325,6 +327,7 @@ private slots:
     {
         open(0);
         dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->edt收据编号->clear();
         QTest::keyClicks(dialog->edt收据编号, u"NO-1"_s);
         choosePartner(u"7"_s, u"乙公司"_s);
         dialog->cbb经手人->setEditText(u"张三"_s);
@@ -876,8 +879,10 @@ private slots:
         QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
         QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
         QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);
-        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt收据编号, dialog->edt备注})
+        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt备注})
             QCOMPARE(edit->text(), QString());
+        // A typed number takes none: the next payment is still the year's first.
+        QCOMPARE(dialog->edt收据编号->text(), u"FK2026-0001"_s);
         QVERIFY(dialog->PartnerIndex.isEmpty() && dialog->PartnerName.isEmpty());
         QCOMPARE(dialog->cbb款项用途->currentText(), u"产品销售"_s);
         QCOMPARE(dialog->cbb款项类别->currentText(), u"现金"_s);
@@ -1209,6 +1214,151 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(db->Count(u"资金流水账"_s), 1);
         QCOMPARE(stored(u"收入"_s), u"5"_s);
+    }
+
+    // GIVEN a book whose income receipts of 2009 reached SK2009-0004 and whose
+    // prefixes the business set
+    void receiptNumbersFollowYearAndCategory()
+    {
+        db->Exec(u"UPDATE \"帐套设置\" SET \"收款编号前缀\" = 'SR-', \"付款编号前缀\" = 'ZC-'"_s);
+        db->Exec(u"INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", \"序号\") VALUES (2009, '1', 4)"_s);
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2009-0005"_s);
+        // Another year and the other kind start from one; the proposal follows them.
+        dialog->dtp日期->setDate(QDate(2010, 1, 2));
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2010-0001"_s);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QCOMPARE(dialog->edt收据编号->text(), u"ZC-2010-0001"_s);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        // A number typed stays when the date or category changes.
+        dialog->edt收据编号->setText(u"手写-1"_s);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QCOMPARE(dialog->edt收据编号->text(), u"手写-1"_s);
+        dialog->edt收据编号->clear();
+        dialog->cbb收支类别->setCurrentIndex(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2009-0005"_s);
+    }
+
+    // The proposal is taken when the entry is saved: a number another seat took since
+    // the dialog opened is not given again.
+    void savedProposalTakesTheNextNumber()
+    {
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        QCOMPARE(dialog->edt收据编号->text(), u"SK2009-0001"_s);
+        // another seat saves an entry with the same proposal first
+        T资金流水帐模块 other;
+        other.ds数据->SetConnectionName(journal->ds数据->ConnectionName());
+        other.Set日期(u"2009-06-01"_s);
+        other.Set金额(1, u"1"_s);
+        other.Set往来单位(u"乙公司"_s);
+        other.Set收据编号(u"SK2009-0001"_s);
+        for (auto setter :
+             {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set款项类别,
+              &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人, &T资金流水帐模块::Set往来单位索引})
+            (other.*setter)(QString());
+        other.TakeReceiptNumber();
+        try {
+            other.AddData();
+        } catch (const vesk::Exception& e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QCOMPARE(stored(u"收据编号"_s, u" WHERE \"往来单位\" = '甲公司'"_s), u"SK2009-0002"_s);
+        QCOMPARE(stored(u"收据编号"_s, u" WHERE \"往来单位\" = '乙公司'"_s), u"SK2009-0001"_s);
+        // The counter is the book's: a new dialog proposes the one after.
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 7, 1));
+        QCOMPARE(dialog->edt收据编号->text(), u"SK2009-0003"_s);
+        // Changing an entry never takes a number.
+        journal->QueryYear(QDate(2009, 1, 1));
+        open(1);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(db->Scalar(u"SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = 2009"_s).toInt(), 2);
+    }
+
+    void typedNumberInUseIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("same year and kind") << u"2009-12-31"_s << 1 << true;
+        QTest::newRow("another year") << u"2010-01-01"_s << 1 << false;
+        QTest::newRow("the other kind") << u"2009-03-01"_s << 0 << false;
+    }
+
+    void typedNumberInUseIsAskedAbout()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, category);
+        QFETCH(bool, asked);
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"收据编号\") VALUES ('2009-01-01', 3, 0, '1', '甲公司', 'NO-9')"_s);
+        for (const bool answer : {false, true}) {
+            open(0);
+            dialog->dtp日期->setDate(QDate::fromString(date, u"yyyy-MM-dd"_s));
+            dialog->cbb收支类别->setCurrentIndex(category);
+            choosePartner(u"1"_s, u"甲公司"_s);
+            dialog->edt金额->setText(u"5"_s);
+            dialog->edt收据编号->setText(u"NO-9"_s);
+            messages->Clear();
+            messages->answers.enqueue(answer);
+            QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+            if (!asked) {
+                QVERIFY(messages->messages.isEmpty());
+                QCOMPARE(db->Count(u"资金流水账"_s), 2);
+                return;
+            }
+            QCOMPARE(messages->Texts(),
+                     QStringList{u"收据编号“NO-9”在2009年的收款中已经用过，仍然保存吗？"_s});
+            QCOMPARE(db->Count(u"资金流水账"_s), answer ? 2 : 1);
+            QCOMPARE(dialog->isVisible(), !answer);
+        }
+    }
+
+    // Changing the entry that has the number is no second use of it.
+    void theEntryKeepsItsOwnNumber()
+    {
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"收据编号\") VALUES ('2009-01-01', 3, 0, '1', '甲公司', 'NO-9')"_s);
+        journal->QueryYear(QDate(2009, 1, 1));
+        open(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"NO-9"_s);
+        dialog->edt金额->setText(u"4"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(stored(u"收入"_s), u"4"_s);
+    }
+
+    void amountInWordsFollowsTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << u"1005.08"_s << u"大写：壹仟零伍元零捌分"_s;
+        QTest::newRow("whole") << u"100000"_s << u"大写：壹拾万元整"_s;
+        QTest::newRow("not yet an amount") << u"12a"_s << QString();
+        QTest::newRow("too many decimals") << u"1.234"_s << QString();
+    }
+
+    void amountInWordsFollowsTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        open(0);
+        dialog->edt金额->setFocus();
+        QTest::keyClicks(dialog->edt金额, typed);
+        QCOMPARE(dialog->lbl金额大写->text(), shown);
+        // Under the amount, in the amount's column.
+        QVERIFY(dialog->lbl金额大写->geometry().top() >= dialog->edt金额->geometry().bottom());
+        QCOMPARE(dialog->lbl金额大写->geometry().left(), dialog->edt金额->geometry().left());
+        // A stored entry shows its amount in words at once.
     }
 };
 

@@ -390,6 +390,35 @@ private slots:
             QCOMPARE(again.dtp建账日期->date(), QDate(2009, 1, 1));
         }
     }
+
+    // The business's name and the prefixes are kept with the book, beside the opening
+    // balance, and the next receipt number takes the new prefix.
+    void receiptSettingsAreKept()
+    {
+        testlib::MessageRecorder messages;
+        {
+            T期初设置窗口 dialog;
+            QCOMPARE(dialog.edt单位名称->text(), QString());
+            QCOMPARE(dialog.edt收款编号前缀->text(), u"SK"_s);
+            QCOMPARE(dialog.edt付款编号前缀->text(), u"FK"_s);
+            dialog.edt期初余额->setText(u"50"_s);
+            dialog.edt单位名称->setText(u"  杭州某某贸易有限公司 "_s);
+            dialog.edt收款编号前缀->setText(u"收"_s);
+            dialog.edt付款编号前缀->clear();
+            dialog.btn确定->click();
+        }
+        QCOMPARE(messages.Texts(), QStringList{u"保存期初设置完成!"_s});
+        const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
+        QCOMPARE(settings.单位名称, u"杭州某某贸易有限公司"_s);
+        QCOMPARE(settings.收款编号前缀, u"收"_s);
+        QCOMPARE(settings.付款编号前缀, QString());
+        QCOMPARE(settings.期初余额, u"50.00"_s);
+        T资金流水帐模块 journal;
+        QCOMPARE(journal.ProposedReceiptNumber(QDate(2009, 2, 1), 1), u"收2009-0001"_s);
+        QCOMPARE(journal.ProposedReceiptNumber(QDate(2009, 2, 1), 0), u"2009-0001"_s);
+        T期初设置窗口 again;
+        QCOMPARE(again.edt单位名称->text(), u"杭州某某贸易有限公司"_s);
+    }
 };
 
 VUZUR_TEST_MAIN(TestMonthClose)
