@@ -90,6 +90,9 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, co
 // before the window manager has framed the window, that puts the client where the frame
 // was, and the window creeps down by a title bar at every start.
 const QString placeKey = QStringLiteral("mainwindow/place");
+// The screen's room and scale the place was left on.
+const QString placeScreenKey = QStringLiteral("mainwindow/screen");
+const QString placeScaleKey = QStringLiteral("mainwindow/scale");
 
 } // namespace
 
@@ -122,9 +125,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     vesk::SetMainWindow(this);
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(AppTitle);
+    setWindowIcon(ProgramIcon());
+    // Docks group the window with the menu entry of this name.
+    QGuiApplication::setDesktopFileName(DesktopFileName);
     setFont(SongFont(14));
     setMinimumSize(500, 320);
-    resize(800, 600);
     placeWindow();
     createActions();
     createMenus();
@@ -137,14 +142,40 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connectActions();
 }
 
-// Where the window was left, else centred on the screen.
+static QSize UsefulSize(const QRect& room)
+{
+    // Wide enough for the journal's columns where the screen has the room, never
+    // more than most of it.
+    return QSize(1180, 780).boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+}
+
+// Where the window was left, when that was on this screen at this scale; else a size
+// useful here, centred.
 void T主窗口::placeWindow()
 {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const qreal scale = screen ? screen->devicePixelRatio() : 1;
     const QRect place = vesk::UserSetting(placeKey).toRect();
-    const bool remembered = place.isValid();
-    if (remembered)
+    // A place is in the pixels of the screen and scale it was left on: on another
+    // screen or at another scale it would be some other size, so it is not used.
+    const bool fits = place.isValid() && vesk::UserSetting(placeScreenKey).toRect() == room &&
+                      qFuzzyCompare(vesk::UserSetting(placeScaleKey, 0.0).toDouble(), scale) &&
+                      room.contains(place) && place.width() >= minimumWidth() &&
+                      place.height() >= minimumHeight();
+    if (fits)
         setGeometry(place);
-    PlaceOnScreen(this, !remembered);
+    else
+        resize(UsefulSize(room).expandedTo(minimumSize()));
+    PlaceOnScreen(this, !fits);
+}
+
+void T主窗口::SavePlace()
+{
+    const QScreen* screen = this->screen();
+    vesk::SetUserSetting(placeKey, geometry());
+    vesk::SetUserSetting(placeScreenKey, screen ? screen->availableGeometry() : QRect());
+    vesk::SetUserSetting(placeScaleKey, screen ? screen->devicePixelRatio() : 1.0);
 }
 
 // The actions of the menus, owned by actmgrMain.
@@ -160,18 +191,18 @@ void T主窗口::createActions()
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
-    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息"), QString());
-    act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息(&D)"), QString());
+    act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置(&Q)"),
                              QStringLiteral("建账日期与期初余额"));
-    act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
+    act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账(&J)"), QStringLiteral("结账与反结账"));
     act用户管理 =
-        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理"), QStringLiteral("用户与权限"));
-    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志"),
+        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理(&M)"), QStringLiteral("用户与权限"));
+    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志(&L)"),
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
     act备份数据 =
-        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
-    act恢复数据 =
-        makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
+        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
+    act恢复数据 = makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"),
+                             QStringLiteral("从备份恢复帐簿"));
 }
 
 // 帐簿管理 and 帮助.
@@ -222,6 +253,7 @@ void T主窗口::createToolBar()
         AddToolbarButton(tlb工具栏, QStringLiteral("btn统计中心"), QStringLiteral("统计中心"), 13, 105, 30);
     addToolBar(Qt::TopToolBarArea, tlb工具栏);
     tlb工具栏->hide();
+    GiveViewsKeys();
 }
 
 // The clock, the notices and the closed-through day.
@@ -234,6 +266,10 @@ void T主窗口::createStatusBar()
     lbl时钟->setObjectName(QStringLiteral("lbl时钟"));
     lbl时钟->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addWidget(lbl时钟, 1);
+    lbl用户 = new QLabel(stb状态栏);
+    lbl用户->setObjectName(QStringLiteral("lbl用户"));
+    lbl用户->setContentsMargins(4, 0, 4, 0);
+    stb状态栏->addPermanentWidget(lbl用户);
     // Confirmations that need no click.
     m_previousNotice = vesk::SetNoticePresenter(
         [this](const QString& text, QWidget*) { stb状态栏->showMessage(text, NoticeMilliseconds); });
@@ -289,7 +325,7 @@ T主窗口::~T主窗口()
 {
     m_destroying = true;
     if (m_shown)
-        vesk::SetUserSetting(placeKey, geometry());
+        SavePlace();
     vesk::SetNoticePresenter(std::move(m_previousNotice));
     // Leaving the program logs the user off; a log that cannot be written stops no exit.
     if (!NeedLogin && 用户模块) {
@@ -352,6 +388,7 @@ void T主窗口::FormActivate()
     dialog->exec();
     const bool loggedIn = dialog->LoggedIn;
     if (loggedIn) {
+        m_userName = dialog->Users ? dialog->Users->CurrentUser : QString();
         const T用户权限 rights = dialog->Users ? dialog->Users->CurrentRights() : T用户权限{};
         removeRights();
         m_previousRights = SetRightsProvider([rights](TRight right) {
@@ -404,8 +441,41 @@ void T主窗口::act注销Execute()
     showAdminActions();
 }
 
+void T主窗口::GiveViewsKeys()
+{
+    int number = 0;
+    for (QToolButton* view :
+         {btn资金流水账管理, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
+        const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + number++)));
+        view->setShortcut(keys);
+        view->setToolTip(
+            QStringLiteral("%1 (%2)").arg(view->text(), keys.toString(QKeySequence::NativeText)));
+        view->setAccessibleName(view->text());
+    }
+}
+
+QString T主窗口::BooksName() const
+{
+    const TInstallSettings::Target target = m_settings.DatabaseTarget();
+    if (target.host.isEmpty())
+        return QStringLiteral("本地帐簿");
+    return target.port > 0 ? QStringLiteral("%1/%2").arg(target.host).arg(target.port) : target.host;
+}
+
+void T主窗口::ShowWhoAndWhere()
+{
+    const QString user = NeedLogin ? QString() : m_userName;
+    QStringList title{AppTitle};
+    if (!user.isEmpty())
+        title << user;
+    title << BooksName();
+    setWindowTitle(title.join(QStringLiteral(" — ")));
+    lbl用户->setText(user.isEmpty() ? QString() : QStringLiteral("用户：") + user);
+}
+
 void T主窗口::showAdminActions()
 {
+    ShowWhoAndWhere();
     const bool admin = !NeedLogin && HasAdminRight();
     for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据})
         action->setVisible(admin);

@@ -59,6 +59,7 @@ public:
     QStatusBar* stb状态栏;
     QLabel* lbl时钟;
     QLabel* lbl结账状态; // the closed-through day
+    QLabel* lbl用户;     // who is logged in
     QTimer* tmrShowDate;
 
     TShowDataFrame* PartnerFrame = nullptr;
@@ -121,6 +122,14 @@ private:
     void destroyFrames();
     void removeRights();
     void showAdminActions();
+    // The title bar names the user and the books, the status bar the user.
+    void ShowWhoAndWhere();
+    QString BooksName() const;
+    // Ctrl+1… open the views, as the tool bar's buttons say.
+    void GiveViewsKeys();
+    // The place placeWindow puts back, with the screen and scale it was left on.
+    void SavePlace();
+    QString m_userName;
 
     TInstallSettings m_settings;
     QString m_homePage;

@@ -21,6 +21,8 @@ void PrepareApplication(QApplication& app)
 {
     Q_UNUSED(app);
     vesk::UseChineseInterface();
+    // Every window shows the program's icon, the splash included.
+    QApplication::setWindowIcon(ProgramIcon());
     // Spreadsheet numbers are written with printf, which follows LC_NUMERIC.
     std::setlocale(LC_NUMERIC, "C");
 }

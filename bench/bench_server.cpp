@@ -239,7 +239,8 @@ int main(int argc, char** argv)
                     writeSeatFile(server, books, client, ini);
                 else
                     server.WriteSettingsFile(books, ini);
-                clients.push_back({QStringLiteral("client"), ini, QString::number(client), QString::number(each)});
+                clients.push_back(
+                    {QStringLiteral("client"), ini, QString::number(client), QString::number(each)});
             }
             (seats ? bySeats : byOwner).push_back(runClients(clients));
             if (count(server.Settings(books)) != 4 * each)
@@ -248,9 +249,10 @@ int main(int argc, char** argv)
         }
     }
     const double o = bench::Median(byOwner), s = bench::Median(bySeats);
-    std::printf("4 journal-module clients x %d through the server: owner's login %.0f ms, seats' logins %.0f ms, "
-                "ratio %.2f (expected about 1.0)\n",
-                each, o, s, s / o);
+    std::printf(
+        "4 journal-module clients x %d through the server: owner's login %.0f ms, seats' logins %.0f ms, "
+        "ratio %.2f (expected about 1.0)\n",
+        each, o, s, s / o);
     // 2. Reading: the same 100,000 rows embedded and through the server.
     fill(embedded.Settings(), rows);
     const double local = openRowSet(embedded.Settings(), rows);

@@ -39,6 +39,8 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
     // On the connection the rows came from, so that each seat's module changes its own.
     TSQLRunner runner(ds数据->ConnectionName());
     runner.SetSQL(vesksql数据->SQL);
+    runner.RunBefore(std::exchange(BeforeNextChange, QStringList()));
+    m_assigned = std::exchange(AssignedNextChange, QStringList());
     vesk::TSQLMake* maker = vesksql数据->Maker();
     static const QRegularExpression changesRow(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -147,6 +149,8 @@ bool T基本数据模块::changeStored(const QString& sql)
         names << maker->KeyField->Name;
         values << maker->KeyField->Value;
         for (int i = 0; i < maker->Fields->Count(); ++i) {
+            if (m_assigned.contains(maker->Fields->Items(i)->Name))
+                continue;
             names << maker->Fields->Items(i)->Name;
             values << maker->Fields->Items(i)->Value;
         }

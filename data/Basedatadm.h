@@ -37,6 +37,13 @@ public:
     // Columns the list computes rather than reads from the table (a partner's live
     // totals): the stored row is not compared on them.
     QStringList ListedNotStored;
+    // Run first in the next change's transaction, then forgotten (see TSQLRunner::RunBefore).
+    QStringList BeforeNextChange;
+    // Columns the next add leaves to the database (a trigger writes them): whether it
+    // was stored is judged without them.
+    QStringList AssignedNextChange;
+    // The key of an add whose outcome is not known yet; empty otherwise.
+    QString PendingKey() const { return m_pendingKey; }
 
     // Runs the row set's last SELECT again, when it has one. The first of keys that
     // is listed becomes the current row, otherwise the row at the old position. A
@@ -65,6 +72,7 @@ private:
     // saving the same values again sends the same key, so it is never stored twice.
     QString m_pendingKey;
     QStringList m_pendingValues;
+    QStringList m_assigned; // AssignedNextChange of the add under way
     bool m_updateUnconfirmed = false;
     bool m_takeKey = false; // the insert about to run takes its key inside its transaction
     QString m_generator;

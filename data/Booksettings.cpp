@@ -14,13 +14,17 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 {
     TBookSettings settings;
     QSqlQuery q(vesk::Database(connectionName));
-    if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\" "
+    if (!q.exec(QStringLiteral("SELECT \"建账日期\", CAST(\"期初余额\" AS VARCHAR(32)), \"结账日期\", "
+                               "\"单位名称\", \"收款编号前缀\", \"付款编号前缀\" "
                                "FROM \"帐套设置\" WHERE \"编号\" = 1")))
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取帐套设置。"));
     if (q.next()) {
         settings.建账日期 = q.value(0).toDate();
         settings.期初余额 = q.value(1).toString();
         settings.结账日期 = q.value(2).toDate();
+        settings.单位名称 = q.value(3).toString();
+        settings.收款编号前缀 = q.value(4).toString();
+        settings.付款编号前缀 = q.value(5).toString();
     }
     return settings;
 }
@@ -55,8 +59,9 @@ void callProcedure(const QString& connectionName, const QString& sql, const QVar
     db.rollback();
     // On shared books a seat's login may not run them; the server says so in English.
     if (error.text().contains(QLatin1String("no permission")))
-        throw vesk::Exception(failed + QStringLiteral("\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
-                                                      "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
+        throw vesk::Exception(failed +
+                              QStringLiteral("\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
+                                             "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
                               error.text());
     vesk::RaiseDatabaseError(connectionName, error, failed);
 }
@@ -65,9 +70,22 @@ void callProcedure(const QString& connectionName, const QString& sql, const QVar
 
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
 {
-    callProcedure(connectionName,
-                  QStringLiteral("EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)))"),
-                  {start, amount});
+    callProcedure(
+        connectionName,
+        QStringLiteral("EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)))"),
+        {start, amount});
+}
+
+void SaveBookSettings(const QString& connectionName, const TBookSettings& settings)
+{
+    // The same procedure as the opening balance: a seat's login holds no right to the row.
+    callProcedure(
+        connectionName,
+        QStringLiteral(
+            "EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)), ?, ?, "
+            "?, '1')"),
+        {settings.建账日期, settings.期初余额, settings.单位名称, settings.收款编号前缀,
+         settings.付款编号前缀});
 }
 
 namespace {
@@ -180,9 +198,10 @@ private:
             throw vesk::Exception(QStringLiteral("其他用户正在添加或修改帐目，暂时不能结账，请稍后再试。\n") +
                                   engine);
         if (engine.contains(QLatin1String("no permission")))
-            throw vesk::Exception(QStringLiteral("无法保存帐套设置。\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
-                                                 "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
-                                  engine);
+            throw vesk::Exception(
+                QStringLiteral("无法保存帐套设置。\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
+                               "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
+                engine);
         throw vesk::Exception(QStringLiteral("无法保存帐套设置。\n") + engine);
     }
 

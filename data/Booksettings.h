@@ -1,5 +1,5 @@
 // The book's settings row in "帐套设置": the day the books start, the cash held
-// that day and the last closed day.
+// that day, the last closed day, the business's name and the receipt prefixes.
 #pragma once
 
 #include <QDate>
@@ -10,12 +10,18 @@ struct TBookSettings
     QDate 建账日期; // invalid when never set
     QString 期初余额 = QStringLiteral("0.00");
     QDate 结账日期; // invalid while no month is closed
+    QString 单位名称;
+    QString 收款编号前缀 = QStringLiteral("SK");
+    QString 付款编号前缀 = QStringLiteral("FK");
 };
 
 // Raise vesk::Exception with the database's message.
 TBookSettings ReadBookSettings(const QString& connectionName);
 // amount is a decimal text; saved in one transaction whose commit is checked.
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount);
+// The opening balance with the business's name and the receipt prefixes, in one
+// checked transaction; the closed-through day is left as it is.
+void SaveBookSettings(const QString& connectionName, const TBookSettings& settings);
 
 // The message of the month close, the database's exception's text as well.
 inline const QString ClosedMonthMessage = QStringLiteral("该日期所在月份已结账，不能添加、修改或删除。");

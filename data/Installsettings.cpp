@@ -116,9 +116,9 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         QString* value;
     };
     const Key keys[] = {
-        {"Database/Path", &s.database},  {"Database/User", &s.user}, {"Database/Password", &s.password},
-        {"Database/Role", &s.role},
-        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
+        {"Database/Path", &s.database}, {"Database/User", &s.user},      {"Database/Password", &s.password},
+        {"Database/Role", &s.role},     {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},
+        {"Maker/Notice", &s.notice},
     };
     for (const Key& key : keys) {
         if (ini.contains(QLatin1String(key.name)))

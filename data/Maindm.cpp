@@ -151,8 +151,15 @@ void TSQLRunner::ExecSQL()
     if (changesRow || expected)
         conflicts.emplace();
     QSqlDatabase db = vesk::Database(m_connection);
+    const QStringList before = std::exchange(m_before, QStringList());
+    static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const bool retry = !before.isEmpty() && inserts.match(m_sql).hasMatch();
     try {
-        run(db, expected, changesRow, make);
+        // Nothing of a rolled back attempt is stored, so the next one starts afresh.
+        for (int attempt = 1; !run(db, expected, changesRow, make, before, retry && attempt < 10);
+             ++attempt) {
+        }
     } catch (const TNotSaved&) {
         throw;
     } catch (const TConnectionLost&) {
@@ -196,8 +203,8 @@ void TSQLRunner::ExecSQL()
     m_savedAfterLoss = lost;
 }
 
-void TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
-                     const TStatementMaker& make)
+bool TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+                     const TStatementMaker& make, const QStringList& before, bool retry)
 {
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
@@ -223,21 +230,34 @@ void TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expect
     }
     int changed = -1;
     QSqlError error;
-    {
+    for (const QString& sql : before + QStringList{m_sql}) {
         QSqlQuery query(db);
-        if (query.exec(m_sql))
+        if (query.exec(sql)) {
             changed = query.numRowsAffected();
-        else
+            // A SELECT's expressions are worked out as its row is fetched.
+            if (query.isSelect())
+                query.next();
+        } else {
             error = query.lastError();
+            break;
+        }
     }
     if (error.isValid()) {
         db.rollback();
+        // Two seats taking the first number of a year both insert its row; any other
+        // key refused (the entry's own, stored by an earlier try) is no race.
+        const QString text = error.databaseText();
+        if (retry && (IsUpdateConflict(error) ||
+                      (text.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive) &&
+                       text.contains(QLatin1String("收据编号序号")))))
+            return false;
         vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
     if (changed == 0 && changesRow) {
         db.rollback();
         throw vesk::TRecordGone();
     }
+    return true;
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)

@@ -98,11 +98,16 @@ public:
     void MakeStatementBy(TStatementMaker make) { m_make = std::move(make); }
     // The last ExecSQL's connection was lost at the commit and the change was found stored.
     bool SavedAfterLoss() const { return m_savedAfterLoss; }
+    // Statements the next ExecSQL runs first in its transaction (a context that the
+    // database's triggers read). An INSERT with them is run again, whole, up to a few
+    // times when it meets another seat's change of the same row (a number both take).
+    void RunBefore(QStringList statements) { m_before = std::move(statements); }
 
 private:
     void checkRow(const TExpectedRow& row) const;
-    void run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
-             const TStatementMaker& make);
+    // False when the attempt met another seat's change and may be made again.
+    bool run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+             const TStatementMaker& make, const QStringList& before, bool retry);
 
     QString m_connection;
     QString m_sql;
@@ -110,6 +115,7 @@ private:
     TStoredCheck m_storedCheck;
     TStatementMaker m_make;
     bool m_savedAfterLoss = false;
+    QStringList m_before;
 };
 
 class T主数据模块 : public QObject

@@ -32,11 +32,13 @@ QList<TGrant> grants()
     // Every table of the books is the seats' to work in, but the log and the settings
     // row, which they only read: a table added to the books is covered from the start.
     for (const TTable& table : BookTables()) {
-        const bool readOnly = table.name == QStringLiteral("操作日志") || table.name == QStringLiteral("帐套设置");
+        const bool readOnly =
+            table.name == QStringLiteral("操作日志") || table.name == QStringLiteral("帐套设置");
         list << TGrant{readOnly ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
                        quoted(table.name), bothRoles};
         if (table.logged == TLogged::ByTrigger)
-            list << TGrant{QStringLiteral("INSERT"), log,
+            list << TGrant{QStringLiteral("INSERT"),
+                           log,
                            {QStringLiteral("TRIGGER ") + quoted(table.name + QStringLiteral("_日志"))}};
     }
     list << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"记录事件\""), bothRoles}
@@ -44,23 +46,29 @@ QList<TGrant> grants()
          << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"期初设置\""), {AdminRole}}
          // The triggers and procedures do what no seat may do itself.
          << TGrant{QStringLiteral("SELECT"), settings, {QStringLiteral("TRIGGER \"资金流水账_结账\"")}}
-         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"已结账\""),
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"已结账\""),
                    {QStringLiteral("TRIGGER \"资金流水账_结账\"")}}
-         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志不可修改\""),
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"日志不可修改\""),
                    {QStringLiteral("TRIGGER \"操作日志_只读\"")}}
          << TGrant{QStringLiteral("INSERT"), log, {QStringLiteral("PROCEDURE \"记录事件\"")}}
-         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"日志事件无效\""),
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"日志事件无效\""),
                    {QStringLiteral("PROCEDURE \"记录事件\""), QStringLiteral("PROCEDURE \"结账\""),
                     QStringLiteral("PROCEDURE \"期初设置\"")}}
-         << TGrant{QStringLiteral("SELECT, UPDATE"), settings,
+         << TGrant{QStringLiteral("SELECT, UPDATE"),
+                   settings,
                    {QStringLiteral("PROCEDURE \"结账\""), QStringLiteral("PROCEDURE \"期初设置\"")}}
          // The settings' own triggers: only the close moves the closed day, they work out
          // its nets and log every change; the journal's second look at the closed day.
          << TGrant{QStringLiteral("INSERT"), log, {QStringLiteral("TRIGGER \"帐套设置_日志\"")}}
          << TGrant{QStringLiteral("SELECT"), journal, {QStringLiteral("TRIGGER \"帐套设置_结账\"")}}
-         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"结账设置不可修改\""),
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"结账设置不可修改\""),
                    {QStringLiteral("TRIGGER \"帐套设置_结账\"")}}
-         << TGrant{QStringLiteral("USAGE"), QStringLiteral("EXCEPTION \"已结账\""),
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"已结账\""),
                    {QStringLiteral("TRIGGER \"资金流水账_结账复核\"")}};
     return list;
 }
@@ -80,7 +88,8 @@ QStringList SeatRightsStatements()
     statements << QStringLiteral(
         "EXECUTE BLOCK AS DECLARE g VARCHAR(63); BEGIN FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM "
         "RDB$RELATION_FIELDS WHERE RDB$GENERATOR_NAME IS NOT NULL AND RDB$RELATION_NAME NOT IN ('操作日志', "
-        "'帐套设置') INTO :g DO BEGIN EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR \"' || g || '\" TO VUZUR_SEAT'; "
+        "'帐套设置') INTO :g DO BEGIN EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR \"' || g || '\" TO "
+        "VUZUR_SEAT'; "
         "EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR \"' || g || '\" TO VUZUR_ADMIN'; END END");
     return statements;
 }
@@ -113,7 +122,8 @@ bool IsSeatLogin(const QString& connectionName)
     if (db.hostName().isEmpty())
         return false;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT TRIM(MON$OWNER), TRIM(CURRENT_USER), TRIM(CURRENT_ROLE) FROM MON$DATABASE")) ||
+    if (!q.exec(QStringLiteral(
+            "SELECT TRIM(MON$OWNER), TRIM(CURRENT_USER), TRIM(CURRENT_ROLE) FROM MON$DATABASE")) ||
         !q.next())
         vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法读取数据库的所有者。"));
     const QString owner = q.value(0).toString();

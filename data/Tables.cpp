@@ -72,9 +72,21 @@ const QList<TTable>& BookTables()
           {QStringLiteral("建账日期"), QStringLiteral("DATE"), 2},
           {QStringLiteral("期初余额"), QStringLiteral("NUMERIC(18,2) NOT NULL"), 2},
           {QStringLiteral("结账日期"), QStringLiteral("DATE"), 2},
-          {QStringLiteral("结账余额"), QStringLiteral("NUMERIC(18,2)"), 11}},
+          {QStringLiteral("结账余额"), QStringLiteral("NUMERIC(18,2)"), 11},
+          {QStringLiteral("单位名称"), QStringLiteral("VARCHAR(64)"), 15},
+          {QStringLiteral("收款编号前缀"), QStringLiteral("VARCHAR(8)"), 15},
+          {QStringLiteral("付款编号前缀"), QStringLiteral("VARCHAR(8)"), 15}},
          TLogged::ByOwnTrigger, // every change, the close's as 结账/反结账 (data/schema.sql)
          false},
+        // The last receipt number taken per year and kind (0 支出, 1 收入), one row each.
+        {QStringLiteral("收据编号序号"),
+         QStringLiteral("索引"),
+         {{QStringLiteral("索引"), bigintKey, 17},
+          {QStringLiteral("年份"), QStringLiteral("SMALLINT NOT NULL"), 17},
+          {QStringLiteral("收支类别"), QStringLiteral("CHAR(1) NOT NULL"), 17},
+          {QStringLiteral("序号"), QStringLiteral("INTEGER NOT NULL"), 17}},
+         TLogged::ByTrigger,
+         true},
         {QStringLiteral("操作日志"),
          QStringLiteral("索引"),
          {{QStringLiteral("索引"), bigintKey, 9},
@@ -86,7 +98,7 @@ const QList<TTable>& BookTables()
           {QStringLiteral("旧值"), QStringLiteral("VARCHAR(4000)"), 9},
           {QStringLiteral("新值"), QStringLiteral("VARCHAR(4000)"), 9},
           // The database login the change came through, which a seat cannot choose.
-          {QStringLiteral("数据库用户"), QStringLiteral("VARCHAR(63)"), 15}},
+          {QStringLiteral("数据库用户"), QStringLiteral("VARCHAR(63)"), 20}},
          TLogged::No,
          false},
     };

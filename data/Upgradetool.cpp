@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     SetUpgradeBackup([settings](const QString&) { return TBackupService::BackupNow(settings); });
     try {
         T主数据模块 books(nullptr, settings);
-        std::printf("The books are at version %d.\n", TSchemaUpgrade(books.ConnectionName()).DatabaseVersion());
+        std::printf("The books are at version %d.\n",
+                    TSchemaUpgrade(books.ConnectionName()).DatabaseVersion());
     } catch (const vesk::Exception& e) {
         std::fprintf(stderr, "vuzur-upgrade: %s\n", e.Message().toLocal8Bit().constData());
         return 1;

@@ -43,6 +43,11 @@ T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
     connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    edt查询->setAccessibleName(cbb查询->currentText());
+    cbb查询->setAccessibleName(QStringLiteral("查询项目"));
+    // The list is there when the view opens, not after a search first.
+    if (主数据模块)
+        Search();
 }
 
 void T往来单位框架::Search()

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,8 +293,19 @@ void TestMainfrm::startsLoggedOff()
     makeWindow();
     QCOMPARE(主窗口, m_window.get());
     QCOMPARE(vesk::MainWindow(), m_window.get());
-    QCOMPARE(m_window->windowTitle(), AppTitle);
-    QCOMPARE(m_window->size(), QSize(800, 600));
+    // Logged off, the title names the books alone.
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
+    QVERIFY(!m_window->windowIcon().isNull());
+    // The desktop entry's name, and the class the entry expects of the window.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("example.vuzur.Vuzur"));
+    QFile entry(QStringLiteral(VUZUR_SOURCE_DIR "/packaging/example.vuzur.Vuzur.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(entry.readAll()).contains(QStringLiteral("\nStartupWMClass=Vuzur\n")));
+    QCOMPARE(m_window->lbl用户->text(), QString());
+    // Most of a small screen the first time, with room for the window's frame.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(m_window->width() >= room.width() * 3 / 4 && m_window->width() < room.width());
+    QVERIFY(m_window->height() >= room.height() * 3 / 4 && m_window->height() < room.height());
     QCOMPARE(m_window->minimumSize(), QSize(500, 320));
     QVERIFY(m_window->NeedLogin);
     QVERIFY(m_window->tlb工具栏->isHidden());
@@ -327,22 +339,22 @@ void TestMainfrm::menuEntries_data()
                               << "修改密码(&C)"
                               << "";
     QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
-                              << "期初设置"
+                              << "期初设置(&Q)"
                               << "建账日期与期初余额";
     QTest::newRow("结账") << 0 << 6 << "act结账"
-                          << "结账"
+                          << "结账(&J)"
                           << "结账与反结账";
     QTest::newRow("用户管理") << 0 << 8 << "act用户管理"
-                              << "用户管理"
+                              << "用户管理(&M)"
                               << "用户与权限";
     QTest::newRow("操作日志") << 0 << 9 << "act操作日志"
-                              << "操作日志"
+                              << "操作日志(&L)"
                               << "谁在何时添加、修改、删除了什么";
     QTest::newRow("备份数据") << 0 << 11 << "act备份数据"
-                              << "备份数据…"
+                              << "备份数据(&B)…"
                               << "备份帐簿";
     QTest::newRow("恢复数据") << 0 << 12 << "act恢复数据"
-                              << "恢复数据…"
+                              << "恢复数据(&R)…"
                               << "从备份恢复帐簿";
     QTest::newRow("退出") << 0 << 14 << "act退出程序"
                           << "退出(&E)"
@@ -351,7 +363,7 @@ void TestMainfrm::menuEntries_data()
                               << "官方主页(&U)"
                               << "访问官方主页";
     QTest::newRow("诊断信息") << 1 << 1 << "act诊断信息"
-                              << "诊断信息"
+                              << "诊断信息(&D)"
                               << "";
     QTest::newRow("关于") << 1 << 2 << "act关于"
                           << "关于(&A)"
@@ -375,6 +387,17 @@ void TestMainfrm::menuEntries()
     if (menu == 0) {
         for (int separator : {2, 4, 7, 10, 13})
             QVERIFY(entries[separator]->isSeparator());
+    }
+    // Every entry of a menu has a letter of its own.
+    QStringList letters;
+    for (const QAction* each : entries) {
+        if (each->isSeparator())
+            continue;
+        const qsizetype amp = each->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0, qPrintable(each->text()));
+        const QString letter = each->text().mid(amp + 1, 1).toUpper();
+        QVERIFY2(!letters.contains(letter), qPrintable(each->text()));
+        letters << letter;
     }
     QAction* entry = entries[position];
     QCOMPARE(entry->objectName(), action);
@@ -408,6 +431,11 @@ void TestMainfrm::toolbarButtons()
         QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->minimumWidth() >= 105 && button->minimumHeight() >= 30);
+        // Ctrl+1 to Ctrl+5, as the tooltip says.
+        QCOMPARE(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+%1").arg(i + 1)),
+                 qPrintable(button->toolTip()));
+        QCOMPARE(button->accessibleName(), captions[i]);
     }
 }
 
@@ -428,6 +456,16 @@ void TestMainfrm::loginAtActivationShowsJournal()
     QCOMPARE(用户模块->CurrentUser, QStringLiteral("verev"));
     // Coming back from the dialog is no new activation: no second login.
     QCOMPARE(modalsWithin(300), 0);
+    // Who and where.
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — verev — 本地帐簿"));
+    QCOMPARE(m_window->lbl用户->text(), QStringLiteral("用户：verev"));
+    // The views by their keys.
+    QTest::keyClick(m_window.get(), Qt::Key_2, Qt::ControlModifier);
+    QTRY_COMPARE(m_window->CurrentFrame(), m_window->PartnerFrame);
+    QVERIFY(m_window->PartnerFrame);
+    m_window->act注销->trigger();
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
+    QCOMPARE(m_window->lbl用户->text(), QString());
 }
 
 void TestMainfrm::cancelledLoginStaysLoggedOff()

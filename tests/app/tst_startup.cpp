@@ -157,7 +157,8 @@ void TestStartup::modulesAndMainWindowInOrder()
             QVERIFY(主窗口);
             QCOMPARE(vesk::MainWindow(), 主窗口);
             QVERIFY(!主窗口->isVisible()); // not shown yet
-            QCOMPARE(主窗口->windowTitle(), AppTitle);
+            // Nobody logged in yet: the title names the books alone.
+            QCOMPARE(主窗口->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
             QCOMPARE(用户模块->CurrentUser, QString());
             QVERIFY(主数据模块->db数据库().isOpen());
         }

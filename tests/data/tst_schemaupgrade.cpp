@@ -99,18 +99,20 @@ QList<QByteArray> metadata(const PlainConnection& c)
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
-           c.Rows(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) "
-                                 "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(
+               QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) "
+                              "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            // The rights of the roles, triggers and procedures (the owner's own are implied).
            // An identity's generator by its table: the engine names it in creation order.
-           c.Rows(QStringLiteral("SELECT TRIM(p.RDB$USER), p.RDB$USER_TYPE, TRIM(p.RDB$PRIVILEGE), "
-                                 "COALESCE((SELECT TRIM(rf.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS rf WHERE "
-                                 "p.RDB$OBJECT_TYPE = 14 AND rf.RDB$GENERATOR_NAME = p.RDB$RELATION_NAME), "
-                                 "TRIM(p.RDB$RELATION_NAME)), p.RDB$OBJECT_TYPE, p.RDB$GRANT_OPTION "
-                                 "FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER_TYPE IN (2, 5, 13) "
-                                 "ORDER BY 1, 2, 3, 4, 5"));
+           c.Rows(
+               QStringLiteral("SELECT TRIM(p.RDB$USER), p.RDB$USER_TYPE, TRIM(p.RDB$PRIVILEGE), "
+                              "COALESCE((SELECT TRIM(rf.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS rf WHERE "
+                              "p.RDB$OBJECT_TYPE = 14 AND rf.RDB$GENERATOR_NAME = p.RDB$RELATION_NAME), "
+                              "TRIM(p.RDB$RELATION_NAME)), p.RDB$OBJECT_TYPE, p.RDB$GRANT_OPTION "
+                              "FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER_TYPE IN (2, 5, 13) "
+                              "ORDER BY 1, 2, 3, 4, 5"));
 }
 
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
@@ -279,9 +281,8 @@ void TestSchemaUpgrade::upgradeMakesFullRightUsersAdministrators()
                                 "1\x1f"}));
 }
 
-// The rows of a first-release file are not logged by the upgrade (the steps after the
-// settings' log trigger log their version, as every change of the settings); later
-// changes are.
+// The rows of a first-release file are not logged by the upgrade (only the settings'
+// own changes once their log exists: the version, the receipt prefixes); later changes are.
 void TestSchemaUpgrade::upgradedBooksLogChanges()
 {
     {
@@ -292,12 +293,11 @@ void TestSchemaUpgrade::upgradedBooksLogChanges()
         T主数据模块 module(nullptr, settingsFor(m_path));
     }
     PlainConnection c(m_path);
-    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' OR "
-                                   "\"新值\" NOT STARTING WITH '版本='")),
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" <> '帐套设置'")),
              QList<QByteArray>{"0\x1f"});
     c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
-    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\" WHERE \"表名\" <> "
-                                   "'帐套设置'")),
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\" WHERE "
+                                   "\"表名\" <> '帐套设置'")),
              QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
 }
 

@@ -106,8 +106,9 @@ private slots:
         QVERIFY(frame.findChild<QLineEdit*>(u"edt查询"_s));
         QCOMPARE(frame.findChild<QPushButton*>(u"btn查询"_s)->text(), u"查询"_s);
 
+        // A fresh frame lists every employee, before any search.
         QAbstractItemModelTester tester(frame.grd数据->model());
-        QCOMPARE(frame.grd数据->model()->rowCount(), 0);
+        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
 
         frame.btn查询->click();
         const struct
@@ -261,8 +262,8 @@ private slots:
     {
         QTest::addColumn<bool>("searched");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("never searched, 修改") << false << false;
-        QTest::newRow("never searched, double click") << false << true;
+        QTest::newRow("no employees, 修改") << false << false;
+        QTest::newRow("no employees, double click") << false << true;
         QTest::newRow("no match, 修改") << true << false;
         QTest::newRow("no match, double click") << true << true;
     }
@@ -272,7 +273,8 @@ private slots:
         QFETCH(bool, searched);
         QFETCH(bool, doubleClick);
         testlib::TestDatabase db;
-        addEmployees(db, kEmployees);
+        if (searched)
+            addEmployees(db, kEmployees);
         testlib::MessageRecorder messages;
         T员工信息框架 frame;
         frame.resize(900, 500);
@@ -395,7 +397,7 @@ private slots:
     void exportDoesNothingWithoutRows_data()
     {
         QTest::addColumn<bool>("searched");
-        QTest::newRow("never searched") << false;
+        QTest::newRow("no employees") << false;
         QTest::newRow("no match") << true;
     }
 
@@ -403,7 +405,8 @@ private slots:
     {
         QFETCH(bool, searched);
         testlib::TestDatabase db;
-        addEmployees(db, kEmployees);
+        if (searched)
+            addEmployees(db, kEmployees);
         testlib::MessageRecorder messages;
         testlib::LaunchRecorder launches;
         T员工信息框架 frame;

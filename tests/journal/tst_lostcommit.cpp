@@ -31,8 +31,7 @@ int addThroughTheDialog(const QString& database, const QString& fault)
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 2;
-    dialog.PartnerIndex = u"3"_s;
-    dialog.PartnerName = u"甲公司"_s;
+    dialog.SetPartner(u"3"_s, u"甲公司"_s);
     QTest::keyClicks(dialog.edt金额, u"25.5"_s);
     const char* variable = fault == u"fail"_s          ? "VUZUR_FAIL_COMMIT"
                            : fault == u"lose-answer"_s ? "VUZUR_LOSE_COMMIT_ANSWER"

@@ -6,6 +6,7 @@
 #include "tests/journal/Journaltestdata.h"
 #include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
 #include <QSignalSpy>
@@ -677,6 +678,27 @@ private slots:
         const QString last = testlib::PdfText(path, pages);
         QVERIFY2(last.contains(u"本期收入：1,250.00"_s) && last.contains(u"本期支出：725.00"_s),
                  qPrintable(last));
+    }
+
+    // GIVEN a date range listed WHEN 导出PDF THEN the file's name and its heading say
+    // the range by its days.
+    void pdfOfADateRange()
+    {
+        addEntry(*db, u"2009-04-03"_s, 1, u"12"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-05-25"_s, 0, u"3"_s, u"乙公司"_s);
+        addEntry(*db, u"2009-05-26"_s, 0, u"4"_s, u"丙公司"_s);
+        frame->dtp从->setDate(QDate(2009, 4, 3));
+        frame->dtp至->setDate(QDate(2009, 5, 25));
+        choose(3);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2);
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"范围"_s));
+        testlib::LaunchRecorder launches;
+        QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账-2009年4月3日至2009年5月25日.pdf"_s),
+                 qPrintable(answer.suggested));
+        const QString text = testlib::PdfText(dir.filePath(u"范围.pdf"_s), 1);
+        QVERIFY2(text.contains(u"期间：2009年4月3日至2009年5月25日"_s), qPrintable(text));
     }
 
     // The preview lays out as many pages as the file, and closes.

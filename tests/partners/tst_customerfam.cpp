@@ -120,9 +120,9 @@ private slots:
         QVERIFY(frame.findChild<QLineEdit*>(u"edt查询"_s));
         QCOMPARE(frame.findChild<QPushButton*>(u"btn查询"_s)->text(), u"查询"_s);
 
-        // A fresh frame lists nothing, whatever the table holds.
+        // A fresh frame lists every partner, before any search.
         QAbstractItemModelTester tester(frame.grd数据->model());
-        QCOMPARE(frame.grd数据->model()->rowCount(), 0);
+        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
 
         frame.btn查询->click();
         const struct
@@ -342,8 +342,8 @@ private slots:
     {
         QTest::addColumn<bool>("searched");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("never searched, 修改") << false << false;
-        QTest::newRow("never searched, double click") << false << true;
+        QTest::newRow("no partners, 修改") << false << false;
+        QTest::newRow("no partners, double click") << false << true;
         QTest::newRow("no match, 修改") << true << false;
         QTest::newRow("no match, double click") << true << true;
     }
@@ -353,7 +353,8 @@ private slots:
         QFETCH(bool, searched);
         QFETCH(bool, doubleClick);
         testlib::TestDatabase db;
-        addPartners(db, kPartners);
+        if (searched)
+            addPartners(db, kPartners);
         testlib::MessageRecorder messages;
         T往来单位框架 frame;
         frame.resize(900, 500);

@@ -64,19 +64,22 @@ QStringList fingerprint(const TInstallSettings& owner)
     QStringList rows;
     onConnection(owner, [&](QSqlDatabase& db) {
         for (const QString& sql :
-             {QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) || ':' || COALESCE(RDB$TRIGGER_INACTIVE, 0) || ':' || "
-                             "HASH(CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000))) FROM RDB$TRIGGERS "
-                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
+             {QStringLiteral(
+                  "SELECT TRIM(RDB$TRIGGER_NAME) || ':' || COALESCE(RDB$TRIGGER_INACTIVE, 0) || ':' || "
+                  "HASH(CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000))) FROM RDB$TRIGGERS "
+                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
               QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) || ':' || HASH(CAST(RDB$PROCEDURE_SOURCE AS "
                              "VARCHAR(8000))) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                              "ORDER BY 1"),
               QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM "
                              "RDB$RELATION_FIELDS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"),
-              QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"),
+              QStringLiteral(
+                  "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"),
               QStringLiteral("SELECT TRIM(RDB$USER) || ':' || TRIM(RDB$PRIVILEGE) || ':' || "
                              "TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES ORDER BY 1"),
-              QStringLiteral("SELECT \"索引\" || '|' || \"时间\" || '|' || \"用户\" || '|' || \"操作\" || '|' || "
-                             "COALESCE(\"新值\", '') FROM \"操作日志\" ORDER BY 1"),
+              QStringLiteral(
+                  "SELECT \"索引\" || '|' || \"时间\" || '|' || \"用户\" || '|' || \"操作\" || '|' || "
+                  "COALESCE(\"新值\", '') FROM \"操作日志\" ORDER BY 1"),
               QStringLiteral("SELECT \"版本\" || '|' || COALESCE(\"结账日期\", '') || '|' || "
                              "COALESCE(\"结账余额\", '') || '|' || \"期初余额\" FROM \"帐套设置\"")}) {
             QSqlQuery q(db);
@@ -197,8 +200,12 @@ TInstallSettings TestSeatLogins::seat(const QString& name, bool admin)
     env.insert(QStringLiteral("VUZUR_SHARE_SEAT_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("VUZUR_SHARE_OWNER"), server->UserName());
     tool.setProcessEnvironment(env);
-    QStringList arguments{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"), QStringLiteral("seat"), login,
-                          QStringLiteral("--ini"), ini, QStringLiteral("--books"),
+    QStringList arguments{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"),
+                          QStringLiteral("seat"),
+                          login,
+                          QStringLiteral("--ini"),
+                          ini,
+                          QStringLiteral("--books"),
                           QFileInfo(m_db->Path()).fileName()};
     if (admin)
         arguments << QStringLiteral("--admin");
@@ -324,9 +331,13 @@ void TestSeatLogins::theToolWritesTheSeatsOwnSettings()
     env.insert(QStringLiteral("VUZUR_SHARE_SEAT_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("VUZUR_SHARE_OWNER"), server->UserName());
     tool.setProcessEnvironment(env);
-    const QStringList arguments{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"), QStringLiteral("seat"),
-                                QStringLiteral("buchhaltung"), QStringLiteral("--ini"), ini,
-                                QStringLiteral("--books"), QFileInfo(m_db->Path()).fileName()};
+    const QStringList arguments{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"),
+                                QStringLiteral("seat"),
+                                QStringLiteral("buchhaltung"),
+                                QStringLiteral("--ini"),
+                                ini,
+                                QStringLiteral("--books"),
+                                QFileInfo(m_db->Path()).fileName()};
     tool.start(QStringLiteral("sh"), arguments);
     QVERIFY(tool.waitForFinished(60000));
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
@@ -346,7 +357,8 @@ void TestSeatLogins::theToolWritesTheSeatsOwnSettings()
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT TRIM(CURRENT_USER), TRIM(CURRENT_ROLE) FROM RDB$DATABASE")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString() + u'/' + q.value(1).toString(), QStringLiteral("BUCHHALTUNG/VUZUR_SEAT"));
+        QCOMPARE(q.value(0).toString() + u'/' + q.value(1).toString(),
+                 QStringLiteral("BUCHHALTUNG/VUZUR_SEAT"));
     });
 
     // A second seat of that name is refused, and the first one's password stays.
@@ -379,17 +391,18 @@ void TestSeatLogins::theDailyWorkOnAnAdministratorsSeat()
     journal.DeleteData();
     T往来单位模块 partners(nullptr);
     partners.Set单位名称(QStringLiteral("青枫公司"));
-    for (const auto setter : {&T往来单位模块::Set收入累计, &T往来单位模块::Set支出累计, &T往来单位模块::Set收支累计,
-                              &T往来单位模块::Set帐目累计})
+    for (const auto setter : {&T往来单位模块::Set收入累计, &T往来单位模块::Set支出累计,
+                              &T往来单位模块::Set收支累计, &T往来单位模块::Set帐目累计})
         (partners.*setter)(QStringLiteral("0"));
     partners.AddData();
     QCOMPARE(m_db->Count(QStringLiteral("往来单位")), 1);
     QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 1);
     // and administers the users, as 用户管理 does through the program's runner
-    主数据模块->qry主数据.SetSQL(QStringLiteral(
-        "INSERT INTO \"用户\" (\"用户名\", \"密码\", \"允许浏览\", \"允许管理\") VALUES ('会计', '', '1', '0')"));
+    主数据模块->qry主数据.SetSQL(QStringLiteral("INSERT INTO \"用户\" (\"用户名\", \"密码\", \"允许浏览\", "
+                                                "\"允许管理\") VALUES ('会计', '', '1', '0')"));
     主数据模块->qry主数据.ExecSQL();
-    主数据模块->qry主数据.SetSQL(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '1' WHERE \"用户名\" = '会计'"));
+    主数据模块->qry主数据.SetSQL(
+        QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '1' WHERE \"用户名\" = '会计'"));
     主数据模块->qry主数据.ExecSQL();
     主数据模块->qry主数据.SetSQL(QStringLiteral("DELETE FROM \"用户\" WHERE \"用户名\" = '会计'"));
     主数据模块->qry主数据.ExecSQL();
@@ -398,8 +411,10 @@ void TestSeatLogins::theDailyWorkOnAnAdministratorsSeat()
     SaveClosedThrough(connection, QDate(2009, 12, 31));
     QCOMPARE(ReadBookSettings(connection).结账日期, QDate(2009, 12, 31));
     const QString nets = m_db->Scalar(QStringLiteral("SELECT \"结账余额\" FROM \"帐套设置\"")).toString();
-    const QString stored = m_db->Scalar(QStringLiteral("SELECT SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)) "
-                                                       "FROM \"资金流水账\"")).toString();
+    const QString stored =
+        m_db->Scalar(QStringLiteral("SELECT SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)) "
+                                    "FROM \"资金流水账\""))
+            .toString();
     QCOMPARE(nets, stored);
     SaveClosedThrough(connection, QDate());
     SaveOpeningBalance(connection, QDate(2009, 1, 1), QStringLiteral("12.50"));
@@ -456,7 +471,8 @@ void TestSeatLogins::aPlainSeatCannotCloseAMonth()
     const QString message =
         testlib::Raised([&] { SaveClosedThrough(books.ConnectionName(), QDate(2009, 1, 31)); });
     QVERIFY2(message.startsWith(QStringLiteral("无法保存帐套设置。")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("只能在管理员的座位（角色 VUZUR_ADMIN）上进行")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("只能在管理员的座位（角色 VUZUR_ADMIN）上进行")),
+             qPrintable(message));
     QCOMPARE(fingerprint(m_db->Settings()), before);
     // Its daily work goes on.
     T资金流水帐模块 journal(nullptr);
@@ -483,7 +499,8 @@ void TestSeatLogins::twoSeatsAreToldApartInTheLog()
         QVERIFY(q.exec(QStringLiteral(
             "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VUZUR_USER', '出纳') FROM RDB$DATABASE")));
         QVERIFY(q.next());
-        QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\") VALUES ('2009-03-01', 7)")),
+        QVERIFY2(q.exec(QStringLiteral(
+                     "INSERT INTO \"资金流水账\" (\"日期\", \"收入\") VALUES ('2009-03-01', 7)")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"('登录', '用户', '出纳', NULL)")));
     });
@@ -501,8 +518,10 @@ void TestSeatLogins::twoSeatsAreToldApartInTheLog()
         QCOMPARE(column(data, QStringLiteral("数据库用户")), (QStringList{back.user, back.user, front.user}));
         QCOMPARE(column(data, QStringLiteral("操作")),
                  (QStringList{QStringLiteral("登录"), QStringLiteral("添加"), QStringLiteral("添加")}));
-        QCOMPARE(frame.grd数据->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("数据库登录"));
-        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2), (QStringList{back.user, back.user, front.user}));
+        QCOMPARE(frame.grd数据->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("数据库登录"));
+        QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2),
+                 (QStringList{back.user, back.user, front.user}));
     }
 }
 

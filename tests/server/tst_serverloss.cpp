@@ -178,8 +178,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.dtp日期->setDate(QDate(2009, 5, 1));
-        dialog.PartnerIndex = u"1"_s;
-        dialog.PartnerName = u"甲公司"_s;
+        dialog.SetPartner(u"1"_s, u"甲公司"_s);
+        dialog.edt收据编号->clear();
         QTest::keyClicks(dialog.edt收据编号, u"NO-7"_s);
         QTest::keyClicks(dialog.edt金额, u"30.5"_s);
 

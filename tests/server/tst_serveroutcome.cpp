@@ -42,15 +42,16 @@ int saveThroughTheDialog(const QString& ini, const QString& kind, const QString&
     testlib::MessageRecorder messages;
     std::unique_ptr<T基本数据模块> module;
     std::unique_ptr<TEditDataForm> dialog;
-    if (kind == u"entry"_s) {
+    if (kind == u"entry"_s || kind == u"numbered"_s) {
         auto journal = std::make_unique<T资金流水帐模块>();
         auto d = std::make_unique<T资金流水账编辑窗口>();
         d->SetModule(journal.get());
         d->Prepare(TEditMode::Add);
-        d->PartnerIndex = u"1"_s;
-        d->PartnerName = u"甲公司"_s;
+        d->SetPartner(u"1"_s, u"甲公司"_s);
         d->edt金额->setText(u"25.5"_s);
-        d->edt收据编号->setText(u"NO-9"_s);
+        // A numbered entry keeps the proposal: the database gives its number.
+        if (kind == u"entry"_s)
+            d->edt收据编号->setText(u"NO-9"_s);
         module = std::move(journal);
         dialog = std::move(d);
     } else if (kind == u"partner"_s) {
@@ -138,7 +139,9 @@ class TestServerOutcome : public QObject
 
     QString tableOf(const QString& kind) const
     {
-        return kind == u"entry"_s ? u"资金流水账"_s : kind == u"partner"_s ? u"往来单位"_s : u"员工信息"_s;
+        return kind == u"entry"_s || kind == u"numbered"_s ? u"资金流水账"_s
+               : kind == u"partner"_s                      ? u"往来单位"_s
+                                                           : u"员工信息"_s;
     }
 
     void startChild(QProcess& child, const QString& kind, const QString& fault, const QString& pid)
@@ -172,7 +175,7 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<int>("rows");
-        for (const char* kind : {"entry", "partner", "employee"}) {
+        for (const char* kind : {"entry", "numbered", "partner", "employee"}) {
             QTest::addRow("%s: stored, the answer lost", kind)
                 << QString::fromLatin1(kind) << u"lose-answer"_s << QStringList()
                 << QStringList{u"添加数据完成!"_s, savedAfterLoss} << 1;
@@ -201,12 +204,19 @@ private slots:
         QCOMPARE(said[0].notices, notices);
         QCOMPARE(said[0].open, rows == 0);
         QCOMPARE(db->Count(tableOf(kind)), rows);
+        // The number taken goes with the entry: stored, it is the year's first.
+        if (kind == u"numbered"_s)
+            QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = 'SK%1-0001'"_s.arg(
+                                    QDate::currentDate().year()))
+                         .toInt(),
+                     rows);
     }
 
     void aRetryAfterAnUnknownOutcomeAddsNoSecondRow_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("entry") << u"entry"_s;
+        QTest::newRow("numbered entry") << u"numbered"_s;
         QTest::newRow("partner") << u"partner"_s;
         QTest::newRow("employee") << u"employee"_s;
     }
@@ -241,6 +251,8 @@ private slots:
         QCOMPARE(said[1].notices, (QStringList{u"添加数据完成!"_s, savedAfterLoss}));
         QVERIFY(!said[1].open);
         QCOMPARE(db->Count(tableOf(kind)), 1);
+        if (kind == u"numbered"_s)
+            QCOMPARE(db->Scalar(u"SELECT \"序号\" FROM \"收据编号序号\""_s).toInt(), 1);
     }
 
     // GIVEN a seat adding entries one after another WHEN the server is killed by its pid

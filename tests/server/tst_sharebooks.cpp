@@ -36,7 +36,8 @@ ShareRun runTool(const QStringList& arguments, const QMap<QString, QString>& set
     for (auto setting = settings.begin(); setting != settings.end(); ++setting)
         env.insert(setting.key(), setting.value());
     tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("sh"), QStringList{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh")} + arguments);
+    tool.start(QStringLiteral("sh"),
+               QStringList{QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh")} + arguments);
     ShareRun run;
     if (!tool.waitForFinished(120000)) {
         tool.kill();
@@ -70,11 +71,13 @@ ShareRun share(const testlib::TPrivateServer& server, const QString& books)
 }
 
 // The owner login the tool printed once, for the books at target on the server.
-TInstallSettings ownerSettings(const ShareRun& run, const testlib::TPrivateServer& server, const QString& target)
+TInstallSettings ownerSettings(const ShareRun& run, const testlib::TPrivateServer& server,
+                               const QString& target)
 {
     TInstallSettings settings;
     settings.database = server.Address(target);
-    const QRegularExpressionMatch user = QRegularExpression(QStringLiteral("\n  User=(\\S+)\n")).match(run.out);
+    const QRegularExpressionMatch user =
+        QRegularExpression(QStringLiteral("\n  User=(\\S+)\n")).match(run.out);
     const QRegularExpressionMatch password =
         QRegularExpression(QStringLiteral("\n  Password=(\\S+)\n")).match(run.out);
     settings.user = user.captured(1);
@@ -201,7 +204,8 @@ void TestShareBooks::movesTheBooksOntoTheServer()
     QCOMPARE(whoAmI(owner), QStringLiteral("VUZUR_OWNER/NONE/VUZUR_OWNER"));
     // and a seat made afterwards works in them in its role, with every right it needs
     const TInstallSettings settings =
-        seatSettings(*server, QStringLiteral("kasse"), QStringLiteral("VEDOD.FDB"), seat->filePath(QStringLiteral("Vuzur.ini")));
+        seatSettings(*server, QStringLiteral("kasse"), QStringLiteral("VEDOD.FDB"),
+                     seat->filePath(QStringLiteral("Vuzur.ini")));
     QVERIFY2(settings.problems.isEmpty(), qPrintable(settings.problems.join('\n')));
     QCOMPARE(settings.database, QStringLiteral("127.0.0.1/%1:%2").arg(server->Port()).arg(target));
     QCOMPARE(whoAmI(settings), QStringLiteral("KASSE/VUZUR_SEAT/VUZUR_OWNER"));
@@ -320,8 +324,9 @@ void TestShareBooks::convertsBooksSharedWithOneLogin()
     const QDir backups(server->DataFolder() + QStringLiteral("/Backup"));
     QCOMPARE(backups.entryList({stem + QStringLiteral("-转换前-*.fbk")}).size(), 1);
     QCOMPARE(backups.entryList({stem + QStringLiteral("-转换前-*.FDB")}).size(), 1);
-    QVERIFY2(run.out.contains(backups.filePath(backups.entryList({stem + QStringLiteral("-转换前-*.fbk")})[0])),
-             qPrintable(run.out));
+    QVERIFY2(
+        run.out.contains(backups.filePath(backups.entryList({stem + QStringLiteral("-转换前-*.fbk")})[0])),
+        qPrintable(run.out));
 
     // AND a seat made now works in them under its own name
     const TInstallSettings kasse = seatSettings(*server, QStringLiteral("kasse"), QFileInfo(file).fileName(),
@@ -359,8 +364,9 @@ void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
     const QString file = QDir(server->DataFolder()).filePath(QStringLiteral("ALT.FDB"));
     QProcess makedb;
     makedb.setProcessEnvironment(server->EmbeddedEnvironment());
-    makedb.start(QStringLiteral(VUZUR_MAKEDB), {QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/firstrelease/schema.sql"),
-                                                file, QStringLiteral("VUZUR_OWNER")});
+    makedb.start(QStringLiteral(VUZUR_MAKEDB),
+                 {QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/firstrelease/schema.sql"), file,
+                  QStringLiteral("VUZUR_OWNER")});
     QVERIFY(makedb.waitForFinished(60000));
     QVERIFY2(makedb.exitCode() == 0, makedb.readAllStandardError().constData());
     QVERIFY(QDir().mkpath(server->DataFolder() + QStringLiteral("/Backup")));
@@ -378,7 +384,8 @@ void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
         db.setPassword(owner.password);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE USER VUZUR_OWNER PASSWORD '%1' USING PLUGIN Srp").arg(password)));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE USER VUZUR_OWNER PASSWORD '%1' USING PLUGIN Srp").arg(password)));
         q.finish();
         db.close();
     }
@@ -386,8 +393,8 @@ void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
     owner.user = QStringLiteral("VUZUR_OWNER");
     owner.password = password;
     // A seat cannot be made in books that have no seats' role yet.
-    ShareRun refused = share(*server, {QStringLiteral("seat"), QStringLiteral("kasse"), QStringLiteral("--books"),
-                                       QStringLiteral("ALT.FDB")});
+    ShareRun refused = share(*server, {QStringLiteral("seat"), QStringLiteral("kasse"),
+                                       QStringLiteral("--books"), QStringLiteral("ALT.FDB")});
     QVERIFY(refused.exitCode != 0);
     QVERIFY2(refused.err.contains(QStringLiteral("share.sh upgrade")), qPrintable(refused.err));
 
@@ -399,8 +406,8 @@ void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
     env.insert(QStringLiteral("VUZUR_SHARE_OWNER_PASSWORD"), password);
     env.insert(QStringLiteral("VUZUR_UPGRADE_TOOL"), QStringLiteral(VUZUR_UPGRADE));
     tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("sh"), {QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"), QStringLiteral("upgrade"),
-                                      QStringLiteral("ALT.FDB")});
+    tool.start(QStringLiteral("sh"), {QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"),
+                                      QStringLiteral("upgrade"), QStringLiteral("ALT.FDB")});
     QVERIFY(tool.waitForFinished(120000));
     QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
 
@@ -408,10 +415,12 @@ void TestShareBooks::theOwnerUpgradesTheBooksOnTheServer()
     QVERIFY2(tool.readAllStandardOutput().contains(
                  QStringLiteral("The books are at version %1.").arg(NewestSchemaVersion()).toUtf8()),
              "no version");
-    QCOMPARE(QDir(server->DataFolder() + QStringLiteral("/Backup")).entryList({QStringLiteral("VEDOD-升级前-*.fbk")}).size(),
+    QCOMPARE(QDir(server->DataFolder() + QStringLiteral("/Backup"))
+                 .entryList({QStringLiteral("VEDOD-升级前-*.fbk")})
+                 .size(),
              1);
-    const TInstallSettings kasse =
-        seatSettings(*server, QStringLiteral("kasse"), QStringLiteral("ALT.FDB"), seat->filePath(QStringLiteral("Vuzur.ini")));
+    const TInstallSettings kasse = seatSettings(*server, QStringLiteral("kasse"), QStringLiteral("ALT.FDB"),
+                                                seat->filePath(QStringLiteral("Vuzur.ini")));
     QCOMPARE(whoAmI(kasse), QStringLiteral("KASSE/VUZUR_SEAT/VUZUR_OWNER"));
     T主数据模块 books(nullptr, kasse);
     T资金流水帐模块 journal(nullptr);
@@ -458,8 +467,8 @@ void TestShareBooks::runsWithItsDefaultsOnDebiansLayout()
     QVERIFY2(run.out.contains(QStringLiteral("The server answers this machine only")), qPrintable(run.out));
     // A seat's lines name this machine's address and the configured port.
     const QString ini = seat->filePath(QStringLiteral("Vuzur.ini"));
-    const ShareRun seated = runTool({QStringLiteral("seat"), QStringLiteral("kasse"), QStringLiteral("--ini"), ini},
-                                    defaults);
+    const ShareRun seated =
+        runTool({QStringLiteral("seat"), QStringLiteral("kasse"), QStringLiteral("--ini"), ini}, defaults);
     QVERIFY2(seated.exitCode == 0, qPrintable(seated.err));
     TInstallSettings settings = TInstallSettings::Read(ini);
     QCOMPARE(settings.database, QStringLiteral("%1/%2:%3").arg(address).arg(server->Port()).arg(target));
