@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
-#include <QSqlQuery>
 #include <QTimer>
 #include <exception>
 #include <thread>
@@ -34,21 +33,6 @@ TBackupFileChooser& chooser()
                                             QStringLiteral("备份文件 (*.fbk);;所有文件 (*)"));
     };
     return current;
-}
-
-// Rows of the four tables, for the backup's percentage.
-qlonglong bookRows()
-{
-    if (!主数据模块)
-        return 0;
-    QSqlQuery query(主数据模块->db数据库());
-    if (!query.exec(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM \"资金流水账\") + (SELECT COUNT(*) FROM "
-                           "\"往来单位\") + (SELECT COUNT(*) FROM \"员工信息\") + (SELECT COUNT(*) FROM "
-                           "\"用户\") FROM RDB$DATABASE")) ||
-        !query.next())
-        return 0;
-    return query.value(0).toLongLong();
 }
 
 } // namespace
@@ -158,7 +142,7 @@ void logBookEvent(QWidget* owner, const QString& action, const QString& fileName
 void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
 {
     TBackupService service(settings);
-    service.SetExpectedRecords(bookRows());
+    service.SetExpectedRecords(主数据模块 ? BookRows(主数据模块->ConnectionName()) : 0);
     const QString fileName = service.DefaultFileName(TBackupService::TKind::Manual);
     const QString caption = service.OnServer()
                                 ? QStringLiteral("正在备份数据到数据库服务器上的 %1 …").arg(fileName)

@@ -2,9 +2,9 @@
 
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
+#include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
-#include "audit/Changelogfam.h"
 #include "accounts/Accountfam.h"
 #include "accounts/Fundsreportfam.h"
 #include "data/Maindm.h"
@@ -18,6 +18,7 @@
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ protected:
 // The shell opens a bare "www.…" as a web address only on some systems.
 QString webAddress(const QString& address)
 {
-    const QString a = address.trimmed();
+    QString a = address.trimmed();
     if (a.isEmpty() || a.contains(QLatin1String("://")))
         return a;
     return QStringLiteral("http://") + a;
@@ -126,12 +127,31 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     setFont(SongFont(14));
     setMinimumSize(500, 320);
     resize(800, 600);
+    placeWindow();
+    createActions();
+    createMenus();
+    createToolBar();
+    pnl框架 = new TFrameArea(this);
+    pnl框架->setObjectName(QStringLiteral("pnl框架"));
+    setCentralWidget(pnl框架);
+    createStatusBar();
+    startClock();
+    connectActions();
+}
+
+// Where the window was left, else centred on the screen.
+void T主窗口::placeWindow()
+{
     const QRect place = vesk::UserSetting(placeKey).toRect();
     const bool remembered = place.isValid();
     if (remembered)
         setGeometry(place);
     PlaceOnScreen(this, !remembered);
+}
 
+// The actions of the menus, owned by actmgrMain.
+void T主窗口::createActions()
+{
     actmgrMain = new QObject(this);
     actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
     act登录 = makeAction(actmgrMain, "act登录", QStringLiteral("登录(&I)"), QStringLiteral("登录"));
@@ -142,6 +162,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息"), QString());
     act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
                              QStringLiteral("建账日期与期初余额"));
     act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
@@ -155,7 +176,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
         makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
+}
 
+// 帐簿管理 and 帮助.
+void T主窗口::createMenus()
+{
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
     QMenu* books = actmmb菜单->addMenu(QStringLiteral("帐簿管理(&S)"));
@@ -179,8 +204,13 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
+    help->addAction(act诊断信息);
     help->addAction(act关于);
+}
 
+// The tool bar's buttons open the views; it shows once a user is logged in.
+void T主窗口::createToolBar()
+{
     tlb工具栏 = new TGradientToolBar(this);
     tlb工具栏->setObjectName(QStringLiteral("tlb工具栏"));
     tlb工具栏->setWindowTitle(QStringLiteral("工具栏"));
@@ -199,11 +229,11 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         AddToolbarButton(tlb工具栏, QStringLiteral("btn统计中心"), QStringLiteral("统计中心"), 13, 105, 30);
     addToolBar(Qt::TopToolBarArea, tlb工具栏);
     tlb工具栏->hide();
+}
 
-    pnl框架 = new TFrameArea(this);
-    pnl框架->setObjectName(QStringLiteral("pnl框架"));
-    setCentralWidget(pnl框架);
-
+// The clock, the notices and the closed-through day.
+void T主窗口::createStatusBar()
+{
     stb状态栏 = statusBar();
     stb状态栏->setObjectName(QStringLiteral("stb状态栏"));
     stb状态栏->setSizeGripEnabled(true);
@@ -218,13 +248,21 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addPermanentWidget(lbl结账状态);
+}
 
+// The status bar's clock, every second.
+void T主窗口::startClock()
+{
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
     tmrShowDate->setInterval(1000);
     connect(tmrShowDate, &QTimer::timeout, this, &T主窗口::tmrShowDateTimer);
     tmrShowDate->start();
+}
 
+// Each action and button to its handler; the administration shows for administrators only.
+void T主窗口::connectActions()
+{
     connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
@@ -243,6 +281,12 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         brwsrl官方主页Execute();
     });
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(act诊断信息, &QAction::triggered, this, [this] {
+        GuardUserAction(this, [this] {
+            ExecModal(
+                new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+        });
+    });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
     connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
     connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });
@@ -261,6 +305,7 @@ T主窗口::~T主窗口()
         try {
             用户模块->Logoff();
         } catch (...) {
+            qCWarning(lcVesk).noquote() << "logging off on the way out failed:" << vesk::CaughtText();
         }
     }
     destroyFrames();
@@ -371,9 +416,8 @@ void T主窗口::act注销Execute()
 void T主窗口::showAdminActions()
 {
     const bool admin = !NeedLogin && HasAdminRight();
-    act用户管理->setVisible(admin);
-    act操作日志->setVisible(admin);
-    act账户设置->setVisible(admin);
+    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据, act账户设置})
+        action->setVisible(admin);
 }
 
 void T主窗口::act账户设置Execute()
@@ -392,7 +436,7 @@ void T主窗口::act操作日志Execute()
 {
     if (NeedLogin || !CheckAdminRight(this))
         return;
-    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+    showFrame(LogFrame, CreateLogFrame);
 }
 
 void T主窗口::act用户管理Execute()
@@ -558,7 +602,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -568,7 +612,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

@@ -35,6 +35,7 @@ public:
     QMenuBar* actmmb菜单;
     QObject* actmgrMain; // owns the actions
     QAction* act登录;
+    QAction* act诊断信息;
     QAction* act注销;
     QAction* act修改用户密码;
     QAction* act退出程序;
@@ -111,6 +112,15 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void placeWindow();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void startClock();
+    void connectActions();
+
     void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
     void runWindow(QDialog* (*create)(QWidget*));
     void frameDestroyed(TShowDataFrame* frame);

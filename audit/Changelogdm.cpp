@@ -1,6 +1,7 @@
 #include "audit/Changelogdm.h"
 
 #include "data/Maindm.h"
+#include "data/Tables.h"
 #include "vesk/Vesksqlmake.h"
 
 #include <QSqlError>
@@ -14,9 +15,7 @@ T操作日志模块::T操作日志模块(QObject* owner) : QObject(owner), ds数
 
 const QStringList& T操作日志模块::Tables()
 {
-    static const QStringList tables{QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                    QStringLiteral("员工信息"), QStringLiteral("用户"),
-                                    QStringLiteral("帐套设置")};
+    static const QStringList tables = LoggedTables();
     return tables;
 }
 
@@ -61,7 +60,7 @@ void T操作日志模块::Query(const TLogFilter& filter)
 QStringList T操作日志模块::LoggedUsers() const
 {
     QStringList users;
-    QSqlQuery q(QSqlDatabase::database(ds数据->ConnectionName()));
+    QSqlQuery q(vesk::Database(ds数据->ConnectionName()));
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"用户\" FROM \"操作日志\" ORDER BY 1")))
         vesk::RaiseDatabaseError(ds数据->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法读取操作日志。"));

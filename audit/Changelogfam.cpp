@@ -179,10 +179,10 @@ void T操作日志框架::btn查看Click()
     const vesk::TVeskDataSet* data = Log->ds数据;
     if (!data->Active() || data->RecordCount() <= 0)
         return;
-    GuardUserAction(this, [this] { OpenEditor(1); });
+    GuardUserAction(this, [this] { OpenEditor(TEditMode::Modify); });
 }
 
-void T操作日志框架::OpenEditor(int)
+void T操作日志框架::OpenEditor(TEditMode)
 {
     const vesk::TVeskDataSet* data = Log->ds数据;
     const QString caption =

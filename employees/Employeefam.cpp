@@ -1,4 +1,5 @@
 #include "employees/Employeefam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -48,7 +49,7 @@ void T员工信息框架::Search()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 
@@ -58,7 +59,7 @@ void T员工信息框架::btn查询Click()
         Search();
 }
 
-void T员工信息框架::OpenEditor(int mode)
+void T员工信息框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T员工信息编辑窗口> dialog = new T员工信息编辑窗口(this);

@@ -1,10 +1,12 @@
 #include "journal/Customerminifrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
@@ -26,7 +28,7 @@ namespace {
 
 QIcon smallPicture(int normal, int hot, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(normal, hot) : QIcon();
+    const QIcon icon = ToolbarPictures().il16.Icon(normal, hot);
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
@@ -118,7 +120,7 @@ void T查询往来单位::edt查询RightButtonClick()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错")), this);
     }
 }
 
@@ -128,7 +130,7 @@ void T查询往来单位::edt查询LeftButtonClick()
         return;
     QPointer<T往来单位模块> partners = new T往来单位模块(this);
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
-    // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
+    // Not prepared: the dialog keeps its design caption and adds (TEditMode::Add).
     dialog->SetModule(partners);
     const bool added = dialog->exec() == QDialog::Accepted;
     const QString name = dialog ? dialog->edt单位名称->text() : QString();

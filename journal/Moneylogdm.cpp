@@ -1,10 +1,11 @@
 #include "journal/Moneylogdm.h"
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
-#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -368,7 +369,7 @@ const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE 
 qint64 readBalanceBefore(const QString& connectionName, const QString& from, qint64 account,
                          const QString& failed)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
                                        "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
                                        "SUSPEND; END")
@@ -559,7 +560,15 @@ void T资金流水帐模块::CheckOpenDate(const QDate& date)
 {
     if (!date.isValid() || !主数据模块)
         return;
-    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    QDate closed;
+    try {
+        closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    } catch (const vesk::Exception& e) {
+        // Only a courtesy ahead of the database's own rule: the save itself then says
+        // what is wrong.
+        qCWarning(lcVesk).noquote() << "the closed day could not be read before a save:" << e.Message();
+        return;
+    }
     if (closed.isValid() && date <= closed)
         throw vesk::Exception(ClosedMonthMessage);
 }

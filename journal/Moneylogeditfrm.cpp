@@ -1,4 +1,5 @@
 #include "journal/Moneylogeditfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -10,6 +11,7 @@
 #include "ui/Datebox.h"
 #include "ui/Showdatafam.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 
 #include <algorithm>
@@ -92,7 +94,7 @@ T资金流水账编辑窗口::T资金流水账编辑窗口(QWidget* owner) : TEd
     edt往来单位 = editBox(client, QStringLiteral("edt往来单位"));
     edt往来单位->setReadOnly(true);
     edt往来单位->setToolTip(QStringLiteral("F4 或 Enter 选择往来单位"));
-    QIcon partnerIcon = 主数据模块 ? 主数据模块->il16.Icon(0, 1) : QIcon();
+    QIcon partnerIcon = ToolbarPictures().il16.Icon(0, 1);
     if (partnerIcon.isNull())
         partnerIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     act往来单位 = edt往来单位->addAction(partnerIcon, QLineEdit::TrailingPosition);
@@ -211,16 +213,16 @@ void T资金流水账编辑窗口::SetModule(T资金流水帐模块* module)
     JournalModule = module;
 }
 
-void T资金流水账编辑窗口::Prepare(int mode)
+void T资金流水账编辑窗口::Prepare(TEditMode mode)
 {
     // A stored entry keeps showing its account even once that is disabled.
     if (主数据模块)
-        cbb账户->Reload(false, mode == 1);
-    if (mode == 0) {
+        cbb账户->Reload(false, mode == TEditMode::Modify);
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
         cbb账户->SetAccount(vesk::UserSetting(lastAccountKey, CashAccount).toLongLong());
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
         ReadFields();
     }
@@ -268,7 +270,7 @@ void T资金流水账编辑窗口::WriteFields()
 {
     CheckAmount(edt金额->text());
     // A closed month takes no entry, and gives none up to another date.
-    if (EditMode == 1)
+    if (EditMode == TEditMode::Modify)
         JournalModule->CheckOpenDate(ReadDate(JournalModule->StoredDate()));
     JournalModule->CheckOpenDate(dtp日期->date());
     edt往来单位->setText(PartnerName);
@@ -316,6 +318,7 @@ void T资金流水账编辑窗口::cbb经手人DropDown()
         lost = true;
     } catch (...) {
         read = false;
+        qCWarning(lcVesk).noquote() << "the employees' names could not be read:" << vesk::CaughtText();
     }
     cbb经手人->clear();
     if (read)
@@ -365,7 +368,7 @@ void T资金流水账编辑窗口::accept()
 void T资金流水账编辑窗口::StartNewEntry()
 {
     setWindowTitle(QStringLiteral("添加资金流水账"));
-    EditMode = 0;
+    EditMode = TEditMode::Add;
     // The date, the category and the handler stay; the rest is as a new dialog has it.
     for (QLineEdit* edit : {edt收据编号, edt往来单位, edt备注, edt金额})
         edit->clear();

@@ -56,7 +56,7 @@ public:
     // Opens the transfer dialog for the date shown; a stored transfer closes this
     // dialog, which stored nothing, and the list runs again.
     void btn内部转账Click();
-    void Prepare(int mode) override;
+    void Prepare(TEditMode mode) override;
     void WriteFields() override;
     virtual void ReadFields();
 

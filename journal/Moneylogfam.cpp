@@ -1,4 +1,5 @@
 #include "journal/Moneylogfam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
@@ -8,6 +9,7 @@
 #include "accounts/Transferfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
@@ -295,10 +297,10 @@ void T资金流水账框架::OpenTransfer(qint64 number)
 
 T资金流水账框架::~T资金流水账框架() = default;
 
-void T资金流水账框架::OpenEditor(int mode)
+void T资金流水账框架::OpenEditor(TEditMode mode)
 {
     // A transfer's half is changed as the transfer, both halves together.
-    if (mode == 1 && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() && Journal->Get转账号() != 0) {
+    if (mode == TEditMode::Modify && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() && Journal->Get转账号() != 0) {
         OpenTransfer(Journal->Get转账号());
         return;
     }
@@ -350,7 +352,7 @@ void T资金流水账框架::cbb查询Change()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 

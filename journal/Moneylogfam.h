@@ -64,7 +64,7 @@ public:
     void UpdateTotals();
     void dtp范围Change();
 
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
 
     // Runs the selected period's query for the picker's date; the handler of the

@@ -1,7 +1,7 @@
 #include "partners/Customerdm.h"
 
-#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 T往来单位模块::T往来单位模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引],

@@ -1,4 +1,5 @@
 #include "partners/Customerfam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
@@ -51,7 +52,7 @@ void T往来单位框架::Search()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 
@@ -61,7 +62,7 @@ void T往来单位框架::btn查询Click()
         Search();
 }
 
-void T往来单位框架::OpenEditor(int mode)
+void T往来单位框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);

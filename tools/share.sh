@@ -5,15 +5,21 @@
 # user for Vuzur with a password of its own, and the Vuzur.ini lines every seat needs.
 # The embedded file itself is left as it was. Close Vuzur first.
 #   share.sh [BOOKS]    default: build/bin/Data/VEDOD.FDB
-# The server is the system's: port 3050, data folder /var/lib/firebird/3.0/data,
-# SYSDBA password from /etc/firebird/3.0/SYSDBA.password. VUZUR_SHARE_PORT,
-# VUZUR_SHARE_DATA, VUZUR_SHARE_SYSDBA_PASSWORD and VUZUR_SHARE_SEAT_HOST (the
-# address the seats use; default this machine's first address) name another.
+# The server is the system's, laid out as Debian's package does: the port of
+# /etc/firebird/3.0/firebird.conf (3050), data folder /var/lib/firebird/3.0/data,
+# SYSDBA password from /etc/firebird/3.0/SYSDBA.password. VUZUR_SHARE_ROOT finds that
+# layout under another folder; VUZUR_SHARE_PORT, VUZUR_SHARE_DATA,
+# VUZUR_SHARE_SYSDBA_PASSWORD and VUZUR_SHARE_SEAT_HOST (the address the seats use;
+# default this machine's first address) name another server.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 books=${1:-${VUZUR_BUILD_DIR:-$root/build}/bin/Data/VEDOD.FDB}
-port=${VUZUR_SHARE_PORT:-3050}
-data=${VUZUR_SHARE_DATA:-/var/lib/firebird/3.0/data}
+layout=${VUZUR_SHARE_ROOT:-}
+conf=$layout/etc/firebird/3.0/firebird.conf
+configured_port=$(sed -n 's/^[[:space:]]*RemoteServicePort[[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
+  "$conf" 2>/dev/null | tail -n 1)
+port=${VUZUR_SHARE_PORT:-${configured_port:-3050}}
+data=${VUZUR_SHARE_DATA:-$layout/var/lib/firebird/3.0/data}
 seat_host=${VUZUR_SHARE_SEAT_HOST:-$(hostname -I 2>/dev/null | awk '{print $1}')}
 [ -n "$seat_host" ] || seat_host=$(hostname)
 
@@ -29,7 +35,7 @@ command -v gbak >/dev/null && command -v isql-fb >/dev/null ||
 if [ -n "${VUZUR_SHARE_SYSDBA_PASSWORD:-}" ]; then
   sysdba_password=$VUZUR_SHARE_SYSDBA_PASSWORD
 else
-  secrets=/etc/firebird/3.0/SYSDBA.password
+  secrets=$layout/etc/firebird/3.0/SYSDBA.password
   [ -r "$secrets" ] || fail "cannot read $secrets: run as root (or give VUZUR_SHARE_SYSDBA_PASSWORD)"
   sysdba_password=$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$secrets")
   [ -n "$sysdba_password" ] || fail "no ISC_PASSWORD in $secrets"
@@ -52,6 +58,13 @@ address="$server:$target"
 if ! FIREBIRD_LOCK="$work/lock" gbak -b -user SYSDBA "$books" "$work/books.fbk" >"$work/backup.log" 2>&1; then
   cat "$work/backup.log" >&2
   fail "cannot back up $books: close Vuzur on this machine and try again"
+fi
+# Vuzur's backups on the server go to the folder Backup beside the books, which the
+# server writes: it gets the data folder's owner.
+backups="$data/Backup"
+if [ ! -d "$backups" ]; then
+  mkdir -m 0770 "$backups" && chown --reference="$data/." "$backups" ||
+    fail "cannot make the server's backup folder $backups"
 fi
 # The tables belong to the user the books were made with; as that user Vuzur keeps
 # every right on them, schema changes included.
@@ -100,10 +113,10 @@ User=$user
 Password=$password
 EOF
 if grep -qs '^[[:space:]]*RemoteBindAddress[[:space:]]*=[[:space:]]*\(localhost\|127\.0\.0\.1\)' \
-  /etc/firebird/3.0/firebird.conf && [ "$port" = 3050 ]; then
+  "$conf" && [ -z "${VUZUR_SHARE_PORT:-}" ]; then
   cat <<EOF
 
-The server answers this machine only (RemoteBindAddress in /etc/firebird/3.0/firebird.conf).
+The server answers this machine only (RemoteBindAddress in $conf).
 For other seats, empty that line, restart the server and open TCP port $port in the firewall.
 EOF
 fi

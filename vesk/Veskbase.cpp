@@ -1,5 +1,7 @@
 #include "vesk/Veskbase.h"
 
+#include "vesk/Veskdiagnostics.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +98,7 @@ SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter p)
 
 QString SaveFolderPath(SaveFolder folder)
 {
-    const QString path =
+    QString path =
         QStandardPaths::writableLocation(folder == SaveFolder::Pictures ? QStandardPaths::PicturesLocation
                                                                         : QStandardPaths::DocumentsLocation);
     // A folder the desktop names but nobody made is no place to open a dialog in.
@@ -258,6 +260,7 @@ bool AskBox(const QString& text, QWidget* owner)
 
 void ErrorBox(const QString& text, QWidget* owner)
 {
+    qCWarning(lcVesk).noquote() << "error box:" << text;
     auto& p = vesk::presenter();
     p ? (void)p(vesk::MessageKind::Error, text, owner)
       : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);
@@ -268,6 +271,28 @@ void Notice(const QString& text, QWidget* owner)
     if (auto& p = vesk::noticePresenter())
         p(text, owner);
 }
+
+namespace vesk {
+
+bool AskUser(const QString& text)
+{
+    return AskBox(text, MainWindow());
+}
+
+void TellUser(MessageKind kind, const QString& text)
+{
+    if (kind == MessageKind::Error)
+        ErrorBox(text, MainWindow());
+    else
+        InfoBox(text, MainWindow());
+}
+
+void NoticeUser(const QString& text)
+{
+    Notice(text, MainWindow());
+}
+
+} // namespace vesk
 
 QString AppDirectory()
 {

@@ -105,6 +105,12 @@ void UseChineseInterface();
 void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
 
+// The seam for modules that ask nothing and paint nothing themselves: the presenter puts
+// the question, the message or the notice to the user, owned by the main window.
+bool AskUser(const QString& text);
+void TellUser(MessageKind kind, const QString& text); // Info or Error
+void NoticeUser(const QString& text);
+
 // The real implementations, for code that wraps them.
 bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner);
 bool LaunchWithShell(const QString& file, const QString& parameters, const QString& directory);

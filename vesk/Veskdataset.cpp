@@ -32,6 +32,28 @@ DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser)
     return std::exchange(databaseErrorRaiser(), std::move(raiser));
 }
 
+namespace {
+ConnectionReopened& connectionReopened()
+{
+    static ConnectionReopened hook;
+    return hook;
+}
+} // namespace
+
+ConnectionReopened SetConnectionReopened(ConnectionReopened hook)
+{
+    return std::exchange(connectionReopened(), std::move(hook));
+}
+
+QSqlDatabase Database(const QString& connection)
+{
+    const QString name = connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isValid() && !db.isOpen() && db.open() && connectionReopened())
+        connectionReopened()(name);
+    return db;
+}
+
 void RaiseDatabaseError(const QString& connection, const QSqlError& error, const QString& sentence)
 {
     if (const DatabaseErrorRaiser& raiser = databaseErrorRaiser())
@@ -278,8 +300,7 @@ void TVeskDataSet::openQuery(int firstRows)
     Close();
     if (m_sql.trimmed().isEmpty())
         throw Exception(QStringLiteral("数据集没有查询语句"));
-    const QSqlDatabase db =
-        m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    const QSqlDatabase db = Database(m_connection);
     const QString sql = m_rewrite ? m_rewrite(m_sql) : m_sql;
     auto fill = std::make_unique<Fill>();
     fill->query = std::make_unique<QSqlQuery>(db);
@@ -520,8 +541,7 @@ struct TVeskRowStream::Reader
 TVeskRowStream::TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs)
     : m_connection(connection), m_reader(std::make_unique<Reader>())
 {
-    const QSqlDatabase db =
-        connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection);
+    const QSqlDatabase db = Database(connection);
     m_reader->query = std::make_unique<QSqlQuery>(db);
     QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,13 @@ DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser);
 // Otherwise the driver's text follows sentence.
 [[noreturn]] void RaiseDatabaseError(const QString& connection, const QSqlError& error,
                                      const QString& sentence);
+
+// The connection by name (the default one when empty), opened when it is closed: the
+// one way this program opens a connection again after a lost server. The hook then
+// runs, whichever call reopened it (the main data module's names the logged-in user).
+using ConnectionReopened = std::function<void(const QString& connection)>;
+ConnectionReopened SetConnectionReopened(ConnectionReopened hook);
+QSqlDatabase Database(const QString& connection);
 
 enum class FieldKind { Text, Integer, Decimal, Date, DateTime };
 

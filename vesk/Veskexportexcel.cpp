@@ -1,5 +1,6 @@
 #include "vesk/Veskexportexcel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,11 @@
 #include <vector>
 
 #include <xlsxwriter.h>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_LINUX)
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace vesk {
 namespace {
@@ -697,16 +703,44 @@ void TVeskExportExcel::SafeClose() noexcept
 
 namespace {
 
-// A save killed midway leaves its temporary behind. One untouched for ten minutes is
-// nobody's: a live save writes to its file as it goes, so another copy's is kept.
+// Whether pid is a running copy of this very program (then its temporary is in use).
+bool runsThisProgram(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+#if defined(Q_OS_LINUX)
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (!exe.exists())
+        return false;
+    const QString target = exe.symLinkTarget();
+    // Another user's process cannot be looked into: leave its file alone.
+    return target.isEmpty() ||
+           QFileInfo(target).fileName() == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+#elif defined(Q_OS_UNIX)
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+// A save killed midway leaves its temporary behind, named with its program's pid: one
+// whose program no longer runs goes, whatever its age. Those named before the pid was
+// in the name go once untouched for ten minutes (a live save writes as it goes).
 void removeStaleTemporaries(const QString& folder)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\.~.+\\.[0-9a-f]{1,8}\\.tmp$"));
+    static const QRegularExpression owned(QStringLiteral("^\\.~.+\\.p([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp$"));
+    static const QRegularExpression older(QStringLiteral("^\\.~.+\\.[0-9a-f]{1,8}\\.tmp$"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
     const QFileInfoList found =
         QDir(folder).entryInfoList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& f : found) {
-        if (!f.isSymLink() && ours.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before)
+        if (f.isSymLink())
+            continue;
+        const QRegularExpressionMatch match = owned.match(f.fileName());
+        const bool stale = match.hasMatch()
+                               ? !runsThisProgram(match.captured(1).toLongLong())
+                               : older.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before;
+        if (stale)
             QFile::remove(f.absoluteFilePath());
     }
 }
@@ -726,7 +760,8 @@ void TVeskExportExcel::saveWorkbook()
     removeStaleTemporaries(target.absolutePath());
     QString temp;
     do {
-        temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QLatin1Char('.') +
+        temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".p") +
+               QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
                QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
     } while (QFileInfo::exists(temp));
     struct TempFile

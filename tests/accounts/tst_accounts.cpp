@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(accounts.Get名称(), QStringLiteral("农业银行"));
         QCOMPARE(db->Scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\" WHERE \"表名\" = '账户' AND \"新值\" CONTAINING '农业银行'")).toString(),
                  QStringLiteral("名称=农业银行\n类型=银行存款\n开户行=农行城东支行\n账号=6228 0000 1111\n"
-                                "期初余额=12.50\n建账日期=2009-07-01\n停用=0\n备注=\n"));
+                                "期初余额=12.50\n建账日期=2009-07-01\n停用=0\n备注=\n结账余额\n"));
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.Set类型(QStringLiteral("支票")));
         // The same name twice is refused by the database.
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.AddData());

@@ -1,7 +1,9 @@
+#include "data/Bookstructure.h"
 #include "data/Schemaupgrade.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,8 +84,7 @@ QList<QByteArray> metadata(const PlainConnection& c)
     return c.Rows(QStringLiteral(
                "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION, "
                "f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, "
-               "rf.RDB$NULL_FLAG, CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS "
-               "VARCHAR(200)) "
+               "rf.RDB$NULL_FLAG, COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
                "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
                "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2")) +
@@ -94,7 +95,7 @@ QList<QByteArray> metadata(const PlainConnection& c)
                "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
                "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 5, 3")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-                                 "CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) FROM RDB$TRIGGERS "
+                                 "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
@@ -180,6 +181,8 @@ private slots:
     void upgradeStoresTheNetsOfAClosedBook();
     void upgradePutsTheBookIntoOneCashAccount_data();
     void upgradePutsTheBookIntoOneCashAccount();
+    void shippedStepsAreFrozen_data();
+    void shippedStepsAreFrozen();
     void secondConnectionDoesNothing();
     void failingStepStopsAtLastCompleteStep();
     void failedBackupUpgradesNothing();
@@ -235,6 +238,10 @@ void TestSchemaUpgrade::upgradeReachesTheCreationScript()
     {
         PlainConnection c(m_path);
         upgraded = metadata(c);
+        // What a restore checks is what the upgrade makes, trigger bodies included.
+        QCOMPARE(StructureDifferences(ExpectedBookStructure(),
+                                      BookStructure(QSqlDatabase::database(c.name, false))),
+                 QStringList());
     }
     {
         PlainConnection c(fresh);
@@ -276,9 +283,11 @@ void TestSchemaUpgrade::upgradedBooksLogChanges()
         T主数据模块 module(nullptr, settingsFor(m_path));
     }
     PlainConnection c(m_path);
-    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\"")), QList<QByteArray>{"0\x1f"});
+    // Only the steps' moves of the version are logged.
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" <> '帐套设置'")),
+             QList<QByteArray>{"0\x1f"});
     c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
-    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\"")),
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\" WHERE \"表名\" <> '帐套设置'")),
              QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
 }
 
@@ -344,7 +353,7 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
         if (withSettings) {
             c.Exec(QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01', \"期初余额\" = 300.5"));
             settingsBefore = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
-            logBefore = c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\""));
+            logBefore = c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\""));
         }
         before = allRows(c);
     }
@@ -368,7 +377,44 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
         settingsAfter[0].replace(QByteArray::number(NewestSchemaVersion()) + '\x1f', "12\x1f");
         QCOMPARE(settingsAfter, settingsBefore);
     }
-    QCOMPARE(c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\"")), logBefore);
+    QCOMPARE(c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\"")),
+             logBefore);
+}
+
+void TestSchemaUpgrade::shippedStepsAreFrozen_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("digest"); // SHA-256 of the statements, one a line
+    // The steps as they shipped; a new step is appended and gets its row here when it ships.
+    QTest::newRow("2") << 2 << QByteArray("e4597af8df898b7939ba1f48f977eaa6264f8f05beac5e419cecb94c261348e6");
+    QTest::newRow("3") << 3 << QByteArray("57e0c6a0670db6eb82643b7f8d2bb6279d382cafd29668eb6a488f18a19c4b9f");
+    QTest::newRow("4") << 4 << QByteArray("0654644bb6826375c8e2eb16a27bc91a5eb68d740f855c935e36f8e0b0091d38");
+    QTest::newRow("5") << 5 << QByteArray("cff088c27b71c5324450b6beb144b8ad8c649ce05d1fac0bcbb0c0c5e4c1672a");
+    QTest::newRow("6") << 6 << QByteArray("3c6b70beb9d84091861ccaf8a1ec029a4ed8d54f80bc5de5277d05580e759824");
+    QTest::newRow("7") << 7 << QByteArray("9ff1134a39243e2135f16c6904db38f63df9ef308bf39a990a92ea796474d659");
+    QTest::newRow("8") << 8 << QByteArray("0837ee88afa65af1337035beebd29fd91e396762081d60ca4322ca7ff911ac2f");
+    QTest::newRow("9") << 9 << QByteArray("ce6ce07ca6ca1e3af638875f7a8de1856cf30375bb5b3029adc0d5419a1c67e8");
+    QTest::newRow("10") << 10
+                        << QByteArray("c689e2cd2697ed7bdc47ae6ac75871daa2af735cf91e761feba5c15625eee2f8");
+    QTest::newRow("11") << 11
+                        << QByteArray("136791f6d9fb17921cf4dc6501b5abb706a62f79604f1cc0f2ad5428f93c1489");
+    QTest::newRow("12") << 12
+                        << QByteArray("ddcf91d0d3af819d4ebae68fe3d6545a03949c25d5f84a91721f818782314542");
+}
+
+// An old book must get what the old step did: a step's text never follows a later
+// change of the definitions or of the functions that build today's SQL.
+void TestSchemaUpgrade::shippedStepsAreFrozen()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, digest);
+    const auto step = std::find_if(SchemaSteps().begin(), SchemaSteps().end(),
+                                   [&](const TSchemaStep& s) { return s.version == version; });
+    QVERIFY(step != SchemaSteps().end());
+    QCOMPARE(QCryptographicHash::hash(step->statements.join(QLatin1Char('\n')).toUtf8(),
+                                      QCryptographicHash::Sha256)
+                 .toHex(),
+             digest);
 }
 
 void TestSchemaUpgrade::secondConnectionDoesNothing()

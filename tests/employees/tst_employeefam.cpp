@@ -3,6 +3,7 @@
 #include "employees/Employeefam.h"
 #include "export/Exportexcelfrm.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -56,7 +57,12 @@ class TestEmployeeFrame : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void looksAsDesigned()
     {
         testlib::TestDatabase db;
@@ -168,7 +174,8 @@ private slots:
         T员工信息框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, &frame);
     }
 

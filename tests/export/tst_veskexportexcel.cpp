@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
@@ -600,6 +601,42 @@ private slots:
         left.sort();
         QStringList expected{u".~别人的.tmp"_s, u".~正在写.xlsx.9e.tmp"_s, u"报表.xlsx.tmp"_s,
                              u"新账.xlsx"_s};
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // A killed save's temporary names its program's pid: it goes at the next save into
+    // that folder however fresh it is, unless that program still runs.
+    void killedSavesTemporaryGoesWhateverItsAge()
+    {
+        const auto make = [this](const QString& name) {
+            QFile f(file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        };
+        // A program that has ended, and one that runs but is not this program.
+        QProcess ended;
+        ended.start(u"true"_s);
+        QVERIFY(ended.waitForFinished());
+        QProcess other;
+        other.start(u"sleep"_s, {u"30"_s});
+        QVERIFY(other.waitForStarted());
+        const auto killedName = u".~旧账.xlsx.p%1-1a2b.tmp"_s.arg(ended.processId());
+        const auto otherName = u".~别的程序.xlsx.p%1-ff.tmp"_s.arg(other.processId());
+        const auto ownName = u".~正在写.xlsx.p%1-9e.tmp"_s.arg(QCoreApplication::applicationPid());
+        make(killedName);
+        make(otherName);
+        make(ownName);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"新账.xlsx"_s);
+        e.Open();
+        e.SetCells(1, 1, u"内容"_s);
+        e.Quit();
+        other.kill();
+        other.waitForFinished();
+        QStringList left = entries(m_dir.path());
+        left.sort();
+        QStringList expected{ownName, u"新账.xlsx"_s};
         expected.sort();
         QCOMPARE(left, expected);
     }

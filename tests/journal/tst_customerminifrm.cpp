@@ -2,6 +2,7 @@
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -21,6 +22,7 @@ class TestCustomerminifrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     QString key = u"old key"_s;
     QString name = u"old name"_s;
@@ -67,6 +69,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         key = u"old key"_s;
         name = u"old name"_s;
@@ -75,6 +78,7 @@ private slots:
     void cleanup()
     {
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 
@@ -154,7 +158,8 @@ private slots:
         auto lookup = open();
         db->Exec(u"DROP TABLE \"往来单位\""_s);
         search(*lookup, u"甲"_s);
-        QCOMPARE(messages->Texts(), QStringList{u"查询数据出错"_s});
+        QCOMPARE(testlib::Headlines(messages->Texts()), QStringList{u"查询数据出错"_s});
+        QVERIFY2(testlib::Cause(messages->Last()).contains(u"Table unknown"_s), qPrintable(messages->Last()));
         QCOMPARE(messages->messages.first().owner, lookup.get());
         QVERIFY(lookup->isVisible());
     }
@@ -264,7 +269,7 @@ private slots:
                 return;
             }
             title = dialog->windowTitle();
-            mode = dialog->EditMode;
+            mode = static_cast<int>(dialog->EditMode);
             owned = dialog->parentWidget() == lookup.get();
             ownModule = dialog->Module && dialog->Module != lookup->Partners;
             dialog->edt单位名称->setText(u"新公司"_s);

@@ -189,7 +189,9 @@ void TestMoneylogdm::addedEntryReadsBackThroughTheGetters()
     m->AddData();
 
     QVERIFY(m->vesksql数据->SQL.startsWith(QStringLiteral("INSERT INTO")));
-    QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
+    // The key is taken from the table's identity before the insert, so the row can be
+    // looked up whatever becomes of the commit's answer.
+    QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
     QCOMPARE(db->Count(QStringLiteral("资金流水账")), 1);
     QVERIFY(!m->ds数据->Active()); // seen only after the next query
 

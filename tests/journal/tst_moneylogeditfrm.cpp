@@ -2,6 +2,7 @@
 #include "journal/Moneylogeditfrm.h"
 #include "accounts/Accountbox.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
@@ -33,6 +34,7 @@ class TestMoneylogeditfrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     std::unique_ptr<T资金流水帐模块> journal;
     std::unique_ptr<T资金流水账编辑窗口> dialog;
@@ -41,7 +43,7 @@ class TestMoneylogeditfrm : public QObject
     {
         dialog = std::make_unique<T资金流水账编辑窗口>();
         dialog->SetModule(journal.get());
-        dialog->Prepare(mode);
+        dialog->Prepare(TEditMode(mode));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -108,6 +110,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         journal = std::make_unique<T资金流水帐模块>();
     }
@@ -117,6 +120,7 @@ private slots:
         dialog.reset();
         journal.reset();
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 
@@ -128,8 +132,8 @@ private slots:
         dialog->SetModule(journal.get());
         QCOMPARE(dialog->Module, journal.get());
         QCOMPARE(dialog->JournalModule, journal.get());
-        dialog->Prepare(0);
-        QCOMPARE(dialog->EditMode, 0);
+        dialog->Prepare(TEditMode::Add);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
 
         QCOMPARE(dialog->dtp日期->date(), QDate::currentDate());
@@ -466,7 +470,7 @@ private slots:
         journal->QueryDay(QDate(2009, 5, 20));
         open(1);
         QCOMPARE(dialog->windowTitle(), u"修改资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 1);
+        QCOMPARE(dialog->EditMode, TEditMode::Modify);
         QCOMPARE(dialog->dtp日期->date(), QDate(2009, 5, 20));
         QCOMPARE(dialog->edt收据编号->text(), u"NO-7"_s);
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
@@ -516,7 +520,7 @@ private slots:
         dialog->SetModule(journal.get());
         QString raised;
         try {
-            dialog->Prepare(1);
+            dialog->Prepare(TEditMode::Modify);
         } catch (const vesk::Exception& e) {
             raised = e.Message();
         }
@@ -836,7 +840,7 @@ private slots:
         QCOMPARE(stored(u"经手人"_s, latest), u"张三"_s);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 0);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
         QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
         QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);

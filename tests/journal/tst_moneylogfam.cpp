@@ -4,6 +4,7 @@
 #include "journal/Totalsbar.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
@@ -33,6 +34,7 @@ class TestMoneylogfam : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<T资金流水账框架> frame;
 
     QStringList column(int col) const
@@ -62,6 +64,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         frame = std::make_unique<T资金流水账框架>();
         frame->resize(1100, 500);
         frame->show();
@@ -71,6 +74,7 @@ private slots:
     void cleanup()
     {
         frame.reset();
+        clerk.reset();
         db.reset();
     }
 
@@ -270,7 +274,8 @@ private slots:
         QCOMPARE(dates().size(), 2);
         db->Exec(u"DROP TABLE \"资金流水账\""_s);
         choose(1);
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"does not exist"_s), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, frame.get());
         QCOMPARE(frame->cbb查询->currentIndex(), 1);
         QCOMPARE(frame->dtp日期->date(), QDate(2009, 5, 10));

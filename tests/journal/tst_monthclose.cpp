@@ -5,6 +5,7 @@
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
@@ -55,12 +56,22 @@ class TestMonthClose : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
 
     void closeThrough(const QDate& day) { SaveClosedThrough(db->Module()->ConnectionName(), day); }
 
 private slots:
-    void init() { db = std::make_unique<testlib::TestDatabase>(); }
-    void cleanup() { db.reset(); }
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
+    }
+
+    void cleanup()
+    {
+        clerk.reset();
+        db.reset();
+    }
 
     void databaseRefusesClosedDays_data()
     {
@@ -107,6 +118,67 @@ private slots:
 
     // The entry dialog says it before sending anything: the database's own refusal
     // would come back as the save's error instead.
+    // Nothing but the close moves the closed day or its nets; every other change of the
+    // settings is kept in the log with its old and new values.
+    void settingsChangedOnlyByTheirActions_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("logged"); // "" when refused
+        const QString refused;
+        QTest::newRow("reopen") << u"UPDATE \"帐套设置\" SET \"结账日期\" = NULL"_s << refused;
+        QTest::newRow("close further") << u"UPDATE \"帐套设置\" SET \"结账日期\" = '2009-04-30'"_s << refused;
+        QTest::newRow("falsify the nets") << u"UPDATE \"帐套设置\" SET \"结账余额\" = 999"_s << refused;
+        QTest::newRow("both at once")
+            << u"UPDATE \"帐套设置\" SET \"结账日期\" = '2009-04-30', \"结账余额\" = 10"_s << refused;
+        QTest::newRow("delete the row") << u"DELETE FROM \"帐套设置\""_s << refused;
+        QTest::newRow("opening balance")
+            << u"UPDATE \"帐套设置\" SET \"期初余额\" = 5.5"_s << u"修改|期初余额=0.00\n|期初余额=5.50\n"_s;
+        QTest::newRow("first day") << u"UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01'"_s
+                                   << u"修改|建账日期\n|建账日期=2009-01-01\n"_s;
+        QTest::newRow("version") << u"UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1"_s << u"修改|版本="_s;
+        // Even a client that mimics the close gets the nets the entries add up to.
+        QTest::newRow("mimicked close") << u"EXECUTE BLOCK AS DECLARE x INTEGER; BEGIN "
+                                           "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
+                                           "UPDATE \"帐套设置\" SET \"结账余额\" = 999; END"_s
+                                        << u"-"_s;
+    }
+    void settingsChangedOnlyByTheirActions()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, logged);
+        addEntry(*db, u"2009-03-15"_s, 1, u"12.5"_s);
+        addEntry(*db, u"2009-04-05"_s, 1, u"3"_s);
+        closeThrough(QDate(2009, 3, 31));
+        const auto settings = [this] {
+            return db
+                ->Scalar(
+                    u"SELECT \"结账日期\" || '|' || CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s)
+                .toString();
+        };
+        QCOMPARE(settings(), u"2009-03-31|12.50"_s);
+        const int logs = db->Count(u"操作日志"_s);
+        const QString error = [&] {
+            OtherClient other(db->Path());
+            return other.Exec(statement);
+        }();
+        QCOMPARE(settings(), u"2009-03-31|12.50"_s);
+        if (logged.isEmpty()) {
+            QVERIFY2(error.contains(u"结账日期和结账余额只能由结账和反结账修改"_s), qPrintable(error));
+            QCOMPARE(db->Count(u"操作日志"_s), logs);
+            return;
+        }
+        QCOMPARE(error, QString());
+        if (logged == u"-"_s)
+            return;
+        QCOMPARE(db->Count(u"操作日志"_s), logs + 1);
+        const QString last =
+            db->Scalar(u"SELECT \"操作\" || '|' || COALESCE(\"旧值\", '') || '|' || "
+                       "COALESCE(\"新值\", '') FROM \"操作日志\" WHERE \"表名\" = '帐套设置' "
+                       "ORDER BY \"索引\" DESC ROWS 1"_s)
+                .toString();
+        QVERIFY2(last.startsWith(logged), qPrintable(last));
+    }
+
     void entryDialogRefusesFirst_data()
     {
         QTest::addColumn<int>("mode");
@@ -134,7 +206,7 @@ private slots:
         journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(&journal);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         dialog.show();
         dialog.dtp日期->setDate(entered);
         dialog.PartnerIndex = u"1"_s;

@@ -3,6 +3,7 @@
 #include "partners/Customereditfrm.h"
 #include "partners/Customerfam.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -68,7 +69,12 @@ class TestCustomerFrame : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void looksAsDesigned()
     {
         testlib::TestDatabase db;
@@ -202,7 +208,8 @@ private slots:
         T往来单位框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(frame.grd数据->model()->rowCount(), 0);
@@ -225,7 +232,7 @@ private slots:
             seen = true;
             QCOMPARE(dialog->parentWidget(), &frame);
             QCOMPARE(dialog->windowTitle(), u"添加往来单位"_s);
-            QCOMPARE(dialog->EditMode, 0);
+            QCOMPARE(dialog->EditMode, TEditMode::Add);
             QCOMPARE(dialog->PartnerModule, frame.Partners);
             QCOMPARE(dialog->Module, frame.Partners);
             QVERIFY(dialog->edt单位名称->text().isEmpty());
@@ -277,7 +284,7 @@ private slots:
             QVERIFY(dialog);
             seen = true;
             QCOMPARE(dialog->windowTitle(), u"修改往来单位"_s);
-            QCOMPARE(dialog->EditMode, 1);
+            QCOMPARE(dialog->EditMode, TEditMode::Modify);
             QCOMPARE(dialog->edt单位名称->text(), u"北京华信公司"_s);
             QCOMPARE(dialog->edt联系电话->text(), u"010-1"_s);
             QCOMPARE(dialog->lbl收入累计->text(), u"1234.50"_s);

@@ -1,4 +1,5 @@
 // The set-up tool that moves embedded books onto a server, run against a private one.
+#include "data/Backup.h"
 #include "journal/Moneylogdm.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
@@ -19,14 +20,16 @@ struct ShareRun
     QString out, err;
 };
 
-ShareRun share(const testlib::TPrivateServer& server, const QString& books)
+ShareRun runTool(const QString& books, const QMap<QString, QString>& settings)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VUZUR_SHARE_PORT"), QString::number(server.Port()));
-    env.insert(QStringLiteral("VUZUR_SHARE_DATA"), server.DataFolder());
-    env.insert(QStringLiteral("VUZUR_SHARE_SYSDBA_PASSWORD"), server.SysdbaPassword());
-    env.insert(QStringLiteral("VUZUR_SHARE_SEAT_HOST"), QStringLiteral("127.0.0.1"));
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("VUZUR_SHARE_")) || name.startsWith(QLatin1String("ISC_")))
+            env.remove(name);
+    }
+    for (auto setting = settings.begin(); setting != settings.end(); ++setting)
+        env.insert(setting.key(), setting.value());
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("sh"), {QStringLiteral(VUZUR_SOURCE_DIR "/tools/share.sh"), books});
     ShareRun run;
@@ -38,6 +41,22 @@ ShareRun share(const testlib::TPrivateServer& server, const QString& books)
     run.out = QString::fromUtf8(tool.readAllStandardOutput());
     run.err = QString::fromUtf8(tool.readAllStandardError());
     return run;
+}
+
+ShareRun share(const testlib::TPrivateServer& server, const QString& books)
+{
+    return runTool(books, {{QStringLiteral("VUZUR_SHARE_PORT"), QString::number(server.Port())},
+                           {QStringLiteral("VUZUR_SHARE_DATA"), server.DataFolder()},
+                           {QStringLiteral("VUZUR_SHARE_SYSDBA_PASSWORD"), server.SysdbaPassword()},
+                           {QStringLiteral("VUZUR_SHARE_SEAT_HOST"), QStringLiteral("127.0.0.1")}});
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
 }
 
 // The [Database] lines the tool printed, read as a seat reads its Vuzur.ini.
@@ -90,6 +109,7 @@ private slots:
     void booksOpenInVuzurAreNotMoved();
     void existingBooksOnTheServerAreNeverReplaced();
     void anExistingDatabaseUserKeepsItsPassword();
+    void runsWithItsDefaultsOnDebiansLayout();
 
 private:
     std::unique_ptr<testlib::TPrivateServer> server;
@@ -202,6 +222,72 @@ void TestShareBooks::anExistingDatabaseUserKeepsItsPassword()
     QCOMPARE(served(*server), QStringList()); // the restored copy went again
     testlib::TServerDatabase other(*server);  // the user's password still opens books
     QVERIFY(other.Module());
+}
+
+// Nothing set but where the layout lies: the port, the SYSDBA password and the data
+// folder come from the files where Debian's server package puts them, and the seats'
+// address is this machine's.
+void TestShareBooks::runsWithItsDefaultsOnDebiansLayout()
+{
+    QTemporaryDir layout;
+    const QDir root(layout.path());
+    QVERIFY(root.mkpath(QStringLiteral("etc/firebird/3.0")) &&
+            root.mkpath(QStringLiteral("var/lib/firebird/3.0")));
+    const QString data = root.filePath(QStringLiteral("var/lib/firebird/3.0/data"));
+    QVERIFY(QFile::link(server->DataFolder(), data));
+    writeFile(root.filePath(QStringLiteral("etc/firebird/3.0/firebird.conf")),
+              QStringLiteral("#RemoteServicePort = 3050\nRemoteServicePort = %1\n#RemoteBindAddress =\n"
+                             "RemoteBindAddress = localhost\n")
+                  .arg(server->Port())
+                  .toUtf8());
+    const QString secrets = root.filePath(QStringLiteral("etc/firebird/3.0/SYSDBA.password"));
+    writeFile(secrets,
+              "# Password for firebird SYSDBA user\n#\n# You may want to use the following command for "
+              "changing it:\n#   dpkg-reconfigure firebird3.0\n\nISC_USER=sysdba\nISC_PASSWORD=\"" +
+                  server->SysdbaPassword().toUtf8() + "\"\n");
+    QVERIFY(QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner));
+    QProcess hostname;
+    hostname.start(QStringLiteral("hostname"), {QStringLiteral("-I")});
+    QVERIFY(hostname.waitForFinished());
+    const QString address =
+        QString::fromUtf8(hostname.readAllStandardOutput()).split(u' ').value(0).trimmed();
+    QVERIFY(!address.isEmpty());
+    const QString books = makeBooks(seat->filePath(QStringLiteral("Data/VEDOD.FDB")), 2);
+
+    const ShareRun run = runTool(books, {{QStringLiteral("VUZUR_SHARE_ROOT"), layout.path()}});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString target = data + QStringLiteral("/VEDOD.FDB");
+    QCOMPARE(served(*server), QStringList{QStringLiteral("VEDOD.FDB")});
+    QVERIFY2(
+        run.out.contains(QStringLiteral("\nPath=%1/%2:%3\n").arg(address).arg(server->Port()).arg(target)),
+        qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("The server answers this machine only")), qPrintable(run.out));
+    // The printed lines open the books (the private server answers on loopback only).
+    TInstallSettings settings = seatSettings(run.out, seat->filePath(QStringLiteral("Vuzur.ini")));
+    settings.database = server->Address(target);
+    {
+        T主数据模块 shared(nullptr, settings);
+        T资金流水帐模块 journal(nullptr);
+        journal.QueryYear(QDate(2009, 1, 1));
+        QCOMPARE(journal.ds数据->RecordCount(), 2);
+    }
+    // The folder the books' backups go to is there, the server's own, and the server
+    // writes a backup into it.
+    const QFileInfo backups(server->DataFolder() + QStringLiteral("/Backup"));
+    QVERIFY(backups.isDir());
+    QCOMPARE(backups.ownerId(), QFileInfo(server->DataFolder()).ownerId());
+    settings.user = QStringLiteral("SYSDBA");
+    settings.password = server->SysdbaPassword();
+    {
+        T主数据模块 shared(nullptr, settings);
+        QString written;
+        const QString raised = testlib::Raised(
+            [&] { written = TBackupService::BackupNow(settings, TBackupService::TKind::Manual); });
+        QVERIFY2(raised.isEmpty(), qPrintable(raised));
+        QCOMPARE(QFileInfo(written).absolutePath(), data + QStringLiteral("/Backup"));
+    }
+    QCOMPARE(QDir(backups.filePath()).entryList(QDir::Files).size(), 1);
 }
 
 VUZUR_TEST_MAIN(TestShareBooks)

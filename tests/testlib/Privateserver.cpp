@@ -279,6 +279,11 @@ void TPrivateServer::Kill()
     m_process.reset();
 }
 
+qint64 TPrivateServer::Pid() const
+{
+    return Running() ? m_process->processId() : 0;
+}
+
 bool TPrivateServer::Running() const
 {
     return m_process && m_process->state() == QProcess::Running;
