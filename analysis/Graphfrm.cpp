@@ -1,4 +1,7 @@
 #include "analysis/Graphfrm.h"
+#include "accounts/Accountbox.h"
+#include "data/Maindm.h"
+#include <algorithm>
 
 #include "analysis/Graphinoutfam.h"
 #include "ui/Showdatafam.h"
@@ -97,6 +100,15 @@ void T图表窗口::layOut()
     rows->setContentsMargins(6, 6, 6, 6);
     auto* top = new QHBoxLayout;
     top->addWidget(btn上月);
+    cbb账户 = new T账户选择框(pnl1);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    if (主数据模块) {
+        try {
+            cbb账户->Reload(true, true);
+        } catch (const vesk::Exception& e) {
+            ErrorBox(e.Message(), this);
+        }
+    }
     top->addWidget(dtp收支);
     top->addWidget(btn下月);
     top->addWidget(btn收支);
@@ -105,6 +117,7 @@ void T图表窗口::layOut()
     top->addWidget(btn收支打印);
     top->addWidget(btn收支导出PDF);
     auto* lines = new QHBoxLayout;
+    lines->addWidget(cbb账户);
     lines->addWidget(chk收入);
     lines->addWidget(chk支出);
     lines->addWidget(chk收支合计);
@@ -224,6 +237,7 @@ void T图表窗口::btn收支Click()
     Chart = frame;
     try {
         Chart->RunningBalanceVisible = chk余额->isChecked();
+        Chart->Account = std::max<qint64>(cbb账户->Account(), 0);
         Chart->ShowMonth(dtp收支->date());
         for (QCheckBox* box : {chk收入, chk支出, chk收支合计})
             box->setChecked(true);

@@ -1,4 +1,9 @@
 #include "analysis/Statistacfrm.h"
+#include "accounts/Accountbox.h"
+#include "data/Maindm.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <algorithm>
 
 #include "data/Maindm.h"
 
@@ -104,8 +109,25 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
     connect(pgc1, &QTabWidget::currentChanged, this,
             [this] { GuardUserAction(this, [this] { PageShown(); }); });
 
+    cbb账户 = new T账户选择框(this);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    if (主数据模块) {
+        try {
+            cbb账户->Reload(true, true);
+        } catch (const vesk::Exception& e) {
+            ErrorBox(e.Message(), this);
+        }
+    }
+    connect(cbb账户, &QComboBox::activated, this,
+            [this] { GuardUserAction(this, [this] { CurrentFrame()->btn统计Click(); }); });
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(new QLabel(QStringLiteral("账户"), this));
+    accountRow->addWidget(cbb账户);
+    accountRow->addStretch(1);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(accountRow);
     layout->addWidget(pgc1);
 
     // Opened, it shows this month counted, as its most asked question.
@@ -113,26 +135,31 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         GuardUserAction(this, [this] { 用途统计收入框架->ChoosePreset(T基本统计框架::ThisMonth); });
 }
 
+qint64 T统计窗口::Account() const
+{
+    return std::max<qint64>(cbb账户->Account(), 0);
+}
+
 T统计窗口::~T统计窗口() = default;
 
 void T统计窗口::用途统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome);
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::用途统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense);
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 void T统计窗口::客户统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome);
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::客户统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense);
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 QList<T基本统计框架*> T统计窗口::Frames() const

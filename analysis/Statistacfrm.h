@@ -9,6 +9,7 @@
 class QTabWidget;
 class T基本统计框架;
 class T年度汇总框架;
+class T账户选择框;
 class T资金流水帐模块;
 
 class T统计窗口 : public QDialog
@@ -19,6 +20,7 @@ public:
     explicit T统计窗口(QWidget* owner = nullptr);
     ~T统计窗口() override;
 
+    T账户选择框* cbb账户; // 全部账户 first; every page counts the chosen one
     QTabWidget* pgc1;
     QWidget* ts1;
     QWidget* ts2;
@@ -44,6 +46,7 @@ public:
     // The last page: the year at a glance, with a year of its own.
     QWidget* ts年度汇总;
     T年度汇总框架* 年度汇总框架;
+    qint64 Account() const;
 
     // The hooks of the four frames.
     void 用途统计收入框架Query(T基本统计框架* sender);

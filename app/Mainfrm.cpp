@@ -1,5 +1,7 @@
 #include "app/Mainfrm.h"
 
+#include "accounts/Accountfam.h"
+#include "accounts/Fundsreportfam.h"
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
 #include "app/Diagnosticsfrm.h"
@@ -199,6 +201,8 @@ void T主窗口::createActions()
         makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理(&M)"), QStringLiteral("用户与权限"));
     act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志(&L)"),
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
+    act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置(&Z)"),
+                             QStringLiteral("现金与银行存款账户"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
     act恢复数据 = makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"),
@@ -218,6 +222,7 @@ void T主窗口::createMenus()
     books->addAction(act修改用户密码);
     books->addSeparator();
     books->addAction(act期初设置);
+    books->addAction(act账户设置);
     books->addAction(act结账);
     books->addSeparator();
     books->addAction(act用户管理);
@@ -243,6 +248,8 @@ void T主窗口::createToolBar()
     tlb工具栏->setIconSize(QSize(24, 24));
     btn资金流水账管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金流水账管理"),
                                          QStringLiteral("资金流水账"), 5, 105, 30);
+    btn资金日报表 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金日报表"), QStringLiteral("资金日报表"),
+                                     8, 105, 30);
     btn往来单位管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn往来单位管理"),
                                        QStringLiteral("往来单位"), 6, 105, 30);
     btn员工信息管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn员工信息管理"),
@@ -299,6 +306,8 @@ void T主窗口::connectActions()
     connect(act结账, &QAction::triggered, this, [this] { act结账Execute(); });
     connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
     connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
+    connect(act账户设置, &QAction::triggered, this, [this] { act账户设置Execute(); });
+    connect(btn资金日报表, &QToolButton::clicked, this, [this] { btn资金日报表Click(); });
     showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
     connect(act备份数据, &QAction::triggered, this, [this] { act备份数据Execute(); });
@@ -445,7 +454,7 @@ void T主窗口::GiveViewsKeys()
 {
     int number = 0;
     for (QToolButton* view :
-         {btn资金流水账管理, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
+         {btn资金流水账管理, btn资金日报表, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
         const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + number++)));
         view->setShortcut(keys);
         view->setToolTip(
@@ -477,8 +486,20 @@ void T主窗口::showAdminActions()
 {
     ShowWhoAndWhere();
     const bool admin = !NeedLogin && HasAdminRight();
-    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据})
+    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据, act账户设置})
         action->setVisible(admin);
+}
+
+void T主窗口::act账户设置Execute()
+{
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    showFrame(AccountFrame, [](QWidget* owner) -> TShowDataFrame* { return new T账户设置框架(owner); });
+}
+
+void T主窗口::btn资金日报表Click()
+{
+    showFrame(FundsReportFrame, [](QWidget* owner) -> TShowDataFrame* { return new T资金日报表框架(owner); });
 }
 
 void T主窗口::act操作日志Execute()
@@ -635,7 +656,8 @@ void T主窗口::runWindow(QDialog* (*create)(QWidget*))
 
 void T主窗口::destroyFrames()
 {
-    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame}) {
+    for (TShowDataFrame** member :
+         {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame, &AccountFrame, &FundsReportFrame}) {
         if (TShowDataFrame* frame = *member) {
             delete frame; // clears the member through its HostSlot
             *member = nullptr;

@@ -47,9 +47,11 @@ public:
     QAction* act结账;
     QAction* act用户管理; // shown to an administrator only
     QAction* act操作日志;
+    QAction* act账户设置; // shown to an administrator only
 
     QToolBar* tlb工具栏;
     QToolButton* btn资金流水账管理;
+    QToolButton* btn资金日报表;
     QToolButton* btn往来单位管理;
     QToolButton* btn员工信息管理;
     QToolButton* btn图表中心;
@@ -66,6 +68,8 @@ public:
     TShowDataFrame* EmployeeFrame = nullptr;
     TShowDataFrame* JournalFrame = nullptr;
     TShowDataFrame* LogFrame = nullptr;
+    TShowDataFrame* AccountFrame = nullptr;
+    TShowDataFrame* FundsReportFrame = nullptr;
     bool NeedLogin = true;
 
     // The clock's "now"; tests set a fixed time.
@@ -95,6 +99,8 @@ public:
     void UpdateClosedThrough();
     void act用户管理Execute();
     void act操作日志Execute();
+    void act账户设置Execute();
+    void btn资金日报表Click();
 
     QString HomePageAddress() const { return m_homePage; }
 

@@ -31,6 +31,9 @@ inline const QString ClosedMonthMessage = QStringLiteral("该日期所在月份�
 // day, NULL while none is closed. Waits up to waitSeconds for other seats' uncommitted entries, then
 // refuses with a message saying so.
 void SaveClosedThrough(const QString& connectionName, const QDate& through, int waitSeconds = 5);
+// The book's first account, 现金: it holds the book's start and every entry that
+// names no account. The close stores each account's nets beside the book's.
+inline constexpr qint64 CashAccount = 1;
 // The month the next close takes: the one after the closed-through day; with none
 // closed yet, suggested is taken as it is.
 QDate NextMonthToClose(const TBookSettings& settings, const QDate& suggested);

@@ -69,7 +69,12 @@ QList<TGrant> grants()
                    {QStringLiteral("TRIGGER \"帐套设置_结账\"")}}
          << TGrant{QStringLiteral("USAGE"),
                    QStringLiteral("EXCEPTION \"已结账\""),
-                   {QStringLiteral("TRIGGER \"资金流水账_结账复核\"")}};
+                   {QStringLiteral("TRIGGER \"资金流水账_结账复核\"")}}
+         // A disabled account takes no entry; both halves of a transfer share a number.
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"账户已停用\""),
+                   {QStringLiteral("TRIGGER \"资金流水账_停用\"")}}
+         << TGrant{QStringLiteral("USAGE"), QStringLiteral("GENERATOR \"转账号\""), bothRoles};
     return list;
 }
 

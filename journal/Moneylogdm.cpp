@@ -21,7 +21,8 @@ const QStringList& journalFields()
         JournalColumns[jc日期],     JournalColumns[jc收入],     JournalColumns[jc支出],
         JournalColumns[jc收支类别], JournalColumns[jc往来单位], JournalColumns[jc款项用途],
         JournalColumns[jc备注],     JournalColumns[jc收据编号], JournalColumns[jc款项类别],
-        JournalColumns[jc收据凭证], JournalColumns[jc经手人],   JournalColumns[jc往来单位索引]};
+        JournalColumns[jc收据凭证], JournalColumns[jc经手人],   JournalColumns[jc往来单位索引],
+        JournalColumns[jc账户索引]};
     return fields;
 }
 
@@ -50,6 +51,8 @@ QString boundText(const QDate& date)
 T资金流水帐模块::T资金流水帐模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("资金流水账"), JournalColumns[jc索引], journalFields())
 {
+    // An entry that names no account goes where the database's default puts it.
+    Set账户索引(CashAccount);
 }
 
 QString T资金流水帐模块::get(TJournalColumn column)
@@ -123,6 +126,20 @@ QString T资金流水帐模块::Get经手人()
 QString T资金流水帐模块::Get往来单位索引()
 {
     return get(jc往来单位索引);
+}
+
+qint64 T资金流水帐模块::Get账户索引()
+{
+    const qint64 account = get(jc账户索引).toLongLong();
+    return account > 0 ? account : CashAccount;
+}
+
+qint64 T资金流水帐模块::Get转账号()
+{
+    // Only the book's listing carries it.
+    return ds数据->FieldIndex(JournalColumns[jc转账号]) >= 0
+               ? ds数据->FieldText(JournalColumns[jc转账号]).toLongLong()
+               : 0;
 }
 
 QString T资金流水帐模块::Get金额()
@@ -224,6 +241,11 @@ void T资金流水帐模块::Set往来单位索引(const QString& value)
     vesksql数据->SetFieldData(JournalColumns[jc往来单位索引], value, QStringLiteral("0"));
 }
 
+void T资金流水帐模块::Set账户索引(qint64 account)
+{
+    vesksql数据->SetFieldData(JournalColumns[jc账户索引], QString::number(account), QString());
+}
+
 void T资金流水帐模块::Set金额(int category, const QString& amount)
 {
     if (category != 0 && category != 1)
@@ -257,19 +279,36 @@ void T资金流水帐模块::QueryRange(const QDate& from, const QDate& to)
     vesksql数据->Select(RangeCondition(from, to), quotedName(jc日期));
 }
 
-void T资金流水帐模块::QueryByPurpose(const QDate& from, const QDate& to, int category)
+void T资金流水帐模块::QueryByPurpose(const QDate& from, const QDate& to, int category, qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category), quotedName(jc款项用途));
+    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
+                        quotedName(jc款项用途));
 }
 
-void T资金流水帐模块::QueryByPartner(const QDate& from, const QDate& to, int category)
+void T资金流水帐模块::QueryByPartner(const QDate& from, const QDate& to, int category, qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category), quotedName(jc往来单位));
+    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
+                        quotedName(jc往来单位));
 }
 
-void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category)
+void T资金流水帐模块::QueryFlows(const QDate& from, const QDate& to, qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category), quotedName(column));
+    vesksql数据->Select(RangeCondition(from, to) + FlowCondition(account), quotedName(jc日期));
+}
+
+QString T资金流水帐模块::FlowCondition(qint64 account)
+{
+    QString condition = QStringLiteral(" AND \"转账号\" IS NULL");
+    if (account != AllAccounts)
+        condition += QStringLiteral(" AND \"账户索引\" = %1").arg(account);
+    return condition;
+}
+
+void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
+                                    qint64 account)
+{
+    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
+                        quotedName(column));
 }
 
 QString T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
@@ -324,33 +363,44 @@ QString beforeCondition(const QString& from)
     return QStringLiteral("(\"日期\" < %1 OR \"日期\" IS NULL)").arg(from);
 }
 
-// Statements of a block that set its variable "余额" to the book's balance before the
-// day from: the opening balance and the nets of every entry before it. With from after
-// the closed-through day, the stored nets through that day stand for the closed
-// entries, which never change, and only the entries after it are summed.
-QString balanceBefore(const QString& from)
+// The condition of one account's entries (a number, never outside text), "" for all.
+QString accountCondition(qint64 account, const QString& row = QString())
 {
+    return account == AllAccounts ? QString()
+                                  : QStringLiteral("%1\"账户索引\" = %2 AND ").arg(row).arg(account);
+}
+
+// Statements of a block that set its variable "余额" to the balance before the day
+// from of one account or of all: the opening balances and the nets of every entry
+// before it. With from after the closed-through day, each account's stored nets
+// through that day stand for the closed entries, which never change, and only the
+// entries after it are summed; an account without them sums its whole past.
+QString balanceBefore(const QString& from, qint64 account)
+{
+    const QString accounts =
+        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
     return QStringLiteral(
-               "SELECT COALESCE(MAX(\"期初余额\"), 0), MAX(\"结账日期\"), MAX(\"结账余额\") FROM "
-               "\"帐套设置\" "
-               "INTO :\"余额\", :\"至\", :\"结余\"; "
+               "SELECT COALESCE(SUM(\"期初余额\"), 0), IIF(COUNT(\"结账余额\") = COUNT(*), "
+               "SUM(\"结账余额\"), NULL) FROM \"账户\"%4 INTO :\"余额\", :\"结余\"; "
+               "SELECT MAX(\"结账日期\") FROM \"帐套设置\" INTO :\"至\"; "
                "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %2) THEN "
                "\"余额\" = \"余额\" + \"结余\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" "
-               "WHERE (\"日期\" > :\"至\" AND \"日期\" < %2) OR \"日期\" IS NULL); "
-               "ELSE \"余额\" = \"余额\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %3); ")
-        .arg(kNet, from, beforeCondition(from));
+               "WHERE %5((\"日期\" > :\"至\" AND \"日期\" < %2) OR \"日期\" IS NULL)); "
+               "ELSE \"余额\" = \"余额\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %5%3); ")
+        .arg(kNet, from, beforeCondition(from), accounts, accountCondition(account));
 }
 
 const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); ");
 
 // The balance before from as the database computes it for the listing, in cents.
-qint64 readBalanceBefore(const QString& connectionName, const QString& from, const QString& failed)
+qint64 readBalanceBefore(const QString& connectionName, const QString& from, qint64 account,
+                         const QString& failed)
 {
     QSqlQuery q(vesk::Database(connectionName));
     const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
                                        "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
                                        "SUSPEND; END")
-                            .arg(kBalanceVariables, balanceBefore(from));
+                            .arg(kBalanceVariables, balanceBefore(from, account));
     if (!q.exec(sql) || !q.next())
         vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
     return CentsOf(q.value(0).toString());
@@ -408,32 +458,51 @@ qint64 cellCents(const QByteArray& cell)
 
 } // namespace
 
+namespace {
+
+// One account's rows in the book's order, by its index whatever the statistics say:
+// after the upgrade they know of one account only.
+const QString oneAccountPlan =
+    QStringLiteral("PLAN (\"行\" ORDER \"资金流水账_账户日期\" INDEX (\"资金流水账_账户日期\")) ");
+
+} // namespace
+
 QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
     const QString first = literal(boundText(from)), last = literal(boundText(to));
     QStringList names{quotedName(jc索引)};
     for (const QString& field : journalFields())
         names << Enquote(field, QStringLiteral("\""));
+    names << quotedName(jc转账号);
     QStringList returns, columns, into;
     for (const QString& name : std::as_const(names)) {
         returns << name + QStringLiteral(" TYPE OF COLUMN \"资金流水账\".") + name;
         columns << QStringLiteral("\"行\".") + name;
         into << QLatin1Char(':') + name;
     }
-    // A block that walks the range on the (日期, 索引) index, carrying the balance
-    // from row to row: no sort, no join, and each row read once. A window function
-    // sorts its rows whatever the index offers. Hidden rows move the balance too.
+    // A block that walks the range on the (日期, 索引) index, or for one account on
+    // (账户索引, 日期, 索引), carrying the balance from row to row: no sort, no join,
+    // and each row read once. A window function sorts its rows whatever the index
+    // offers. Hidden rows move the balance too. The account's name is looked up
+    // only when it changes from the row before.
     const QString condition = filterCondition(filter);
-    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2)) AS %8BEGIN %2"
+    const bool one = filter.account != AllAccounts;
+    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2), \"账户名称\" TYPE OF COLUMN "
+                          "\"账户\".\"名称\", \"转账\" VARCHAR(4)) AS %8DECLARE \"上个账户\" BIGINT; BEGIN %2"
                           "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE \"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 "
-                          "ORDER BY \"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
-                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %7SUSPEND; "
+                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 %11"
+                          "ORDER BY %10\"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
+                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); "
+                          "IF (\"上个账户\" IS DISTINCT FROM \"账户索引\") THEN BEGIN "
+                          "\"账户名称\" = (SELECT \"名称\" FROM \"账户\" WHERE \"索引\" = :\"账户索引\"); "
+                          "\"上个账户\" = \"账户索引\"; END "
+                          "\"转账\" = IIF(\"转账号\" IS NULL, NULL, '转账'); %7SUSPEND; "
                           "END END")
-        .arg(returns.join(QStringLiteral(", ")), balanceBefore(first), columns.join(QStringLiteral(", ")),
-             first, last, into.join(QStringLiteral(", ")),
+        .arg(returns.join(QStringLiteral(", ")), balanceBefore(first, filter.account),
+             columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
              condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition),
-             kBalanceVariables);
+             kBalanceVariables, accountCondition(filter.account, QStringLiteral("\"行\".")),
+             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString(), one ? oneAccountPlan : QString());
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
@@ -443,6 +512,7 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
     m_bookTo = to;
     m_bookCondition = filterCondition(filter);
     m_bookFiltered = !m_bookCondition.isEmpty();
+    m_bookAccount = filter.account;
     vesksql数据->ActiveSQL();
 }
 
@@ -460,8 +530,8 @@ TJournalTotals T资金流水帐模块::BookTotals()
         QSqlQuery q(主数据模块->db数据库());
         QString sql = QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
                                      "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
-                                     "FROM \"资金流水账\" WHERE \"日期\" >= %1 AND \"日期\" <= %2")
-                          .arg(first, last);
+                                     "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2")
+                          .arg(first, last, accountCondition(m_bookAccount));
         if (!m_bookCondition.isEmpty())
             sql += QStringLiteral(" AND (%1)").arg(m_bookCondition);
         if (!q.exec(sql) || !q.next())
@@ -488,11 +558,11 @@ TJournalTotals T资金流水帐模块::BookTotals()
         return totals;
     }
     const QString failed = QStringLiteral("无法计算本期合计。");
-    totals.opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
+    totals.opening = readBalanceBefore(主数据模块->ConnectionName(), first, m_bookAccount, failed);
     QSqlQuery q(主数据模块->db数据库());
     if (!q.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
-                               "WHERE \"日期\" >= %2 AND \"日期\" <= %3")
-                    .arg(kNet, first, last)) ||
+                               "WHERE %4\"日期\" >= %2 AND \"日期\" <= %3")
+                    .arg(kNet, first, last, accountCondition(m_bookAccount))) ||
         !q.next())
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
     totals.closing = totals.opening + CentsOf(q.value(0).toString());
@@ -539,18 +609,26 @@ void T资金流水帐模块::CheckOpenDate(const QDate& date)
         throw vesk::Exception(ClosedMonthMessage);
 }
 
-QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QDate& to)
+qint64 T资金流水帐模块::BalanceBefore(const QDate& from, qint64 account)
+{
+    if (!主数据模块)
+        throw vesk::Exception(QStringLiteral("没有连接数据库"));
+    return readBalanceBefore(主数据模块->ConnectionName(), literal(boundText(from)), account,
+                             QStringLiteral("无法计算余额。"));
+}
+
+QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QDate& to, qint64 account)
 {
     QList<qint64> balances;
     if (!主数据模块 || from > to)
         return balances;
     const QString first = literal(boundText(from)), last = literal(boundText(to));
     const QString failed = QStringLiteral("无法计算每天的余额。");
-    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
+    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, account, failed);
     QSqlQuery q(主数据模块->db数据库());
     if (!q.exec(QStringLiteral("SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
-                               "WHERE \"日期\" >= %2 AND \"日期\" <= %3 GROUP BY \"日期\"")
-                    .arg(kNet, first, last)))
+                               "WHERE %4\"日期\" >= %2 AND \"日期\" <= %3 GROUP BY \"日期\"")
+                    .arg(kNet, first, last, accountCondition(account))))
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
     QMap<QDate, qint64> nets;
     while (q.next())
@@ -571,15 +649,18 @@ QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
     const QString first = literal(boundText(QDate(firstYear, 1, 1))),
                   last = literal(boundText(QDate(lastYear, 12, 31)));
     const QString failed = QStringLiteral("无法计算每月的收支。");
-    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, failed);
+    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, AllAccounts, failed);
+    // Transfers are neither income nor expense; over every account they net to nothing,
+    // so the month-end balances stay whole without them.
     QMap<int, QPair<qint64, qint64>> sums; // year * 100 + month -> income, expense
     {
         QSqlQuery q(主数据模块->db数据库());
-        if (!q.exec(QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
-                                   "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
-                                   "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
-                                   "WHERE \"日期\" >= %1 AND \"日期\" <= %2 GROUP BY 1")
-                        .arg(first, last)))
+        if (!q.exec(
+                QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
+                               "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
+                               "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
+                               "WHERE \"日期\" >= %1 AND \"日期\" <= %2 AND \"转账号\" IS NULL GROUP BY 1")
+                    .arg(first, last)))
             vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
         while (q.next())
             sums.insert(q.value(0).toInt(), {CentsOf(q.value(1).toString()), CentsOf(q.value(2).toString())});

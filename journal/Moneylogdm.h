@@ -24,18 +24,23 @@ enum TJournalColumn {
     jc收据凭证,
     jc经手人,
     jc备注,
-    jc往来单位索引
+    jc往来单位索引,
+    jc账户索引,
+    jc转账号
 };
 
 // The column names used with the gateway and in condition texts, and the captions
 // that begin the setters' check messages (for this table they are the same words).
 inline const QStringList JournalColumns{
-    QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
-    QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
-    QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-    QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
-    QStringLiteral("往来单位索引")};
+    QStringLiteral("索引"),         QStringLiteral("日期"),     QStringLiteral("收入"),
+    QStringLiteral("支出"),         QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+    QStringLiteral("款项用途"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+    QStringLiteral("收据凭证"),     QStringLiteral("经手人"),   QStringLiteral("备注"),
+    QStringLiteral("往来单位索引"), QStringLiteral("账户索引"), QStringLiteral("转账号")};
 inline const QStringList JournalCaptions = JournalColumns;
+
+// A listing of every account at once: its balance is the total funds.
+inline constexpr qint64 AllAccounts = 0;
 
 // What a listing of the book keeps besides its dates: a text looked for in 往来单位,
 // 款项用途, 备注, 收据编号 and 经手人; a 收支类别 (1, 0, anything else both); a 款项类别
@@ -45,6 +50,7 @@ struct TJournalFilter
     QString text;
     int category = -1;
     QString kind;
+    qint64 account = AllAccounts; // one account's key, or every account
 };
 
 // Amounts in cents. opening and closing are the book's balance before and at the
@@ -91,6 +97,9 @@ public:
     QString Get收据凭证();
     QString Get经手人();
     QString Get往来单位索引();
+    qint64 Get账户索引();
+    // The transfer the entry is a half of; 0 for an ordinary entry.
+    qint64 Get转账号();
     // The amount in the column of the stored category (收入 for 1, 支出 for 0); the
     // category's error as Get收支类别 raises it.
     QString Get金额();
@@ -111,6 +120,7 @@ public:
     void Set往来单位索引(const QString& value);
     // The most GBK bytes a text column's setter takes; 0 for the others.
     static int TextLimit(TJournalColumn column);
+    void Set账户索引(qint64 account);
     // The entry's amount and category together: the column of the category gets the
     // amount, the other one "0". Raises "未知的写入收支类别！" for anything but 1 or 0,
     // before any column is set; otherwise the checks in the order 支出, 收入, 收支类别.
@@ -124,26 +134,34 @@ public:
     void QueryYear(const QDate& date);
     void QueryRange(const QDate& from, const QDate& to); // both bounds inclusive, by date
     // category 1 income, 0 expense, anything else both.
-    void QueryByPurpose(const QDate& from, const QDate& to, int category);
-    void QueryByPartner(const QDate& from, const QDate& to, int category);
+    // These three are income and expense: transfers between accounts are left out.
+    void QueryByPurpose(const QDate& from, const QDate& to, int category, qint64 account = AllAccounts);
+    void QueryByPartner(const QDate& from, const QDate& to, int category, qint64 account = AllAccounts);
+    void QueryFlows(const QDate& from, const QDate& to, qint64 account = AllAccounts);
     // The same, ordered by 经手人, 款项类别 or 收据凭证 (any column), for its page.
-    void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category);
+    void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
+                       qint64 account = AllAccounts);
 
     // "日期">='from' AND "日期"<='to'
     static QString RangeCondition(const QDate& from, const QDate& to);
     // RangeCondition, then AND "收支类别"='1' or ='0' for category 1 or 0.
     static QString RangeCategoryCondition(const QDate& from, const QDate& to, int category);
+    // No transfer half, and for one account only its entries.
+    static QString FlowCondition(qint64 account);
 
     // The book's listing: the entries of a date range that pass the filter, in the
-    // book's order (日期, then 索引), each with 余额, the book's balance after it
-    // (opening balance plus every earlier entry, listed or not).
+    // book's order (日期, then 索引), each with 余额, the balance after it of the
+    // filter's account, or of every account (opening balances plus every earlier
+    // entry, listed or not), with 账户名称 and 转账 ("转账" for a transfer's half).
     void QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter = {});
     static QString BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter);
     // The totals of the last QueryBook; raises vesk::Exception when none ran.
     TJournalTotals BookTotals();
     QDate BookFrom() const { return m_bookFrom; }
     // The book's balance at the end of each day from from to to, in cents.
-    static QList<qint64> DayEndBalances(const QDate& from, const QDate& to);
+    static QList<qint64> DayEndBalances(const QDate& from, const QDate& to, qint64 account = AllAccounts);
+    // One account's balance (or the total funds) before the day from, in cents.
+    static qint64 BalanceBefore(const QDate& from, qint64 account = AllAccounts);
     // Every month from January of firstYear to December of lastYear, in order; one
     // GROUP BY of the months in the database and the balance before the first.
     static QList<TMonthSums> MonthSums(int firstYear, int lastYear);
@@ -153,6 +171,7 @@ public:
     // The 款项类别 the entries use, each once, in order; raises with the database's
     // reason when they cannot be read.
     static QStringList List款项类别();
+    QStringList UsedKinds() { return List款项类别(); }
     // The last day of the closed months; invalid while none is closed.
     QDate ClosedThrough();
     // The current row's stored date, "" when it has none.
@@ -183,5 +202,6 @@ private:
     QString get(TJournalColumn column);
     QDate m_bookFrom, m_bookTo;
     bool m_bookFiltered = false;
+    qint64 m_bookAccount = AllAccounts;
     QString m_bookCondition; // the listing's search and filters, as a condition
 };

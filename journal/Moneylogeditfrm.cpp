@@ -1,6 +1,9 @@
 #include "journal/Moneylogeditfrm.h"
 #include "vesk/Veskdiagnostics.h"
 
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
+#include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
 #include "journal/Customerminifrm.h"
@@ -14,6 +17,7 @@
 #include "vesk/Veskamountwords.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskgbk.h"
+#include "vesk/Vesksettings.h"
 
 #include <algorithm>
 
@@ -38,6 +42,8 @@
 #include <memory>
 
 namespace {
+
+const QString lastAccountKey = QStringLiteral("journal/entryAccount");
 
 const QString amountError =
     QStringLiteral("金额格式错误\n") + QStringLiteral("请输入大于等于零的小数\n小数点后最多2位");
@@ -101,6 +107,8 @@ void T资金流水账编辑窗口::CreateFields()
     QWidget* client = Client();
     dtp日期 = new TDateBox(client);
     dtp日期->setObjectName(QStringLiteral("dtp日期"));
+    cbb账户 = new T账户选择框(client);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
 
     edt收据编号 = editBox(client, QStringLiteral("edt收据编号"));
 
@@ -189,11 +197,12 @@ void T资金流水账编辑窗口::LayOutFields()
     };
     // Two per row, read left to right and down, as Tab goes: what every entry needs
     // first (date, category, amount, partner), the rarely changed ones last.
-    const Entry rows[][2] = {{{dtp日期, "日期", jc日期}, {cbb收支类别, "收支类别", jc收支类别}},
-                             {{edt金额, "金额", jc收入}, {edt往来单位, "往来单位", jc往来单位}},
-                             {{cbb款项用途, "款项用途", jc款项用途}, {cbb款项类别, "款项类别", jc款项类别}},
-                             {{cbb收据凭证, "收据凭证", jc收据凭证}, {edt收据编号, "收据编号", jc收据编号}},
-                             {{cbb经手人, "经手人", jc经手人}, {edt备注, "备注", jc备注}}};
+    const Entry rows[][2] = {{{dtp日期, "日期", jc日期}, {cbb账户, "账户", jc账户索引}},
+                             {{cbb收支类别, "收支类别", jc收支类别}, {edt金额, "金额", jc收入}},
+                             {{edt往来单位, "往来单位", jc往来单位}, {cbb款项用途, "款项用途", jc款项用途}},
+                             {{cbb款项类别, "款项类别", jc款项类别}, {cbb收据凭证, "收据凭证", jc收据凭证}},
+                             {{edt收据编号, "收据编号", jc收据编号}, {cbb经手人, "经手人", jc经手人}},
+                             {{edt备注, "备注", jc备注}, {nullptr, nullptr, jc索引}}};
     auto* grid = new QGridLayout(client);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(24);
@@ -213,6 +222,8 @@ void T资金流水账编辑窗口::LayOutFields()
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < 2; ++column) {
             const Entry& entry = rows[row][column];
+            if (!entry.control)
+                continue;
             const QString caption = QString::fromUtf8(entry.label);
             auto* label = new QLabel(caption, client);
             label->setObjectName(QStringLiteral("lbl") + caption);
@@ -236,7 +247,7 @@ void T资金流水账编辑窗口::LayOutFields()
         }
     }
     // The amount in words shares 金额's problem line: a problem leaves no words to show.
-    grid->addWidget(lbl金额大写, 3 + 3 * 1, 0);
+    grid->addWidget(lbl金额大写, 3 + 3 * 1, 1);
     order << btn确定 << btn取消;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -250,10 +261,18 @@ void T资金流水账编辑窗口::CreateButtons()
     btn保存并新增->setMinimumWidth(80);
     // Enter belongs to 确定 from every field.
     btn保存并新增->setAutoDefault(false);
-    if (QBoxLayout* buttons = layoutHolding(layout(), btn确定))
+    btn内部转账 = new QPushButton(QStringLiteral("内部转账…"), this);
+    btn内部转账->setObjectName(QStringLiteral("btn内部转账"));
+    btn内部转账->setAccessibleName(QStringLiteral("内部转账"));
+    btn内部转账->setAutoDefault(false);
+    if (QBoxLayout* buttons = layoutHolding(layout(), btn确定)) {
+        buttons->insertWidget(0, btn内部转账);
         buttons->insertWidget(buttons->indexOf(btn确定), btn保存并新增);
+    }
     setTabOrder(edt备注, btn保存并新增);
     setTabOrder(btn保存并新增, btn确定);
+    setTabOrder(btn确定, btn取消);
+    setTabOrder(btn取消, btn内部转账);
     for (const QKeyCombination keys :
          {QKeyCombination(Qt::ControlModifier, Qt::Key_Return),
           QKeyCombination(Qt::ControlModifier, Qt::Key_Enter),
@@ -268,6 +287,22 @@ void T资金流水账编辑窗口::CreateButtons()
     connect(edt金额, &QLineEdit::textChanged, this, [this] { edt金额Change(); });
     connect(dtp日期, &QLineEdit::textChanged, this, [this] { ProposeReceiptNumber(); });
     connect(cbb收支类别, &QComboBox::currentIndexChanged, this, [this] { ProposeReceiptNumber(); });
+    connect(btn内部转账, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn内部转账Click(); }); });
+}
+
+void T资金流水账编辑窗口::btn内部转账Click()
+{
+    QPointer<T内部转账窗口> dialog = new T内部转账窗口(this);
+    const auto gone = qScopeGuard([&] { delete dialog; });
+    dialog->Prepare(0, dtp日期->date().isValid() ? dtp日期->date() : QDate::currentDate());
+    if (cbb账户->Account() > 0)
+        dialog->cbb转出账户->SetAccount(cbb账户->Account());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    if (JournalModule)
+        JournalModule->Relist();
+    reject();
 }
 
 void T资金流水账编辑窗口::edt金额Change()
@@ -361,9 +396,13 @@ void T资金流水账编辑窗口::Prepare(TEditMode mode)
 {
     // Before any field is filled: a stored entry gets no proposed number.
     EditMode = mode;
+    // A stored entry keeps showing its account even once that is disabled.
+    if (主数据模块)
+        cbb账户->Reload(false, mode == TEditMode::Modify);
     if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加资金流水账"));
         dtp日期->setDate(QDate::currentDate());
+        cbb账户->SetAccount(vesk::UserSetting(lastAccountKey, CashAccount).toLongLong());
         ProposeReceiptNumber();
     } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改资金流水账"));
@@ -407,6 +446,7 @@ void T资金流水账编辑窗口::ReadFields()
         return;
     const QDate date = ReadDateTime(JournalModule->Get日期()).date();
     dtp日期->setDate(date.isValid() ? date : QDate::currentDate());
+    cbb账户->SetAccount(JournalModule->Get账户索引());
     edt收据编号->setText(JournalModule->Get收据编号());
     cbb款项类别->setCurrentText(JournalModule->Get款项类别());
     cbb款项用途->setCurrentText(JournalModule->Get款项用途());
@@ -477,6 +517,12 @@ void T资金流水账编辑窗口::WriteFields()
     JournalModule->Set经手人(cbb经手人->currentText());
     JournalModule->Set备注(edt备注->text());
     JournalModule->Set往来单位索引(PartnerIndex);
+    if (cbb账户->count() > 0) {
+        if (cbb账户->Account() <= 0)
+            throw vesk::Exception(QStringLiteral("请选择账户"));
+        JournalModule->Set账户索引(cbb账户->Account());
+        vesk::SetUserSetting(lastAccountKey, cbb账户->Account());
+    }
     WriteAmount(PlainAmount(edt金额->text()).trimmed());
 }
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class TDateBox;
 class TPartnerChoices;
+class T账户选择框;
 
 // An editable drop-down box that says when its list is about to open.
 class TDropDownComboBox : public QComboBox
@@ -34,7 +35,9 @@ class T资金流水账编辑窗口 : public TEditDataForm
 public:
     explicit T资金流水账编辑窗口(QWidget* owner = nullptr);
 
-    TDateBox* dtp日期; // typed yyyy-MM-dd, the calendar drops down
+    TDateBox* dtp日期;        // typed yyyy-MM-dd, the calendar drops down
+    T账户选择框* cbb账户;     // the open accounts; the last one used is chosen
+    QPushButton* btn内部转账; // the transfer dialog instead of an entry
     QLineEdit* edt收据编号;
     // Typed: the partners it matches drop down under it (name, part of it, pinyin
     // initials); F4 and Alt+Down open the lookup, as its button does.
@@ -58,6 +61,9 @@ public:
     QString PartnerName;
 
     void SetModule(T资金流水帐模块* module);
+    // Opens the transfer dialog for the date shown; a stored transfer closes this
+    // dialog, which stored nothing, and the list runs again.
+    void btn内部转账Click();
     void Prepare(TEditMode mode) override;
     void WriteFields() override;
     virtual void ReadFields();

@@ -1,11 +1,14 @@
 #include "journal/Moneylogfam.h"
 #include "vesk/Veskdiagnostics.h"
 
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
 #include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
+#include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "ui/Toolbarpictures.h"
@@ -15,6 +18,7 @@
 #include "vesk/Veskprint.h"
 #include "vesk/Vesksettings.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -34,6 +38,7 @@
 namespace {
 
 const QString periodKey = QStringLiteral("journal/period");
+const QString accountKey = QStringLiteral("journal/account");
 
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& hint)
 {
@@ -65,6 +70,8 @@ const QList<vesk::TVeskColumn>& T资金流水账框架::GridColumns()
         {JournalColumns[jc收据凭证], QString(), centre, 100},
         {JournalColumns[jc经手人], QString(), centre, 100},
         {JournalColumns[jc备注], QString(), left, 100},
+        {QStringLiteral("转账"), QStringLiteral("类型"), centre, 100},
+        {QStringLiteral("账户名称"), QStringLiteral("账户"), centre, 100},
     };
     return columns;
 }
@@ -91,10 +98,40 @@ void T资金流水账框架::AddExportFields(vesk::TVeskExportExcel* exporter)
 T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(owner)
 {
     SetTitle(QStringLiteral("资金流水账"));
+    buildPeriodRow();
+    buildSearchRow();
+    pnl合计 = new T合计栏(this);
+    // Below the toolbar, above the grid; the totals below it.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(grd数据), pnl3);
+    column->insertWidget(column->indexOf(grd数据), pnl搜索);
+    column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
+    btn内部转账 =
+        AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
+    buildReceiptActions();
+    // Beside the buttons that change entries, before 导出; the slips beside the list's
+    // own printing, before 关闭.
+    ArrangeToolbarRows(
+        tlb1, {{btn添加, btn删除, btn修改, btn内部转账, btn导出, btn打印, btn导出PDF, btn收据, btn关闭}});
 
+    Journal = new T资金流水帐模块(this);
+    Journal->setObjectName(QStringLiteral("Journal"));
+    grd数据->SetColumns(GridColumns());
+    SetDataSet(Journal->ds数据);
+    fillChoices();
+    connectHandlers();
+    restorePeriod();
+}
+
+void T资金流水账框架::buildPeriodRow()
+{
     pnl3 = new QFrame(this);
     pnl3->setObjectName(QStringLiteral("pnl3"));
     pnl3->setFixedHeight(39);
+
+    cbb账户 = new T账户选择框(pnl3);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    cbb账户->setToolTip(QStringLiteral("账户"));
 
     cbb查询 = new QComboBox(pnl3);
     cbb查询->setObjectName(QStringLiteral("cbb查询"));
@@ -103,14 +140,32 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     cbb查询->setCurrentIndex(0);
     cbb查询->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    dtp日期 = new QDateEdit(pnl3);
-    dtp日期->setObjectName(QStringLiteral("dtp日期"));
-    dtp日期->setCalendarPopup(true);
-    dtp日期->setDisplayFormat(QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat));
-    // Typing a year digit by digit must not query each intermediate date.
-    dtp日期->setKeyboardTracking(false);
-    dtp日期->setMinimumWidth(190);
-    dtp日期->setDate(QDate::currentDate());
+    const QString longDate = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
+    const auto picker = [&](const QString& name, const QDate& date, int width) {
+        auto* p = new QDateEdit(pnl3);
+        p->setObjectName(name);
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(longDate);
+        // Typing a year digit by digit must not query each intermediate date.
+        p->setKeyboardTracking(false);
+        p->setMinimumWidth(width);
+        p->setDate(date);
+        return p;
+    };
+    const QDate today = QDate::currentDate();
+    dtp日期 = picker(QStringLiteral("dtp日期"), today, 190);
+    // The range is typed like the entry dialog's date.
+    const auto rangePicker = [&](const QString& name, const QDate& date) {
+        auto* box = new TDateBox(pnl3);
+        box->setObjectName(name);
+        box->setMinimumWidth(130);
+        box->setDate(date);
+        return box;
+    };
+    dtp从 = rangePicker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1));
+    dtp至 = rangePicker(QStringLiteral("dtp至"), today);
+    dtp从->setAccessibleName(QStringLiteral("从"));
+    dtp至->setAccessibleName(QStringLiteral("至"));
 
     btn上一天 = pictureButton(pnl3, QStringLiteral("btn上一天"), ToolbarIcon(11), QStringLiteral("上一天"));
     btn下一天 = pictureButton(pnl3, QStringLiteral("btn下一天"), ToolbarIcon(12), QStringLiteral("下一天"));
@@ -120,26 +175,26 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     auto* row = new QHBoxLayout(pnl3);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(6);
+    row->addWidget(cbb账户);
     row->addWidget(cbb查询);
     row->addWidget(dtp日期);
     row->addWidget(btn上一天);
     row->addWidget(btn下一天);
     row->addWidget(btn刷新);
+    // The range beside the period it belongs to: one row of both is wider than
+    // the main window opens.
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("从"), pnl3));
+    row->addWidget(dtp从);
+    row->addWidget(new QLabel(QStringLiteral("至"), pnl3));
+    row->addWidget(dtp至);
+    row->addStretch(1);
+}
 
+void T资金流水账框架::buildSearchRow()
+{
     pnl搜索 = new QFrame(this);
     pnl搜索->setObjectName(QStringLiteral("pnl搜索"));
-    const auto rangePicker = [&](const QString& name, const QDate& date) {
-        auto* picker = new TDateBox(pnl3);
-        picker->setObjectName(name);
-        picker->setMinimumWidth(130);
-        picker->setDate(date);
-        return picker;
-    };
-    const QDate today = QDate::currentDate();
-    dtp从 = rangePicker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1));
-    dtp至 = rangePicker(QStringLiteral("dtp至"), today);
-    dtp从->setAccessibleName(QStringLiteral("从"));
-    dtp至->setAccessibleName(QStringLiteral("至"));
     edt搜索 = new QLineEdit(pnl搜索);
     edt搜索->setObjectName(QStringLiteral("edt搜索"));
     edt搜索->setPlaceholderText(QStringLiteral("往来单位、款项用途、备注、收据编号、经手人"));
@@ -164,37 +219,37 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     auto* searchRow = new QHBoxLayout(pnl搜索);
     searchRow->setContentsMargins(6, 0, 6, 3);
     searchRow->setSpacing(6);
-    // The range beside the period it belongs to: one row of both is wider than
-    // the main window opens.
-    row->addSpacing(12);
-    row->addWidget(new QLabel(QStringLiteral("从"), pnl3));
-    row->addWidget(dtp从);
-    row->addWidget(new QLabel(QStringLiteral("至"), pnl3));
-    row->addWidget(dtp至);
-    row->addStretch(1);
     searchRow->addWidget(new QLabel(QStringLiteral("查找"), pnl搜索));
     searchRow->addWidget(edt搜索, 1);
     searchRow->addWidget(new QLabel(QStringLiteral("收支类别"), pnl搜索));
     searchRow->addWidget(cbb收支类别);
     searchRow->addWidget(new QLabel(QStringLiteral("款项类别"), pnl搜索));
     searchRow->addWidget(cbb款项类别);
+}
 
-    pnl合计 = new T合计栏(this);
+void T资金流水账框架::fillChoices()
+{
+    if (!主数据模块)
+        return;
+    // Lists that do not read stay short; the journal itself still shows.
+    try {
+        cbb款项类别->addItems(Journal->UsedKinds());
+    } catch (const vesk::Exception&) {
+    }
+    try {
+        cbb账户->Reload(true, true);
+        cbb账户->SetAccount(vesk::UserSetting(accountKey, qint64(AllAccounts)).toLongLong());
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
+}
 
-    // Below the toolbar, above the grid; the totals below it.
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->insertWidget(column->indexOf(grd数据), pnl3);
-    column->insertWidget(column->indexOf(grd数据), pnl搜索);
-    column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
-
-    Journal = new T资金流水帐模块(this);
-    Journal->setObjectName(QStringLiteral("Journal"));
-    grd数据->SetColumns(GridColumns());
-    SetDataSet(Journal->ds数据);
-
+void T资金流水账框架::connectHandlers()
+{
     // The handlers run on the user's changes only; the program's own settings hold
     // a signal blocker.
     connect(cbb查询, &QComboBox::currentIndexChanged, this, [this] { cbb查询Change(); });
+    connect(cbb账户, &QComboBox::activated, this, [this] { cbb查询Change(); });
     connect(dtp日期, &QDateEdit::dateChanged, this, [this] { dtp日期Change(); });
     connect(btn上一天, &QToolButton::clicked, this, [this] { btn上一天Click(); });
     connect(btn下一天, &QToolButton::clicked, this, [this] { btn下一天Click(); });
@@ -210,7 +265,12 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     connect(Journal->ds数据, &vesk::TVeskDataSet::changed, this, [this] { UpdateTotals(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    connect(btn内部转账, &QToolButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn内部转账Click(); }); });
+}
 
+void T资金流水账框架::buildReceiptActions()
+{
     act打印收据 = new QAction(QStringLiteral("打印收据..."), this);
     act打印收据->setObjectName(QStringLiteral("act打印收据"));
     act收据PDF = new QAction(QStringLiteral("收据存为PDF..."), this);
@@ -230,19 +290,16 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     receiptMenu->addAction(act收据PDF);
     btn收据->setMenu(receiptMenu);
     btn收据->setPopupMode(QToolButton::MenuButtonPopup);
-    // Beside the list's own printing, before 关闭.
-    QAction* closeAction = nullptr;
-    for (QAction* action : tlb1->actions())
-        if (tlb1->widgetForAction(action) == btn关闭)
-            closeAction = action;
-    tlb1->insertWidget(closeAction, btn收据);
     connect(btn收据, &QToolButton::clicked, this, [this] { PrintReceipt(false); });
     connect(act打印收据, &QAction::triggered, this, [this] { PrintReceipt(false); });
     connect(act收据PDF, &QAction::triggered, this, [this] { PrintReceipt(true); });
     grd数据->setContextMenuPolicy(Qt::ActionsContextMenu);
     grd数据->addAction(act打印收据);
     grd数据->addAction(act收据PDF);
+}
 
+void T资金流水账框架::restorePeriod()
+{
     // An empty grid on a day with entries looks like lost data: list the period the
     // user chose last time, around today.
     {
@@ -254,10 +311,57 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
         cbb查询Change();
 }
 
+qint64 T资金流水账框架::Account() const
+{
+    const qint64 account = cbb账户->Account();
+    return account < 0 ? AllAccounts : account;
+}
+
+QString T资金流水账框架::AccountName() const
+{
+    return Account() == AllAccounts ? QStringLiteral("全部账户") : cbb账户->currentText();
+}
+
+QString T资金流水账框架::PrintTitle() const
+{
+    return Title() + QStringLiteral("（") + AccountName() + QStringLiteral("）");
+}
+
+void T资金流水账框架::btn内部转账Click()
+{
+    if (!CheckRight(TRight::Add, this))
+        return;
+    OpenTransfer(0);
+}
+
+void T资金流水账框架::OpenTransfer(qint64 number)
+{
+    QPointer<T内部转账窗口> dialog = new T内部转账窗口(this);
+    try {
+        dialog->Prepare(number, dtp日期->date());
+        if (number == 0 && Account() != AllAccounts)
+            dialog->cbb转出账户->SetAccount(Account());
+        dialog->exec();
+    } catch (...) {
+        delete dialog;
+        throw;
+    }
+    const bool saved = dialog && dialog->result() == QDialog::Accepted;
+    delete dialog;
+    if (saved || number != 0)
+        Journal->Relist();
+}
+
 T资金流水账框架::~T资金流水账框架() = default;
 
 void T资金流水账框架::OpenEditor(TEditMode mode)
 {
+    // A transfer's half is changed as the transfer, both halves together.
+    if (mode == TEditMode::Modify && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() &&
+        Journal->Get转账号() != 0) {
+        OpenTransfer(Journal->Get转账号());
+        return;
+    }
     // The frame may go first (its host closing); the pointer then forgets the dialog.
     QPointer<T资金流水账编辑窗口> dialog = new T资金流水账编辑窗口(this);
     try {
@@ -306,6 +410,14 @@ void T资金流水账框架::DeleteCurrent()
             ErrorBox(e.Message(), this);
             return;
         }
+        if (const qint64 number = Journal->Get转账号(); number != 0) {
+            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"),
+                        this))
+                return;
+            T账户模块::DeleteTransfer(T账户模块::LoadTransfer(number));
+            Journal->Relist();
+            return;
+        }
     }
     Journal->DeleteData();
 }
@@ -344,6 +456,9 @@ void T资金流水账框架::cbb查询Change()
 {
     tmr搜索->stop();
     vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
+    vesk::SetUserSetting(accountKey, Account());
+    // The 账户 column says whose each entry is only where the list holds several.
+    grd数据->setColumnHidden(int(GridColumns().size()) - 1, Account() != AllAccounts);
     // The first rows show at once, the rest follow while the window stays usable.
     const vesk::TSlicedOpen sliced(Journal->ds数据);
     try {
@@ -402,6 +517,7 @@ TJournalFilter T资金流水账框架::CurrentFilter() const
 {
     TJournalFilter filter;
     filter.text = edt搜索->text();
+    filter.account = Account();
     filter.category = cbb收支类别->currentIndex() == 1 ? 1 : cbb收支类别->currentIndex() == 2 ? 0 : -1;
     const QString kind = cbb款项类别->currentText().trimmed();
     if (kind != QStringLiteral("全部"))
@@ -489,7 +605,7 @@ void T资金流水账框架::btn导出Click()
             [=] { return std::make_unique<vesk::TVeskRowStream>(connection, sql, defs); }, listed);
     }
     dialog->SetTitleRow(true);
-    dialog->SetSuggestedName(Title(), PeriodText());
+    dialog->SetSuggestedName(PrintTitle(), PeriodText());
     // A totals row under the rows: 合计 with the period's income, expense and closing
     // balance in their columns, then the opening balance and the count.
     // The bar groups thousands for reading; the sheet gets plain numbers.

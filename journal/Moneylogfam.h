@@ -18,6 +18,7 @@ class QLineEdit;
 class QAction;
 class QToolButton;
 class T合计栏;
+class T账户选择框;
 
 namespace vesk {
 class TVeskExportExcel;
@@ -33,6 +34,8 @@ public:
     ~T资金流水账框架() override;
 
     QFrame* pnl3;
+    T账户选择框* cbb账户; // 全部账户, then every account; the last chosen comes back
+    QToolButton* btn内部转账;
     QComboBox* cbb查询; // 0 当天, 1 本月, 2 本年
     QDateEdit* dtp日期;
     QToolButton* btn上一天;
@@ -62,6 +65,14 @@ public:
     void PrintReceipt(bool pdf);
 
     TJournalFilter CurrentFilter() const;
+    qint64 Account() const; // the chosen account, AllAccounts for 全部账户
+    QString AccountName() const;
+    // The list's title with the account's name, for the print and the export.
+    QString PrintTitle() const override;
+    // A new transfer (0), from the chosen account, or the stored one; the list runs
+    // again after it.
+    void OpenTransfer(qint64 number);
+    void btn内部转账Click();
     // The listed period's first and last day.
     void PeriodBounds(QDate& from, QDate& to) const;
     void UpdateTotals();
@@ -101,4 +112,12 @@ public:
     static void AddExportFields(vesk::TVeskExportExcel* exporter);
     static const QStringList& ExportFields();
     static const QList<vesk::TVeskColumn>& GridColumns();
+
+private:
+    void buildPeriodRow();
+    void buildSearchRow();
+    void buildReceiptActions();
+    void fillChoices();
+    void connectHandlers();
+    void restorePeriod();
 };

@@ -143,7 +143,8 @@ QString T往来单位模块::ListSelect(const QString& where)
         "FROM \"往来单位\" p LEFT JOIN ("
         "SELECT \"往来单位索引\" AS \"单位\", SUM(COALESCE(\"收入\", 0)) AS \"收入\", "
         "SUM(COALESCE(\"支出\", 0)) AS \"支出\", COUNT(*) AS \"笔数\" "
-        "FROM \"资金流水账\" GROUP BY \"往来单位索引\") t ON t.\"单位\" = p.\"索引\"");
+        "FROM \"资金流水账\" WHERE \"转账号\" IS NULL GROUP BY \"往来单位索引\") t "
+        "ON t.\"单位\" = p.\"索引\"");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql + QStringLiteral(" ORDER BY p.\"索引\";");

@@ -74,7 +74,7 @@ case "$mode" in
     ;;
   lint)
     # The product's folders; tests and benchmarks are formatted but not linted.
-    product="vesk data ui journal partners employees users analysis export audit app freshen"
+    product="vesk data ui accounts journal partners employees users analysis export audit app freshen"
     cd "$root"
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
     run-clang-tidy -p "$build" -j "$(nproc)" -quiet \

@@ -204,7 +204,7 @@ void TShowDataFrame::btn打印Click()
         InfoBox(QStringLiteral("没有数据"), this);
         return;
     }
-    vesk::PrintWithPreview(vesk::TVeskListPrint(Title(), PrintPeriod(), grd数据, PrintTotals()), this);
+    vesk::PrintWithPreview(vesk::TVeskListPrint(PrintTitle(), PrintPeriod(), grd数据, PrintTotals()), this);
 }
 
 void TShowDataFrame::btn导出PDFClick()
@@ -214,7 +214,7 @@ void TShowDataFrame::btn导出PDFClick()
         InfoBox(QStringLiteral("没有数据"), this);
         return;
     }
-    vesk::SavePdf(vesk::TVeskListPrint(Title(), PrintPeriod(), grd数据, PrintTotals()), this);
+    vesk::SavePdf(vesk::TVeskListPrint(PrintTitle(), PrintPeriod(), grd数据, PrintTotals()), this);
 }
 
 bool TShowDataFrame::eventFilter(QObject* watched, QEvent* event)

@@ -88,6 +88,7 @@ public:
     void btn导出PDFClick();
     // What heads and closes the printed list; a frame with a period or totals says so.
     virtual QString PrintPeriod() const { return QString(); }
+    virtual QString PrintTitle() const { return Title(); }
     virtual QStringList PrintTotals() const { return QStringList(); }
 
 signals:

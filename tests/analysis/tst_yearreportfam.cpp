@@ -1,6 +1,7 @@
 // 年度汇总 against sums worked out by hand, across the turn of the year: the
 // months, the totals, the balance at each month's end, the year before beside it.
 #include "analysis/Yearreportfam.h"
+#include "data/Booksettings.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/testlib/Testlib.h"
 
@@ -42,7 +43,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
-        db->Exec(u"UPDATE \"帐套设置\" SET \"期初余额\" = 1000, \"建账日期\" = '2023-01-01'"_s);
+        SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2023, 1, 1), u"1000"_s);
         add("2023-06-30", "0", "200"); // before both years: in the balance only
         add("2024-12-31", "50", "0");  // the last day of the year before
         add("2025-01-01", "100", "0"); // the first of the year

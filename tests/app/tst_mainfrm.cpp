@@ -217,7 +217,7 @@ void TestMainfrm::administrationFollowsTheLogin()
     const auto chooserBack = qScopeGuard([&] { SetBackupFileChooser(previousChooser); });
 
     for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理,
-                            m_window->act操作日志, m_window->act恢复数据})
+                            m_window->act操作日志, m_window->act恢复数据, m_window->act账户设置})
         QVERIFY2(action->isVisible() == admin, qPrintable(action->objectName()));
     for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理})
         QVERIFY2(testlib::OpensModal([action] { action->trigger(); }) == admin,
@@ -226,10 +226,13 @@ void TestMainfrm::administrationFollowsTheLogin()
     QCOMPARE(m_window->LogFrame != nullptr, admin);
     m_window->act恢复数据->trigger();
     QCOMPARE(restoresAsked, admin ? 1 : 0);
+    m_window->act账户设置Execute();
+    QCOMPARE(m_window->AccountFrame != nullptr, admin);
 
     if (state == QLatin1String("clerk"))
         QCOMPARE(m_messages->Texts(), QStringList(4, QStringLiteral("只有管理员才能进行此操作!"))
-                                          << QStringLiteral("只有管理员才能恢复数据。"));
+                                          << QStringLiteral("只有管理员才能恢复数据。")
+                                          << QStringLiteral("只有管理员才能进行此操作!"));
     else
         QCOMPARE(m_messages->Texts(), QStringList());
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM \"帐套设置\""))
@@ -239,7 +242,7 @@ void TestMainfrm::administrationFollowsTheLogin()
         m_window->act注销->trigger();
         QVERIFY(!m_window->LogFrame);
         for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理,
-                                m_window->act操作日志, m_window->act恢复数据})
+                                m_window->act操作日志, m_window->act恢复数据, m_window->act账户设置})
             QVERIFY2(!action->isVisible(), qPrintable(action->objectName()));
     }
 }
@@ -341,22 +344,25 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
                               << "期初设置(&Q)"
                               << "建账日期与期初余额";
-    QTest::newRow("结账") << 0 << 6 << "act结账"
+    QTest::newRow("账户设置") << 0 << 6 << "act账户设置"
+                              << "账户设置(&Z)"
+                              << "现金与银行存款账户";
+    QTest::newRow("结账") << 0 << 7 << "act结账"
                           << "结账(&J)"
                           << "结账与反结账";
-    QTest::newRow("用户管理") << 0 << 8 << "act用户管理"
+    QTest::newRow("用户管理") << 0 << 9 << "act用户管理"
                               << "用户管理(&M)"
                               << "用户与权限";
-    QTest::newRow("操作日志") << 0 << 9 << "act操作日志"
+    QTest::newRow("操作日志") << 0 << 10 << "act操作日志"
                               << "操作日志(&L)"
                               << "谁在何时添加、修改、删除了什么";
-    QTest::newRow("备份数据") << 0 << 11 << "act备份数据"
+    QTest::newRow("备份数据") << 0 << 12 << "act备份数据"
                               << "备份数据(&B)…"
                               << "备份帐簿";
-    QTest::newRow("恢复数据") << 0 << 12 << "act恢复数据"
+    QTest::newRow("恢复数据") << 0 << 13 << "act恢复数据"
                               << "恢复数据(&R)…"
                               << "从备份恢复帐簿";
-    QTest::newRow("退出") << 0 << 14 << "act退出程序"
+    QTest::newRow("退出") << 0 << 15 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -383,9 +389,9 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 15 : 3);
+    QCOMPARE(entries.size(), menu == 0 ? 16 : 3);
     if (menu == 0) {
-        for (int separator : {2, 4, 7, 10, 13})
+        for (int separator : {2, 4, 8, 11, 14})
             QVERIFY(entries[separator]->isSeparator());
     }
     // Every entry of a menu has a letter of its own.
@@ -404,7 +410,8 @@ void TestMainfrm::menuEntries()
     QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->statusTip(), hint);
     // Never disabled, also while logged off; the administration is hidden then.
-    const QStringList administration{"act期初设置", "act结账", "act用户管理", "act操作日志", "act恢复数据"};
+    const QStringList administration{"act期初设置", "act结账",     "act用户管理",
+                                     "act操作日志", "act恢复数据", "act账户设置"};
     if (administration.contains(action))
         QVERIFY(!entry->isVisible());
     else
@@ -414,9 +421,9 @@ void TestMainfrm::menuEntries()
 void TestMainfrm::toolbarButtons()
 {
     makeWindow();
-    const QStringList names{"btn资金流水账管理", "btn往来单位管理", "btn员工信息管理", "btn图表中心",
-                            "btn统计中心"};
-    const QStringList captions{"资金流水账", "往来单位", "员工信息", "图表中心", "统计中心"};
+    const QStringList names{"btn资金流水账管理", "btn资金日报表", "btn往来单位管理",
+                            "btn员工信息管理",   "btn图表中心",   "btn统计中心"};
+    const QStringList captions{"资金流水账", "资金日报表", "往来单位", "员工信息", "图表中心", "统计中心"};
     const QList<QToolButton*> buttons =
         m_window->tlb工具栏->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList found;
@@ -431,7 +438,7 @@ void TestMainfrm::toolbarButtons()
         QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->minimumWidth() >= 105 && button->minimumHeight() >= 30);
-        // Ctrl+1 to Ctrl+5, as the tooltip says.
+        // Ctrl+1 to Ctrl+6, as the tooltip says.
         QCOMPARE(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
         QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+%1").arg(i + 1)),
                  qPrintable(button->toolTip()));
@@ -460,7 +467,7 @@ void TestMainfrm::loginAtActivationShowsJournal()
     QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — verev — 本地帐簿"));
     QCOMPARE(m_window->lbl用户->text(), QStringLiteral("用户：verev"));
     // The views by their keys.
-    QTest::keyClick(m_window.get(), Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_3, Qt::ControlModifier);
     QTRY_COMPARE(m_window->CurrentFrame(), m_window->PartnerFrame);
     QVERIFY(m_window->PartnerFrame);
     m_window->act注销->trigger();

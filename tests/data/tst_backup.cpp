@@ -140,6 +140,7 @@ void TestBackup::restoreBringsBackEveryRow()
     const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
     QCOMPARE(prepared.counts.value(QStringLiteral("资金流水账")), 3);
     QCOMPARE(prepared.counts.value(QStringLiteral("用户")), 2);
+    QCOMPARE(prepared.counts.value(QStringLiteral("账户")), 1);
     QVERIFY(TBackupService::RestoreQuestion(prepared).contains(QStringLiteral("3 条流水帐")));
     db.Close();
     const QDateTime when(QDate(2026, 12, 24), QTime(10, 11, 12));

@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("journal add") << QString() << journalRow
                                      << u"出纳|添加|资金流水账|7|-|日期=2009-05-01\n收入=12.50\n支出=0.00\n"
                                         "收支类别=1\n往来单位=华联\n款项用途\n收据编号\n款项类别\n收据凭证\n"
-                                        "经手人\n备注\n往来单位索引\n"_s;
+                                        "经手人\n备注\n往来单位索引\n账户索引=1\n转账号\n"_s;
         QTest::newRow("journal change of two columns")
             << journalRow
             << u"UPDATE \"资金流水账\" SET \"收入\" = 20, \"备注\" = '改''过', \"往来单位\" = '华联' "
@@ -76,7 +76,7 @@ private slots:
         QTest::newRow("journal delete")
             << journalRow << u"DELETE FROM \"资金流水账\" WHERE \"索引\" = 7"_s
             << u"出纳|删除|资金流水账|7|日期=2009-05-01\n收入=12.50\n支出=0.00\n收支类别=1\n往来单位=华联\n"
-               "款项用途\n收据编号\n款项类别\n收据凭证\n经手人\n备注\n往来单位索引\n|-"_s;
+               "款项用途\n收据编号\n款项类别\n收据凭证\n经手人\n备注\n往来单位索引\n账户索引=1\n转账号\n|-"_s;
         QTest::newRow("partner change")
             << u"INSERT INTO \"往来单位\" (\"索引\", \"单位名称\") VALUES (3, '甲')"_s
             << u"UPDATE \"往来单位\" SET \"联系电话\" = '010' WHERE \"索引\" = 3"_s
@@ -147,10 +147,12 @@ private slots:
         change(journalRow);
         SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 5, 31));
         const QStringList before = logRows(*m_db);
-        QCOMPARE(before.size(), 2);
-        QVERIFY2(before[1].startsWith(
+        // The entry, the cash account's stored nets, the close.
+        QCOMPARE(before.size(), 3);
+        QVERIFY2(before[1].startsWith(u"出纳|修改|账户|1|结账余额\n|结账余额="_s), qPrintable(before[1]));
+        QVERIFY2(before[2].startsWith(
                      u"出纳|结账|帐套设置|1|结账日期\n结账余额\n|结账日期=2009-05-31\n结账余额="_s),
-                 qPrintable(before[1]));
+                 qPrintable(before[2]));
         QVERIFY(!testlib::Raised([] { change(u"UPDATE \"资金流水账\" SET \"收入\" = 1"_s); }).isEmpty());
         QVERIFY(!testlib::Raised([] { change(u"DELETE FROM \"资金流水账\""_s); }).isEmpty());
         QCOMPARE(logRows(*m_db), before);

@@ -91,6 +91,18 @@ void TestSchema::columns_data()
         {"资金流水账", "经手人", "varchar(64)"},
         {"资金流水账", "备注", "varchar(64)"},
         {"资金流水账", "往来单位索引", "bigint"},
+        {"资金流水账", "账户索引", "bigint not null"},
+        {"资金流水账", "转账号", "bigint"},
+        {"账户", "索引", "bigint not null"},
+        {"账户", "名称", "varchar(64) not null"},
+        {"账户", "类型", "varchar(8) not null"},
+        {"账户", "开户行", "varchar(64)"},
+        {"账户", "账号", "varchar(32)"},
+        {"账户", "期初余额", "numeric(18,2) not null"},
+        {"账户", "建账日期", "date"},
+        {"账户", "停用", "char(1) not null"},
+        {"账户", "备注", "varchar(64)"},
+        {"账户", "结账余额", "numeric(18,2)"},
         {"往来单位", "索引", "bigint not null"},
         {"往来单位", "单位名称", "varchar(64)"},
         {"往来单位", "收入累计", "numeric(18,2)"},
@@ -141,7 +153,8 @@ void TestSchema::noOtherColumns_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("count");
-    QTest::newRow("journal") << QStringLiteral("资金流水账") << 13;
+    QTest::newRow("journal") << QStringLiteral("资金流水账") << 15;
+    QTest::newRow("accounts") << QStringLiteral("账户") << 10;
     QTest::newRow("partners") << QStringLiteral("往来单位") << 9;
     QTest::newRow("employees") << QStringLiteral("员工信息") << 6;
     QTest::newRow("users") << QStringLiteral("用户") << 8;

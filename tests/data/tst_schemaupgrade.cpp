@@ -118,14 +118,17 @@ QList<QByteArray> metadata(const PlainConnection& c)
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
 {
     QMap<QString, QList<QByteArray>> rows;
-    // The first release's columns; the upgrade adds the administrator right.
+    // The first release's columns; the upgrade adds the administrator right and the
+    // entries' account.
+    const QMap<QString, QString> firstColumns{
+        {QStringLiteral("用户"), QStringLiteral("\"用户名\", \"密码\", \"允许浏览\", \"允许添加\", "
+                                                "\"允许编辑\", \"允许删除\", \"创建日期\"")},
+        {QStringLiteral("资金流水账"),
+         QStringLiteral("\"索引\", \"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
+                        "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\"")}};
     for (const QString& table : tables)
         rows[table] = c.Rows(QStringLiteral("SELECT %2 FROM \"%1\" ORDER BY 1")
-                                 .arg(table, table == QStringLiteral("用户")
-                                                 ? QStringLiteral("\"用户名\", \"密码\", \"允许浏览\", "
-                                                                  "\"允许添加\", \"允许编辑\", \"允许删除\", "
-                                                                  "\"创建日期\"")
-                                                 : QStringLiteral("*")));
+                                 .arg(table, firstColumns.value(table, QStringLiteral("*"))));
     return rows;
 }
 
@@ -190,6 +193,8 @@ private slots:
     void upgradedBooksLogChanges();
     void upgradeStoresTheNetsOfAClosedBook_data();
     void upgradeStoresTheNetsOfAClosedBook();
+    void upgradePutsTheBookIntoOneCashAccount_data();
+    void upgradePutsTheBookIntoOneCashAccount();
     void shippedStepsAreFrozen_data();
     void shippedStepsAreFrozen();
     void secondConnectionDoesNothing();
@@ -336,6 +341,78 @@ void TestSchemaUpgrade::upgradeStoresTheNetsOfAClosedBook()
     PlainConnection c(m_path);
     QCOMPARE(c.Version(), NewestSchemaVersion());
     QCOMPARE(c.Rows(QStringLiteral("SELECT \"结账余额\" FROM \"帐套设置\"")), QList<QByteArray>{stored});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"结账余额\" FROM \"账户\"")), QList<QByteArray>{stored});
+}
+
+void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("withSettings"); // the file has the settings table's columns
+    QTest::newRow("first release") << firstReleaseScript() << false;
+    QTest::newRow("last release") << QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/lastturn/schema.sql")
+                                  << true;
+}
+
+// Every stored entry lands in the one 现金 account, which takes the book's start;
+// nothing else of the book changes, and no entry of it is written to the log.
+void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, withSettings);
+    const QString path = m_dir->filePath(QStringLiteral("books/VEDOD.FDB"));
+    makeDatabase(script, path);
+    QMap<QString, QList<QByteArray>> before;
+    QList<QByteArray> settingsBefore, logBefore;
+    {
+        PlainConnection c(path);
+        fillFirstRelease(c);
+        if (withSettings) {
+            c.Exec(
+                QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01', \"期初余额\" = 300.5"));
+            settingsBefore = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
+            logBefore = c.Rows(QStringLiteral(
+                "SELECT \"索引\", \"时间\", \"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+                "FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\""));
+        }
+        before = allRows(c);
+    }
+    {
+        T主数据模块 module(nullptr, settingsFor(path));
+    }
+    PlainConnection c(path);
+    QCOMPARE(c.Version(), NewestSchemaVersion());
+    const QMap<QString, QList<QByteArray>> after = allRows(c);
+    for (const QString& table : tables)
+        QCOMPARE(after[table], before[table]);
+    QCOMPARE(c.Rows(QStringLiteral(
+                 "SELECT \"名称\", \"类型\", \"期初余额\", \"建账日期\", TRIM(\"停用\") FROM \"账户\"")),
+             QList<QByteArray>{withSettings ? QByteArray("现金\x1f"
+                                                         "现金\x1f"
+                                                         "300.5\x1f"
+                                                         "2009-01-01\x1f"
+                                                         "0\x1f")
+                                            : QByteArray("现金\x1f"
+                                                         "现金\x1f"
+                                                         "0\x1f"
+                                                         "<null>\x1f"
+                                                         "0\x1f")});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" j JOIN \"账户\" a ON a.\"索引\" = "
+                                   "j.\"账户索引\" WHERE a.\"名称\" = '现金' AND j.\"转账号\" IS NULL")),
+             QList<QByteArray>{"3\x1f"});
+    if (withSettings) {
+        QList<QByteArray> settingsAfter = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
+        // Only the version moves; the columns added since (the receipts' name and
+        // prefixes) follow the ones the book had.
+        settingsAfter[0].replace(QByteArray::number(NewestSchemaVersion()) + '\x1f', "12\x1f");
+        QVERIFY2(settingsAfter.size() == 1 && settingsAfter[0].startsWith(settingsBefore.value(0)),
+                 settingsAfter.value(0).constData());
+        QCOMPARE(settingsAfter[0].mid(settingsBefore.value(0).size()), QByteArray("<null>\x1fSK\x1f"
+                                                                                  "FK\x1f"));
+    }
+    QCOMPARE(c.Rows(QStringLiteral(
+                 "SELECT \"索引\", \"时间\", \"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+                 "FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\"")),
+             logBefore);
 }
 
 void TestSchemaUpgrade::shippedStepsAreFrozen_data()

@@ -155,18 +155,19 @@ void TestMoneylogdm::gatewayIsConfiguredForTheJournal()
         QStringLiteral("日期"),     QStringLiteral("收入"),     QStringLiteral("支出"),
         QStringLiteral("收支类别"), QStringLiteral("往来单位"), QStringLiteral("款项用途"),
         QStringLiteral("备注"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-        QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引")};
+        QStringLiteral("收据凭证"), QStringLiteral("经手人"),   QStringLiteral("往来单位索引"),
+        QStringLiteral("账户索引")};
     QCOMPARE(m->vesksql数据->FieldList(), fields);
     QCOMPARE(m->vesksql数据->Maker()->Fields->Count(), fields.size());
     QVERIFY(!m->InsertWithKey);
     QVERIFY(!m->ds数据->Active());
 
     const QStringList columns{
-        QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
-        QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
-        QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-        QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
-        QStringLiteral("往来单位索引")};
+        QStringLiteral("索引"),         QStringLiteral("日期"),     QStringLiteral("收入"),
+        QStringLiteral("支出"),         QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+        QStringLiteral("款项用途"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+        QStringLiteral("收据凭证"),     QStringLiteral("经手人"),   QStringLiteral("备注"),
+        QStringLiteral("往来单位索引"), QStringLiteral("账户索引"), QStringLiteral("转账号")};
     QCOMPARE(JournalColumns, columns);
     QCOMPARE(JournalCaptions, columns);
     QCOMPARE(JournalColumns[jc往来单位索引], QStringLiteral("往来单位索引"));

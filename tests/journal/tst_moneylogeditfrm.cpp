@@ -1,3 +1,4 @@
+#include "accounts/Accountbox.h"
 #include "journal/Customerminifrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "tests/journal/Journaltestdata.h"
@@ -197,11 +198,11 @@ private slots:
     {
         open(0);
         const QList<QList<QPair<QWidget*, QString>>> rows{
-            {{dialog->dtp日期, u"日期"_s}, {dialog->cbb收支类别, u"收支类别"_s}},
-            {{dialog->edt金额, u"金额"_s}, {dialog->edt往来单位, u"往来单位"_s}},
-            {{dialog->cbb款项用途, u"款项用途"_s}, {dialog->cbb款项类别, u"款项类别"_s}},
-            {{dialog->cbb收据凭证, u"收据凭证"_s}, {dialog->edt收据编号, u"收据编号"_s}},
-            {{dialog->cbb经手人, u"经手人"_s}, {dialog->edt备注, u"备注"_s}}};
+            {{dialog->dtp日期, u"日期"_s}, {dialog->cbb账户, u"账户"_s}},
+            {{dialog->cbb收支类别, u"收支类别"_s}, {dialog->edt金额, u"金额"_s}},
+            {{dialog->edt往来单位, u"往来单位"_s}, {dialog->cbb款项用途, u"款项用途"_s}},
+            {{dialog->cbb款项类别, u"款项类别"_s}, {dialog->cbb收据凭证, u"收据凭证"_s}},
+            {{dialog->edt收据编号, u"收据编号"_s}, {dialog->cbb经手人, u"经手人"_s}}};
         auto global = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
         int bottom = -1;
         for (const auto& row : rows) {
@@ -222,6 +223,10 @@ private slots:
             bottom = global(row[0].first).bottom();
         }
         QCOMPARE(global(rows[0][0].first).left(), global(rows[4][0].first).left());
+        // 备注 alone in the last row, under the first column.
+        QVERIFY(global(dialog->edt备注).top() > bottom);
+        QCOMPARE(global(dialog->edt备注).left(), global(rows[0][0].first).left());
+        bottom = global(dialog->edt备注).bottom();
         // A long company name shows whole, beside the lookup's button.
         const QString longName = u"苏州工业园区恒通精密电子元件有限公司"_s;
         QLineEdit* partner = dialog->edt往来单位;
@@ -251,11 +256,11 @@ private slots:
         open(mode);
         QCOMPARE(QApplication::focusWidget(), dialog->dtp日期);
         QCOMPARE(dialog->dtp日期->selectedText(), dialog->dtp日期->text());
-        const QList<QWidget*> expected{dialog->dtp日期,     dialog->cbb收支类别,   dialog->edt金额,
-                                       dialog->edt往来单位, dialog->cbb款项用途,   dialog->cbb款项类别,
-                                       dialog->cbb收据凭证, dialog->edt收据编号,   dialog->cbb经手人,
-                                       dialog->edt备注,     dialog->btn保存并新增, dialog->btn确定,
-                                       dialog->btn取消};
+        const QList<QWidget*> expected{dialog->dtp日期,     dialog->cbb账户,     dialog->cbb收支类别,
+                                       dialog->edt金额,     dialog->edt往来单位, dialog->cbb款项用途,
+                                       dialog->cbb款项类别, dialog->cbb收据凭证, dialog->edt收据编号,
+                                       dialog->cbb经手人,   dialog->edt备注,     dialog->btn保存并新增,
+                                       dialog->btn确定,     dialog->btn取消};
         QList<QWidget*> reached{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             press(Qt::Key_Tab);
@@ -665,6 +670,8 @@ private slots:
         const qint64 second = addPartner(*db, u"乙公司"_s);
         open(0);
         type(u"2026-12-24\t"_s);
+        QCOMPARE(QApplication::focusWidget(), dialog->cbb账户);
+        press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), dialog->cbb收支类别);
         press(Qt::Key_Up); // 收入 to 支出
         type(u"\t1234.5\t"_s);
@@ -751,9 +758,9 @@ private slots:
         type(keys + u"\t"_s);
         QCOMPARE(dialog->dtp日期->text(), shown);
         QCOMPARE(dialog->dtp日期->date().isValid(), !kept.isNull());
-        // No Tab stop inside the date: the first Tab goes on to the category.
+        // No Tab stop inside the date: the first Tab goes on to the account.
         if (!keys.contains(u'\t'))
-            QCOMPARE(QApplication::focusWidget(), dialog->cbb收支类别);
+            QCOMPARE(QApplication::focusWidget(), dialog->cbb账户);
         choosePartner(u"1"_s, u"甲公司"_s);
         dialog->edt金额->setText(u"5"_s);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
@@ -1150,8 +1157,8 @@ private slots:
         open(0);
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         keysPressed = 0;
-        countedType(u"12-24\t"_s);
-        countedPress(Qt::Key_Up); // 收入 to 支出
+        countedType(u"12-24\t\t"_s); // past 账户, which keeps the last one used
+        countedPress(Qt::Key_Up);    // 收入 to 支出
         countedType(u"\t1234.5\t"_s);
         if (known) {
             countedType(u"hd"_s);

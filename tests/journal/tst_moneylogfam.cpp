@@ -159,7 +159,8 @@ private slots:
         const QList<Column> expected{
             {u"编号"_s, right},    {u"日期"_s, centre},     {u"收入"_s, right},      {u"支出"_s, right},
             {u"余额"_s, right},    {u"往来单位"_s, centre}, {u"款项用途"_s, centre}, {u"款项类别"_s, centre},
-            {u"收据编号"_s, left}, {u"收据凭证"_s, centre}, {u"经手人"_s, centre},   {u"备注"_s, left}};
+            {u"收据编号"_s, left}, {u"收据凭证"_s, centre}, {u"经手人"_s, centre},   {u"备注"_s, left},
+            {u"类型"_s, centre},   {u"账户"_s, centre}};
         const QAbstractItemModel* model = frame->grd数据->model();
         QCOMPARE(model->columnCount(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -356,17 +357,17 @@ private slots:
         QVERIFY(sameRows);
         QCOMPARE(fields, (QStringList{u"索引"_s, u"日期"_s, u"收入"_s, u"支出"_s, u"余额"_s, u"往来单位"_s,
                                       u"款项用途"_s, u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s, u"经手人"_s,
-                                      u"备注"_s}));
-        QCOMPARE(suggestedName, u"资金流水账-2009年5月.xlsx"_s);
+                                      u"备注"_s, u"转账"_s, u"账户名称"_s}));
+        QCOMPARE(suggestedName, u"资金流水账（全部账户）-2009年5月.xlsx"_s);
         QCOMPARE(suggestedFolder, QDir(vesk::SaveFolderPath(vesk::SaveFolder::Documents)).absolutePath());
         QCOMPARE(launches.launches.size(), 1);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
         QCOMPARE(sheet.maxRow, 4);
-        QCOMPARE(sheet.maxColumn, 12);
-        const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,
-                                 u"余额"_s,     u"往来单位"_s, u"款项用途"_s, u"款项类别"_s,
-                                 u"收据编号"_s, u"收据凭证"_s, u"经手人"_s,   u"备注"_s};
+        QCOMPARE(sheet.maxColumn, 14);
+        const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,     u"余额"_s,
+                                 u"往来单位"_s, u"款项用途"_s, u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s,
+                                 u"经手人"_s,   u"备注"_s,     u"类型"_s,     u"账户"_s};
         for (int col = 1; col <= 12; ++col)
             QCOMPARE(sheet.Shown(col, 1), titles[col - 1]);
         QCOMPARE(sheet.Shown(1, 2), QString::number(first));
@@ -644,7 +645,8 @@ private slots:
         testlib::MessageRecorder messages;
         QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
         QVERIFY(messages.messages.isEmpty());
-        QVERIFY2(answer.suggested.endsWith(u"/资金流水账-2009年5月.pdf"_s), qPrintable(answer.suggested));
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账（全部账户）-2009年5月.pdf"_s),
+                 qPrintable(answer.suggested));
         const QString path = dir.filePath(u"流水.pdf"_s);
         QCOMPARE(launches.launches.size(), 1);
         QCOMPARE(launches.launches.first().file, path);
@@ -695,7 +697,7 @@ private slots:
         testlib::SaveNameAnswer answer(dir.filePath(u"范围"_s));
         testlib::LaunchRecorder launches;
         QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
-        QVERIFY2(answer.suggested.endsWith(u"/资金流水账-2009年4月3日至2009年5月25日.pdf"_s),
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账（全部账户）-2009年4月3日至2009年5月25日.pdf"_s),
                  qPrintable(answer.suggested));
         const QString text = testlib::PdfText(dir.filePath(u"范围.pdf"_s), 1);
         QVERIFY2(text.contains(u"期间：2009年4月3日至2009年5月25日"_s), qPrintable(text));

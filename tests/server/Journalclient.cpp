@@ -1,4 +1,5 @@
 #include "tests/server/Journalclient.h"
+#include "accounts/Accountdm.h"
 
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
@@ -105,7 +106,20 @@ int ClientMain(int argc, char** argv)
         QTextStream out(stdout);
         out << "ready" << Qt::endl;
         QTextStream(stdin).readLine();
+        // With "transfer": count transfers of client yuan between accounts 1 and 2,
+        // odd clients from 1 to 2, even ones back.
+        const bool transfers = args.size() > 4 && args[4] == QStringLiteral("transfer");
         for (int number = 1; number <= count; ++number) {
+            if (transfers) {
+                T转账 t;
+                t.日期 = QDate(2009, 6, 1);
+                t.转出账户 = client % 2 ? 1 : 2;
+                t.转入账户 = client % 2 ? 2 : 1;
+                t.金额 = QString::number(client);
+                t.摘要 = QStringLiteral("%1/%2").arg(client).arg(number);
+                T账户模块::SaveTransfer(t);
+                continue;
+            }
             Fill(journal, Entry(client, number));
             if (take)
                 journal.TakeReceiptNumber();
