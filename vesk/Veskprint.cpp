@@ -577,7 +577,7 @@ bool SavePdfFile(const TVeskPrintDocument& document, QWidget* owner)
         ErrorBox(e.Message(), owner);
         return false;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    OpenSavedFile(fileName, owner);
     return true;
 }
 
