@@ -153,11 +153,13 @@ private slots:
         frame.btn导出->click();
         const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 2);
-        QCOMPARE(sheet.Shown(2, 1), u"用户"_s);
-        QCOMPARE(sheet.Shown(2, 2), u"出纳"_s);
-        QCOMPARE(sheet.Shown(3, 2), u"添加"_s);
-        QCOMPARE(sheet.Shown(5, 2), u"1"_s);
+        // The heading names the log and its days.
+        QCOMPARE(sheet.maxRow, 3);
+        QVERIFY2(sheet.Shown(1, 1).startsWith(u"操作日志　"_s), qPrintable(sheet.Shown(1, 1)));
+        QCOMPARE(sheet.Shown(2, 2), u"用户"_s);
+        QCOMPARE(sheet.Shown(2, 3), u"出纳"_s);
+        QCOMPARE(sheet.Shown(3, 3), u"添加"_s);
+        QCOMPARE(sheet.Shown(5, 3), u"1"_s);
     }
 
 private:

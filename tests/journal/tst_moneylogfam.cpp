@@ -546,7 +546,7 @@ private slots:
         const testlib::XlsxContent query = testlib::ReadXlsx(launches.launches.at(1).file);
         QVERIFY2(rows.ok, qPrintable(rows.error));
         QVERIFY2(query.ok, qPrintable(query.error));
-        QCOMPARE(rows.maxRow, 1 + 1003 + 1);
+        QCOMPARE(rows.maxRow, 1 + 1 + 1003 + 1);
         QCOMPARE(query.maxRow, rows.maxRow);
         QCOMPARE(query.maxColumn, rows.maxColumn);
         QCOMPARE(query.cells.keys(), rows.cells.keys());
@@ -557,12 +557,16 @@ private slots:
             QVERIFY2(got.type == it->type, where.constData());
             QVERIFY2(got.value == it->value, where.constData());
             QVERIFY2(got.numberFormat == it->numberFormat, where.constData());
+            QVERIFY2(got.bold == it->bold, where.constData());
         }
-        QCOMPARE(rows.Shown(1, 1005), u"合计"_s);
-        QCOMPARE(query.Shown(6, 1005), u"期初：0.00"_s);
-        QCOMPARE(query.Shown(7, 1005), u"笔数：1003"_s);
-        QCOMPARE(query.Shown(9, 1003), u"00123"_s);
-        QCOMPARE(query.Cell(9, 1003).type, testlib::XlsxCell::Text);
+        QCOMPARE(query.title, u"资金流水账"_s);
+        QVERIFY(query.Cell(1, 1).bold && query.Cell(1, 2).bold && !query.Cell(1, 3).bold);
+        QCOMPARE(rows.Shown(1, 1006), u"合计"_s);
+        QVERIFY(query.Cell(1, 1006).bold);
+        QCOMPARE(query.Shown(6, 1006), u"期初：0.00"_s);
+        QCOMPARE(query.Shown(7, 1006), u"笔数：1003"_s);
+        QCOMPARE(query.Shown(9, 1004), u"00123"_s);
+        QCOMPARE(query.Cell(9, 1004).type, testlib::XlsxCell::Text);
     }
 
     void addOpensTheEntryDialogOnTheFramesModule()
