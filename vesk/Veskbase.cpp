@@ -149,7 +149,8 @@ QWidget* SavedFileBar(const QString& file, bool opened, QWidget* parent)
         });
     };
     button(QStringLiteral("btn打开"), QStringLiteral("打开"), file);
-    button(QStringLiteral("btn打开所在文件夹"), QStringLiteral("打开所在文件夹"), QFileInfo(file).absolutePath());
+    button(QStringLiteral("btn打开所在文件夹"), QStringLiteral("打开所在文件夹"),
+           QFileInfo(file).absolutePath());
     return bar;
 }
 

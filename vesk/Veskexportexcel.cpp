@@ -903,7 +903,8 @@ void TVeskExportExcel::saveWorkbook()
     } owner{book};
 
     const QByteArray sheetName = validSheetName(SheetName).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!sheet)
         throw SaveFailed();
     // Each format twice: plain and bold.
@@ -912,7 +913,7 @@ void TVeskExportExcel::saveWorkbook()
     lxw_format* dateTimeFormat[2] = {};
     lxw_format* textFormat[2] = {};
     bool bold = false; // the row being written
-    auto formatOf = [&](lxw_format* (&format)[2], const char* pattern) {
+    auto formatOf = [&](lxw_format*(&format)[2], const char* pattern) {
         lxw_format*& f = format[bold];
         if (!f) {
             f = workbook_add_format(book);

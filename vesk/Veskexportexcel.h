@@ -120,8 +120,8 @@ private:
     TRowStreamFactory FStreamOpen;
     qint64 FStreamRows = 0;
     QStringList FFieldList;
-    std::vector<quint32> FBoldRows;    // 0-based
-    std::vector<quint32> FHeadingRows; // 0-based
+    std::vector<quint32> FBoldRows;      // 0-based
+    std::vector<quint32> FHeadingRows;   // 0-based
     std::unique_ptr<TExcelSheet> FSheet; // the workbook's first sheet, in memory; empty when closed
     bool FOpened = false;
 };

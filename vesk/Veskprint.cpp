@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
-#include <QTextLayout>
-#include <QTextOption>
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -282,7 +282,8 @@ TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
     do {
         Layout::Page page;
         page.first = next;
-        room = rowSpace - layout.headHeight - (layout.pages.empty() ? layout.titleHeight : layout.runningHeight);
+        room =
+            rowSpace - layout.headHeight - (layout.pages.empty() ? layout.titleHeight : layout.runningHeight);
         while (next < rows && (page.count == 0 || layout.rowHeights[size_t(next)] <= room)) {
             room -= layout.rowHeights[size_t(next)];
             ++page.count;

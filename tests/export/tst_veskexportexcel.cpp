@@ -11,8 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using testlib::AddEntry;
@@ -136,7 +136,8 @@ private slots:
         QTest::newRow("forbidden characters") << u"收[入]:支*出?/余\\额"_s << u"收 入  支 出  余 额"_s;
         QTest::newRow("quoted") << u"'往来单位'"_s << u"往来单位"_s;
         QTest::newRow("too long") << QString(40, QChar(0x8D26)) << QString(31, QChar(0x8D26));
-        QTest::newRow("too long at an emoji") << QString(30, QChar(0x8D26)) + u"😀"_s << QString(30, QChar(0x8D26));
+        QTest::newRow("too long at an emoji")
+            << QString(30, QChar(0x8D26)) + u"😀"_s << QString(30, QChar(0x8D26));
     }
 
     // The sheet takes a name a workbook can hold; bold rows are bold in every kind of
@@ -164,8 +165,13 @@ private slots:
         const testlib::XlsxContent x = testlib::ReadXlsx(e.SaveFileName);
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.title, sheet);
-        for (const auto& [col, row, bold] : {std::tuple{1, 1, true}, {1, 2, true}, {2, 2, true}, {1, 3, false},
-                                             {2, 3, false}, {1, 4, true}, {2, 4, true}})
+        for (const auto& [col, row, bold] : {std::tuple{1, 1, true},
+                                             {1, 2, true},
+                                             {2, 2, true},
+                                             {1, 3, false},
+                                             {2, 3, false},
+                                             {1, 4, true},
+                                             {2, 4, true}})
             QVERIFY2(x.Cell(col, row).bold == bold, qPrintable(u"%1,%2"_s.arg(col).arg(row)));
         QCOMPARE(x.Cell(2, 4).type, XlsxCell::Number);
         QCOMPARE(x.Cell(2, 4).value.toDouble(), 1234567.5);

@@ -15,9 +15,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +43,8 @@ class Shots : public QObject
     {
         QTest::qWait(400);
         const QRect frame = window->frameGeometry().adjusted(-4, -4, 4, 4 + below);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        QVERIFY(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                     .save(out(name)));
     }
 

@@ -188,7 +188,8 @@ private slots:
         QVERIFY2(joined.contains(longText), qPrintable(text));
         QVERIFY2(!text.contains(u"…"_s), qPrintable(text));
         QCOMPARE(rowNamesOf(text), (QStringList{u"行0001"_s, u"行0003"_s}));
-        QVERIFY2(QRegularExpression(u"行0003\\s+单位3\\s+30\\.00"_s).match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(QRegularExpression(u"行0003\\s+单位3\\s+30\\.00"_s).match(text).hasMatch(),
+                 qPrintable(text));
     }
 
     void wideListsTurnThePage_data()
