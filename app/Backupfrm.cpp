@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -35,11 +36,54 @@ TBackupFileChooser& chooser()
     return current;
 }
 
+TOwnerPasswordAsker& ownerPasswordAsker()
+{
+    static TOwnerPasswordAsker current = [](QWidget* owner, const QString& login) {
+        return QInputDialog::getText(owner, QStringLiteral("帐簿所有者的登录"),
+                                     QStringLiteral("共享帐簿的备份和恢复要用帐簿所有者 %1 的登录。\n"
+                                                    "请输入它的密码（只用于这一次，不会保存）：")
+                                         .arg(login),
+                                     QLineEdit::Password);
+    };
+    return current;
+}
+
+// The settings the backup service runs with: a seat's login is replaced by the owner's
+// for this one run. None when the user cancels or the owner cannot be read (told).
+std::optional<TInstallSettings> serviceSettings(QWidget* owner, const TInstallSettings& settings)
+{
+    QString login;
+    try {
+        const TBackupService probe(settings);
+        if (!probe.SeatLogin())
+            return settings;
+        login = probe.OwnerName();
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message(), owner);
+        return std::nullopt;
+    }
+    const QString password = ownerPasswordAsker() ? ownerPasswordAsker()(owner, login) : QString();
+    if (password.isEmpty())
+        return std::nullopt;
+    TInstallSettings byOwner = settings;
+    byOwner.user = login;
+    byOwner.password = password;
+    byOwner.role.clear();
+    return byOwner;
+}
+
 } // namespace
 
 bool MayRestore()
 {
     return HasAdminRight();
+}
+
+TOwnerPasswordAsker SetOwnerPasswordAsker(TOwnerPasswordAsker asker)
+{
+    TOwnerPasswordAsker previous = ownerPasswordAsker();
+    ownerPasswordAsker() = std::move(asker);
+    return previous;
 }
 
 TBackupFileChooser SetBackupFileChooser(TBackupFileChooser next)
@@ -141,7 +185,10 @@ void logBookEvent(QWidget* owner, const QString& action, const QString& fileName
 
 void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
 {
-    TBackupService service(settings);
+    const std::optional<TInstallSettings> bySettings = serviceSettings(owner, settings);
+    if (!bySettings)
+        return;
+    TBackupService service(*bySettings);
     service.SetExpectedRecords(主数据模块 ? BookRows(主数据模块->ConnectionName()) : 0);
     const QString fileName = service.DefaultFileName(TBackupService::TKind::Manual);
     const QString caption = service.OnServer()
@@ -179,7 +226,10 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         InfoBox(QStringLiteral("只有管理员才能恢复数据。"), owner);
         return false;
     }
-    TBackupService service(settings);
+    const std::optional<TInstallSettings> bySettings = serviceSettings(owner, settings);
+    if (!bySettings)
+        return false;
+    TBackupService service(*bySettings);
     // Books of this machine have their folder here even before the first backup; a
     // folder that is not here is on the server.
     QString folder = service.Folder();

@@ -49,7 +49,8 @@ QString T操作日志模块::SelectSQL(const TLogFilter& f, QVariantList* values
     }
     return QStringLiteral(
                "SELECT \"索引\", SUBSTRING(CAST(\"时间\" AS VARCHAR(24)) FROM 1 FOR 19) AS \"时间\", "
-               "\"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" FROM \"操作日志\"") +
+               "\"用户\", \"数据库用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+               "FROM \"操作日志\"") +
            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
            QStringLiteral(" ORDER BY \"索引\" DESC");
 }

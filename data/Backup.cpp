@@ -343,6 +343,7 @@ QSqlDatabase TBackupService::sideConnection(const QString& connection, const QSt
     }
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
+    db.setConnectOptions(m_settings.ConnectOptions());
     return db;
 }
 
@@ -441,24 +442,42 @@ int TBackupService::Attachments() const
     return seats;
 }
 
-void TBackupService::CheckServerRights() const
+QString TBackupService::OwnerName() const
 {
-    if (!OnServer() || m_settings.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
-        return;
+    if (!OnServer())
+        return QString();
     const QString connection = QStringLiteral("vuzur-owner-%1").arg(connectionNumber());
-    QString owner;
+    QString owner, failure;
     {
         QSqlDatabase db = sideConnection(connection, m_target.path);
-        if (db.open()) {
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")) && query.next())
                 owner = query.value(0).toString().trimmed();
+            else
+                failure = query.lastError().text();
             query.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (owner.compare(m_settings.user.trimmed(), Qt::CaseInsensitive) != 0)
+    if (owner.isEmpty())
+        throw vesk::Exception(QStringLiteral("无法读取帐簿数据库的所有者。\n%1").arg(failure));
+    return owner;
+}
+
+bool TBackupService::SeatLogin() const
+{
+    if (!OnServer() || m_settings.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return false;
+    return OwnerName().compare(m_settings.user.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
+void TBackupService::CheckServerRights() const
+{
+    if (SeatLogin())
         throw vesk::Exception(rightsMessage());
 }
 
@@ -876,8 +895,13 @@ void TBackupService::RunAutomatic(const QDateTime& now)
 {
     if (!AutomaticDue(now.date()))
         return;
+
     QSettings state(stateFile(), QSettings::IniFormat);
     try {
+        // A seat's login cannot back up shared books: their backups are the
+        // administrator's, with the owner's login.
+        if (SeatLogin())
+            return;
         Backup(DefaultFileName(TKind::Automatic, now));
         Rotate();
         state.setValue(stateGroup() + QStringLiteral("/Last"), now.date().toString(Qt::ISODate));

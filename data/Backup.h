@@ -101,6 +101,11 @@ public:
     // On a server: raises, naming the user and what to do, unless the configured user
     // may back up and restore through the service manager (the owner or SYSDBA).
     void CheckServerRights() const;
+    // The books' owner on the server (empty for a local file); raises when it cannot be read.
+    QString OwnerName() const;
+    // On a server, the configured login is a seat's: the service manager backs up and
+    // restores for the owner or SYSDBA only, so those run with the owner's login.
+    bool SeatLogin() const;
     // The server runs on this machine and its backup folder is readable here.
     bool FolderReachable() const;
 

@@ -31,50 +31,38 @@ TBookSettings ReadBookSettings(const QString& connectionName)
 
 namespace {
 
-struct TStatement
-{
-    QString sql;
-    QVariantList values;
-};
-
-// One UPDATE of the settings row in a transaction of its own, its commit checked; the
-// statements before it (a log row) share that transaction.
-void updateSettings(const QString& connectionName, const QString& sql, const QVariantList& values,
-                    const QList<TStatement>& before = {})
+// One call of a procedure of the books in a transaction of its own, its commit
+// checked: the procedures alone hold the right to change the settings row.
+void callProcedure(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlDatabase db = vesk::Database(connectionName);
     const QString failed = QStringLiteral("无法保存帐套设置。");
     if (!db.transaction())
         vesk::RaiseDatabaseError(connectionName, db.lastError(), failed);
     QSqlError error;
-    bool missing = false;
-    for (const TStatement& statement : before) {
+    {
         QSqlQuery q(db);
-        q.prepare(statement.sql);
-        for (const QVariant& value : statement.values)
-            q.addBindValue(value);
-        if (!q.exec()) {
+        // The server checks the right to run a procedure when the call is prepared.
+        if (!q.prepare(sql)) {
             error = q.lastError();
-            break;
+        } else {
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            if (!q.exec())
+                error = q.lastError();
         }
     }
-    if (!error.isValid()) {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& value : values)
-            q.addBindValue(value);
-        if (!q.exec())
-            error = q.lastError();
-        else
-            missing = q.numRowsAffected() != 1;
-    }
-    if (!error.isValid() && !missing && db.commit())
+    if (!error.isValid() && db.commit())
         return;
-    if (!error.isValid() && !missing)
+    if (!error.isValid())
         error = db.lastError();
     db.rollback();
-    if (missing)
-        throw vesk::Exception(QStringLiteral("帐套设置不存在"));
+    // On shared books a seat's login may not run them; the server says so in English.
+    if (error.text().contains(QLatin1String("no permission")))
+        throw vesk::Exception(failed +
+                              QStringLiteral("\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
+                                             "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
+                              error.text());
     vesk::RaiseDatabaseError(connectionName, error, failed);
 }
 
@@ -82,20 +70,22 @@ void updateSettings(const QString& connectionName, const QString& sql, const QVa
 
 void SaveOpeningBalance(const QString& connectionName, const QDate& start, const QString& amount)
 {
-    updateSettings(connectionName,
-                   QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
-                                  "VARCHAR(32)) AS NUMERIC(18,2)) WHERE \"编号\" = 1"),
-                   {start, amount});
+    callProcedure(
+        connectionName,
+        QStringLiteral("EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)))"),
+        {start, amount});
 }
 
 void SaveBookSettings(const QString& connectionName, const TBookSettings& settings)
 {
-    updateSettings(connectionName,
-                   QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = ?, \"期初余额\" = CAST(CAST(? AS "
-                                  "VARCHAR(32)) AS NUMERIC(18,2)), \"单位名称\" = ?, \"收款编号前缀\" = ?, "
-                                  "\"付款编号前缀\" = ? WHERE \"编号\" = 1"),
-                   {settings.建账日期, settings.期初余额, settings.单位名称, settings.收款编号前缀,
-                    settings.付款编号前缀});
+    // The same procedure as the opening balance: a seat's login holds no right to the row.
+    callProcedure(
+        connectionName,
+        QStringLiteral(
+            "EXECUTE PROCEDURE \"期初设置\"(?, CAST(CAST(? AS VARCHAR(32)) AS NUMERIC(18,2)), ?, ?, "
+            "?, '1')"),
+        {settings.建账日期, settings.期初余额, settings.单位名称, settings.收款编号前缀,
+         settings.付款编号前缀});
 }
 
 namespace {
@@ -207,6 +197,11 @@ private:
         if (lockRefused(m_status))
             throw vesk::Exception(QStringLiteral("其他用户正在添加或修改帐目，暂时不能结账，请稍后再试。\n") +
                                   engine);
+        if (engine.contains(QLatin1String("no permission")))
+            throw vesk::Exception(
+                QStringLiteral("无法保存帐套设置。\n这个座位的数据库登录没有这项权限：结账、反结账和期初设置"
+                               "只能在管理员的座位（角色 VUZUR_ADMIN）上进行。\n") +
+                engine);
         throw vesk::Exception(QStringLiteral("无法保存帐套设置。\n") + engine);
     }
 
@@ -220,13 +215,11 @@ private:
 void SaveClosedThrough(const QString& connectionName, const QDate& through, int waitSeconds)
 {
     TClosingTransaction transaction(connectionName, waitSeconds);
-    // The settings' own trigger lets only this block move the closed day, stores the
-    // nets through it and logs the change.
-    transaction.Execute(QStringLiteral("EXECUTE BLOCK (\"至\" DATE = ?) AS DECLARE x INTEGER; BEGIN "
-                                       "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
-                                       "UPDATE \"帐套设置\" SET \"结账日期\" = :\"至\" WHERE \"编号\" = 1; "
-                                       "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); END"),
-                        through);
+    // The settings' own trigger lets only the close move the closed day, stores the
+    // nets through it and logs the change; the close runs
+    // through the books' procedure, which a seat's login may run only in the
+    // administrators' role.
+    transaction.Execute(QStringLiteral("EXECUTE PROCEDURE \"结账\"(?)"), through);
     transaction.Commit();
 }
 

@@ -110,9 +110,9 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
     QSqlError error;
     {
         QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", "
-                           "\"新值\") VALUES ('', CURRENT_TIMESTAMP, ?, ?, ?, ?)"));
+        // A seat's login may not write the log; the books' procedure does, for events only.
+        if (!q.prepare(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"(?, ?, ?, ?)")))
+            error = q.lastError();
         const auto text_ = [](const QString& s) {
             return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
         };
@@ -120,7 +120,7 @@ void LogEvent(const QString& connectionName, const QString& action, const QStrin
         q.addBindValue(text_(table));
         q.addBindValue(text_(row.left(64)));
         q.addBindValue(text_(text.left(4000)));
-        if (!q.exec())
+        if (!error.isValid() && !q.exec())
             error = q.lastError();
     }
     if (!error.isValid() && db.commit())

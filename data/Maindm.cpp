@@ -279,6 +279,7 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
         }
         db.setUserName(settings.user);
         db.setPassword(settings.password);
+        db.setConnectOptions(settings.ConnectOptions());
         // Looking first keeps the engine from ever creating anything.
         const QFileInfo file(target.path);
         if (target.host.isEmpty() && !file.exists())

@@ -1,5 +1,7 @@
 #include "data/Schemaupgrade.h"
 
+#include "data/Seatrights.h"
+
 #include "vesk/Veskdberror.h"
 
 #include "vesk/Veskbase.h"
@@ -237,6 +239,44 @@ const QVector<TSchemaStep>& SchemaSteps()
               "LPAD(\"号\", 4, '0') ELSE \"号\" END; END END")}},
         // A printed receipt is a log row of its entry; a reprint is found by it.
         {19, {QStringLiteral("CREATE INDEX \"操作日志_行\" ON \"操作日志\" (\"表名\", \"行索引\")")}},
+        // The database login beside the program's user: a seat that names another
+        // user for its session is still seen as itself.
+        {20, {QStringLiteral("ALTER TABLE \"操作日志\" ADD \"数据库用户\" VARCHAR(63)")}},
+        {21, {QStringLiteral("CREATE EXCEPTION \"日志事件无效\" '这项记录只能由数据库写入操作日志。'")}},
+        // What no seat may write itself goes through procedures that hold the rights:
+        // the program's own events, the month close and the opening balance.
+        {22,
+         {QStringLiteral(
+              "CREATE OR ALTER TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION 0 AS "
+              "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
+              "NEW.\"用户\" = COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'VUZUR_USER'), CURRENT_USER); "
+              "NEW.\"数据库用户\" = CURRENT_USER; END"),
+          QStringLiteral(
+              "CREATE PROCEDURE \"记录事件\" (\"操作\" VARCHAR(16), \"表名\" VARCHAR(32), "
+              "\"行索引\" VARCHAR(64), \"新值\" VARCHAR(4000)) AS BEGIN "
+              "IF (:\"操作\" IN ('添加', '修改', '删除', '结账', '反结账', '期初设置')) THEN "
+              "EXCEPTION \"日志事件无效\"; "
+              "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"新值\") "
+              "VALUES ('', CURRENT_TIMESTAMP, :\"操作\", :\"表名\", :\"行索引\", :\"新值\"); END"),
+          QStringLiteral("CREATE PROCEDURE \"结账\" (\"至\" DATE) AS DECLARE x INTEGER; BEGIN "
+                         "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
+                         "UPDATE \"帐套设置\" SET \"结账日期\" = :\"至\" WHERE \"编号\" = 1; "
+                         "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); "
+                         "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END"),
+          QStringLiteral(
+              "CREATE PROCEDURE \"期初设置\" (\"建账日期\" DATE, \"期初余额\" NUMERIC(18,2), "
+              "\"单位名称\" VARCHAR(64) = NULL, \"收款编号前缀\" VARCHAR(8) = NULL, "
+              "\"付款编号前缀\" VARCHAR(8) = NULL, \"帐套信息\" CHAR(1) = '0') AS BEGIN "
+              "IF (\"帐套信息\" = '1') THEN UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", "
+              "\"期初余额\" = :\"期初余额\", \"单位名称\" = :\"单位名称\", \"收款编号前缀\" = "
+              ":\"收款编号前缀\", "
+              "\"付款编号前缀\" = :\"付款编号前缀\" WHERE \"编号\" = 1; "
+              "ELSE UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" "
+              "WHERE \"编号\" = 1; "
+              "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END")}},
+        // The rights of the seats' logins (data/Seatrights.cpp grants them after the
+        // upgrade).
+        {23, {QStringLiteral("CREATE ROLE VUZUR_SEAT"), QStringLiteral("CREATE ROLE VUZUR_ADMIN")}},
     };
     return steps;
 }
@@ -328,6 +368,17 @@ void TSchemaUpgrade::Run()
                 .arg(program));
     if (current == program)
         return;
+    // A seat's login holds no right on the structure: it would fail half-way, so it
+    // changes nothing and says who can.
+    if (IsSeatLogin(m_connection))
+        throw vesk::Exception(
+            QStringLiteral("帐簿需要从第%1版升级到第%2版，升级只能用帐簿数据库所有者的登录进行，"
+                           "这个座位的登录 %3 不能升级。帐簿没有改动。\n"
+                           "请管理员用所有者的登录启动一次 Vuzur，或在服务器上运行 "
+                           "sh tools/setup.sh share upgrade。")
+                .arg(current)
+                .arg(program)
+                .arg(db().userName()));
 
     QString backupName;
     if (upgradeBackup()) {
@@ -353,5 +404,16 @@ void TSchemaUpgrade::Run()
             throw vesk::Exception(message);
         }
         current = step.version;
+    }
+    // The newest books' tables, procedures and triggers get their rights, the ones a
+    // step added included.
+    if (current == NewestSchemaVersion()) {
+        try {
+            GrantSeatRights(m_connection);
+        } catch (const vesk::Exception& e) {
+            throw vesk::Exception(QStringLiteral("数据库已升级到第%1版，但座位的权限没有设置：\n%2")
+                                      .arg(current)
+                                      .arg(e.Message()));
+        }
     }
 }

@@ -96,7 +96,9 @@ const QList<TTable>& BookTables()
           {QStringLiteral("表名"), QStringLiteral("VARCHAR(32)"), 9},
           {QStringLiteral("行索引"), QStringLiteral("VARCHAR(64)"), 9},
           {QStringLiteral("旧值"), QStringLiteral("VARCHAR(4000)"), 9},
-          {QStringLiteral("新值"), QStringLiteral("VARCHAR(4000)"), 9}},
+          {QStringLiteral("新值"), QStringLiteral("VARCHAR(4000)"), 9},
+          // The database login the change came through, which a seat cannot choose.
+          {QStringLiteral("数据库用户"), QStringLiteral("VARCHAR(63)"), 20}},
          TLogged::No,
          false},
     };

@@ -11,7 +11,12 @@
 #   tools/setup.sh deps     only install the packages
 #   tools/setup.sh share [BOOKS]
 #                           move the embedded books onto this machine's Firebird
-#                           server (tools/share.sh; the README's "Sharing the books")
+#                           server, owned by a login no seat uses (tools/share.sh; the
+#                           README's "Sharing the books")
+#   tools/setup.sh share seat NAME [--admin] [--ini FILE]
+#   tools/setup.sh share convert | upgrade
+#                           a seat's own login; books shared with one login; an upgrade
+#                           as the owner
 set -eu
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -12,7 +12,7 @@ namespace vesk {
 
 // From now on every message of the program goes to file as well (made, with its
 // folder, when missing). At maxBytes it moves to file + ".1", replacing the older one.
-void StartDiagnosticsLog(const QString& file, qint64 maxBytes = 1024 * 1024);
+void StartDiagnosticsLog(const QString& file, qint64 maxBytes = qint64(1024) * 1024);
 // The file StartDiagnosticsLog writes to; "" before it ran.
 QString DiagnosticsLogFile();
 // Inside a catch block: what the exception being handled says (ours, a library's, or

@@ -61,7 +61,7 @@ TPinyin PinyinOf(const QString& text)
         if (found != known.cend())
             return *found;
     }
-    const TPinyin pinyin = transliterate(text);
+    TPinyin pinyin = transliterate(text);
     const QMutexLocker locker(&lock);
     known.insert(text, pinyin);
     return pinyin;

@@ -98,7 +98,21 @@ QList<QByteArray> metadata(const PlainConnection& c)
                                  "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(
+               QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) "
+                              "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           // The rights of the roles, triggers and procedures (the owner's own are implied).
+           // An identity's generator by its table: the engine names it in creation order.
+           c.Rows(
+               QStringLiteral("SELECT TRIM(p.RDB$USER), p.RDB$USER_TYPE, TRIM(p.RDB$PRIVILEGE), "
+                              "COALESCE((SELECT TRIM(rf.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS rf WHERE "
+                              "p.RDB$OBJECT_TYPE = 14 AND rf.RDB$GENERATOR_NAME = p.RDB$RELATION_NAME), "
+                              "TRIM(p.RDB$RELATION_NAME)), p.RDB$OBJECT_TYPE, p.RDB$GRANT_OPTION "
+                              "FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER_TYPE IN (2, 5, 13) "
+                              "ORDER BY 1, 2, 3, 4, 5"));
 }
 
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)

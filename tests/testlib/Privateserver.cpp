@@ -78,6 +78,7 @@ template <typename Fn> void onOwnConnection(const TInstallSettings& settings, Fn
         db.setDatabaseName(target.path);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
+        db.setConnectOptions(settings.ConnectOptions());
         if (!db.open())
             qFatal("cannot open %s: %s", qPrintable(settings.database), qPrintable(db.lastError().text()));
         fn(db);
