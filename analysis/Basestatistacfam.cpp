@@ -550,7 +550,7 @@ void T基本统计框架::btn导出Click()
         ErrorBox(e.Message(), this);
         return;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    vesk::OpenSavedFile(fileName, this);
 }
 
 void T基本统计框架::btn打印Click()

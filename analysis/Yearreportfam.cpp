@@ -302,7 +302,7 @@ void T年度汇总框架::btn导出Click()
         return;
     fileName = vesk::WithSuffix(fileName, QStringLiteral("xlsx"), {QStringLiteral("xls")});
     ExportList(fileName);
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    vesk::OpenSavedFile(fileName, this);
 }
 
 void T年度汇总框架::btn打印Click()

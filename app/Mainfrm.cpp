@@ -280,6 +280,13 @@ void T主窗口::createStatusBar()
     // Confirmations that need no click.
     m_previousNotice = vesk::SetNoticePresenter(
         [this](const QString& text, QWidget*) { stb状态栏->showMessage(text, NoticeMilliseconds); });
+    // A saved file stays named in the bar, with its actions, until the next one.
+    m_previousSavedFile = vesk::SetSavedFilePresenter([this](const QString& file, bool opened, QWidget*) {
+        delete m_savedFileBar;
+        m_savedFileBar = vesk::SavedFileBar(file, opened, stb状态栏);
+        stb状态栏->insertWidget(1, m_savedFileBar);
+        m_savedFileBar->show();
+    });
     lbl结账状态 = new QLabel(stb状态栏);
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
@@ -336,6 +343,7 @@ T主窗口::~T主窗口()
     if (m_shown)
         SavePlace();
     vesk::SetNoticePresenter(std::move(m_previousNotice));
+    vesk::SetSavedFilePresenter(std::move(m_previousSavedFile));
     // Leaving the program logs the user off; a log that cannot be written stops no exit.
     if (!NeedLogin && 用户模块) {
         try {

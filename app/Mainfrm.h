@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -143,6 +144,8 @@ private:
     QList<TShowDataFrame*> m_order;
     TRightsProvider m_previousRights;
     vesk::NoticePresenter m_previousNotice;
+    vesk::SavedFilePresenter m_previousSavedFile;
+    QPointer<QWidget> m_savedFileBar; // the last saved file's name and actions in the status bar
     bool m_rightsInstalled = false;
     bool m_inLogin = false;
     bool m_loginQueued = false;

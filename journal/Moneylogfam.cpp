@@ -623,6 +623,7 @@ void T资金流水账框架::btn导出Click()
                 sender->SetCells(col + at, row, text);
         };
         sender->SetCells(col, row, QStringLiteral("合计"));
+        sender->SetRowBold(row);
         put(JournalColumns[jc收入], income);
         put(JournalColumns[jc支出], expense);
         put(QStringLiteral("余额"), closing);

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
@@ -55,6 +58,12 @@ ProgramLauncher& launcher()
 SaveNamePresenter& saveNamePresenter()
 {
     static SaveNamePresenter p;
+    return p;
+}
+
+SavedFilePresenter& savedFilePresenter()
+{
+    static SavedFilePresenter p;
     return p;
 }
 
@@ -94,6 +103,55 @@ ProgramLauncher SetProgramLauncher(ProgramLauncher l)
 SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter p)
 {
     return std::exchange(saveNamePresenter(), std::move(p));
+}
+
+SavedFilePresenter SetSavedFilePresenter(SavedFilePresenter p)
+{
+    return std::exchange(savedFilePresenter(), std::move(p));
+}
+
+static QString SavedFileText(const QString& file, bool opened)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    return opened ? QStringLiteral("已保存：%1").arg(shown)
+                  : QStringLiteral("已保存：%1（没有能打开它的程序）").arg(shown);
+}
+
+void OpenSavedFile(const QString& file, QWidget* owner)
+{
+    const bool opened = StartProgram(file, QStringLiteral("0"), QStringLiteral("0"));
+    if (auto& p = savedFilePresenter())
+        p(file, opened, owner);
+    else
+        Notice(SavedFileText(file, opened), owner);
+}
+
+QWidget* SavedFileBar(const QString& file, bool opened, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("wgt已保存"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(SavedFileText(file, opened), bar);
+    label->setObjectName(QStringLiteral("lbl已保存"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    const auto button = [&](const QString& name, const QString& text, const QString& target) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAccessibleName(text);
+        b->setAutoRaise(true);
+        layout->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, label, [label, file, target] {
+            if (!StartProgram(target, QStringLiteral("0"), QStringLiteral("0")))
+                label->setText(QStringLiteral("没有能打开“%1”的程序").arg(QDir::toNativeSeparators(target)));
+        });
+    };
+    button(QStringLiteral("btn打开"), QStringLiteral("打开"), file);
+    button(QStringLiteral("btn打开所在文件夹"), QStringLiteral("打开所在文件夹"),
+           QFileInfo(file).absolutePath());
+    return bar;
 }
 
 QString SaveFolderPath(SaveFolder folder)

@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -111,6 +113,27 @@ void TVeskPrintDocument::PaintFooter(QPainter& painter, const QRectF& page, int 
 
 // ---- TVeskListPrint
 
+namespace {
+
+// The lines text takes in width, broken between words, or anywhere in a word too long.
+int WrappedLines(const QString& text, const QFont& font, QPaintDevice* device, qreal width)
+{
+    QTextLayout lines(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    int count = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    lines.endLayout();
+    return std::max(1, count);
+}
+
+} // namespace
+
 struct TVeskListPrint::Layout
 {
     QRectF page;
@@ -118,6 +141,8 @@ struct TVeskListPrint::Layout
     qreal unit = 1; // device units per point
     qreal rowHeight = 0, titleHeight = 0, runningHeight = 0, footerHeight = 0, padding = 0;
     std::vector<qreal> widths;
+    qreal headHeight = 0;
+    std::vector<qreal> rowHeights; // of each row: long texts wrap and make it taller
     struct Page
     {
         int first = 0;
@@ -225,24 +250,50 @@ TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
             width *= layout.page.width() / total;
     }
 
+    // A row is as tall as its most wrapped cell, and never taller than a page holds.
+    const qreal rowSpace = layout.page.height() - layout.footerHeight;
+    const qreal tallest = rowSpace - layout.titleHeight - layout.rowHeight * 2;
+    const auto heightOf = [&](const QStringList& cells, const QFont& font) {
+        const QFontMetricsF metrics(font, printer);
+        qreal height = layout.rowHeight;
+        for (size_t c = 0; c < layout.widths.size(); ++c) {
+            const QString& text = cells.value(int(c));
+            const qreal inner = layout.widths[c] - 2 * layout.padding;
+            if (text.isEmpty() || metrics.horizontalAdvance(text) <= inner)
+                continue;
+            const int lines = WrappedLines(text, font, printer, inner);
+            height = std::max(height, lines * metrics.lineSpacing() + layout.rowHeight - metrics.height());
+        }
+        return std::min(height, std::max(layout.rowHeight, tallest));
+    };
+    QStringList titles;
+    for (const Column& column : m_columns)
+        titles << column.title;
+    layout.headHeight = heightOf(titles, layout.head);
+    layout.rowHeights.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        layout.rowHeights.push_back(heightOf(row.cells, row.bold ? layout.bold : layout.body));
+
     // Rows per page: the first page carries the title, the others a running head;
     // the column titles head every page.
-    const qreal rowSpace = layout.page.height() - layout.footerHeight - layout.rowHeight;
-    const int firstRows = std::max(1, int((rowSpace - layout.titleHeight) / layout.rowHeight));
-    const int otherRows = std::max(1, int((rowSpace - layout.runningHeight) / layout.rowHeight));
     const int rows = RowCount();
     int next = 0;
+    qreal room = 0;
     do {
         Layout::Page page;
         page.first = next;
-        page.count = std::min(rows - next, layout.pages.empty() ? firstRows : otherRows);
-        next += page.count;
+        room =
+            rowSpace - layout.headHeight - (layout.pages.empty() ? layout.titleHeight : layout.runningHeight);
+        while (next < rows && (page.count == 0 || layout.rowHeights[size_t(next)] <= room)) {
+            room -= layout.rowHeights[size_t(next)];
+            ++page.count;
+            ++next;
+        }
         layout.pages.push_back(page);
     } while (next < rows);
     if (!m_totals.isEmpty()) {
         Layout::Page& last = layout.pages.back();
-        const int room = (layout.pages.size() == 1 ? firstRows : otherRows) - last.count;
-        if (room >= m_totals.size()) {
+        if (room >= m_totals.size() * layout.rowHeight) {
             last.totals = true;
         } else {
             Layout::Page page;
@@ -299,12 +350,11 @@ void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int inde
 
     QPen line(Qt::black);
     line.setWidthF(0.5 * layout.unit);
-    const auto drawRow = [&](const QStringList& cells, const QFont& font, bool heading) {
-        const QFontMetricsF metrics(font, painter.device());
+    const auto drawRow = [&](const QStringList& cells, const QFont& font, bool heading, qreal height) {
         painter.setFont(font);
         qreal x = 0;
         for (size_t c = 0; c < m_columns.size(); ++c) {
-            const QRectF cell(x, y, layout.widths[c], layout.rowHeight);
+            const QRectF cell(x, y, layout.widths[c], height);
             if (heading)
                 painter.fillRect(cell, QColor(0xe8, 0xe8, 0xe8));
             painter.setPen(line);
@@ -312,21 +362,25 @@ void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int inde
             const QRectF inner = cell.adjusted(layout.padding, 0, -layout.padding, 0);
             const Qt::Alignment alignment = heading ? Qt::AlignHCenter : m_columns[c].alignment;
             painter.setPen(Qt::black);
-            painter.drawText(inner, int(alignment | Qt::AlignVCenter),
-                             metrics.elidedText(cells.value(int(c)), Qt::ElideRight, inner.width()));
+            QTextOption option(alignment | Qt::AlignVCenter);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            painter.save();
+            painter.setClipRect(cell);
+            painter.drawText(inner, cells.value(int(c)), option);
+            painter.restore();
             x += layout.widths[c];
         }
-        y += layout.rowHeight;
+        y += height;
     };
 
     if (page.count > 0 || !page.totals) {
         QStringList titles;
         for (const Column& column : m_columns)
             titles << column.title;
-        drawRow(titles, layout.head, true);
+        drawRow(titles, layout.head, true, layout.headHeight);
         for (int r = page.first; r < page.first + page.count; ++r) {
             const Row& row = m_rows[static_cast<size_t>(r)];
-            drawRow(row.cells, row.bold ? layout.bold : layout.body, false);
+            drawRow(row.cells, row.bold ? layout.bold : layout.body, false, layout.rowHeights[size_t(r)]);
         }
     }
     if (page.totals) {
@@ -577,7 +631,7 @@ bool SavePdfFile(const TVeskPrintDocument& document, QWidget* owner)
         ErrorBox(e.Message(), owner);
         return false;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    OpenSavedFile(fileName, owner);
     return true;
 }
 

@@ -154,13 +154,15 @@ private slots:
         frame.btn导出->click();
         const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 2);
-        QCOMPARE(sheet.Shown(2, 1), u"用户"_s);
-        QCOMPARE(sheet.Shown(2, 2), u"出纳"_s);
-        QCOMPARE(sheet.Shown(3, 1), u"数据库登录"_s);
-        QCOMPARE(sheet.Shown(3, 2), u"AXLFWBXKZP"_s);
-        QCOMPARE(sheet.Shown(4, 2), u"添加"_s);
-        QCOMPARE(sheet.Shown(6, 2), u"1"_s);
+        // The heading names the log and its days.
+        QCOMPARE(sheet.maxRow, 3);
+        QVERIFY2(sheet.Shown(1, 1).startsWith(u"操作日志　"_s), qPrintable(sheet.Shown(1, 1)));
+        QCOMPARE(sheet.Shown(2, 2), u"用户"_s);
+        QCOMPARE(sheet.Shown(2, 3), u"出纳"_s);
+        QCOMPARE(sheet.Shown(3, 2), u"数据库登录"_s);
+        QCOMPARE(sheet.Shown(3, 3), u"AXLFWBXKZP"_s);
+        QCOMPARE(sheet.Shown(4, 3), u"添加"_s);
+        QCOMPARE(sheet.Shown(6, 3), u"1"_s);
     }
 
 private:

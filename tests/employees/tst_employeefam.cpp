@@ -381,17 +381,19 @@ private slots:
 
         const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 3);
+        QCOMPARE(sheet.maxRow, 4);
         QCOMPARE(sheet.maxColumn, 6);
+        QCOMPARE(sheet.title, u"员工信息"_s);
+        QCOMPARE(sheet.Shown(1, 1), u"员工信息"_s);
         const QStringList rows[] = {
             {u"编号"_s, u"姓名"_s, u"性别"_s, u"电话"_s, u"住址"_s, u"备注"_s},
             {u"2"_s, u"老王"_s, u"男"_s, QString(), u"宁波"_s, u"会计"_s},
             {u"4"_s, u"王小明"_s, u"男"_s, u"13800000004"_s, u"杭州市西湖区"_s, u"出纳"_s}};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(sheet.Shown(c + 1, r + 1), rows[r][c]);
+                QCOMPARE(sheet.Shown(c + 1, r + 2), rows[r][c]);
         // A telephone stays text, leading digits and all.
-        QCOMPARE(sheet.Cell(4, 3).type, testlib::XlsxCell::Text);
+        QCOMPARE(sheet.Cell(4, 4).type, testlib::XlsxCell::Text);
     }
 
     void exportDoesNothingWithoutRows_data()

@@ -363,27 +363,44 @@ private slots:
         QCOMPARE(launches.launches.size(), 1);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 4);
+        // A heading row over the bold captions, the sheet named after the list, and a bold 合计.
+        QCOMPARE(sheet.title, u"资金流水账（全部账户）"_s);
+        QCOMPARE(sheet.maxRow, 5);
         QCOMPARE(sheet.maxColumn, 14);
+        QCOMPARE(sheet.Shown(1, 1), u"资金流水账（全部账户）　2009年5月"_s);
+        QVERIFY(sheet.Cell(1, 1).bold);
+        for (int col = 2; col <= 14; ++col)
+            QVERIFY(!sheet.Has(col, 1));
         const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,     u"余额"_s,
                                  u"往来单位"_s, u"款项用途"_s, u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s,
                                  u"经手人"_s,   u"备注"_s,     u"类型"_s,     u"账户"_s};
-        for (int col = 1; col <= 12; ++col)
-            QCOMPARE(sheet.Shown(col, 1), titles[col - 1]);
-        QCOMPARE(sheet.Shown(1, 2), QString::number(first));
-        QCOMPARE(sheet.Shown(2, 2), u"2009-05-01"_s);
-        QCOMPARE(sheet.Shown(3, 2), u"12.50"_s);
-        QCOMPARE(sheet.Shown(4, 2), u"0.00"_s);
-        QCOMPARE(sheet.Shown(5, 2), u"12.50"_s);
+        for (int col = 1; col <= 14; ++col) {
+            QCOMPARE(sheet.Shown(col, 2), titles[col - 1]);
+            QVERIFY(sheet.Cell(col, 2).bold);
+        }
+        QCOMPARE(sheet.Shown(1, 3), QString::number(first));
+        QVERIFY(!sheet.Cell(1, 3).bold);
+        QCOMPARE(sheet.Shown(2, 3), u"2009-05-01"_s);
+        QCOMPARE(sheet.Shown(3, 3), u"12.50"_s);
+        // Amounts are numbers shown with thousands grouped; the entry's number is not grouped.
+        QCOMPARE(sheet.Cell(3, 3).type, testlib::XlsxCell::Number);
+        QCOMPARE(sheet.Cell(3, 3).numberFormat, u"#,##0.00"_s);
+        QCOMPARE(sheet.Cell(1, 3).numberFormat, u"0"_s);
+        QCOMPARE(sheet.Shown(4, 3), u"0.00"_s);
+        QCOMPARE(sheet.Shown(5, 3), u"12.50"_s);
         const QStringList second{u"2009-05-20"_s, u"0.00"_s,     u"30.00"_s, u"-17.50"_s,
                                  u"乙公司"_s,     u"办公用品"_s, u"现金"_s,  u"NO-7"_s,
                                  u"发票"_s,       u"张三"_s,     u"纸张"_s};
         for (int col = 2; col <= 12; ++col)
-            QCOMPARE(sheet.Shown(col, 3), second[col - 2]);
+            QCOMPARE(sheet.Shown(col, 4), second[col - 2]);
         const QStringList totals{u"合计"_s,   QString(),       u"12.50"_s,  u"30.00"_s,
                                  u"-17.50"_s, u"期初：0.00"_s, u"笔数：2"_s};
-        for (int col = 1; col <= totals.size(); ++col)
-            QCOMPARE(sheet.Shown(col, 4), totals[col - 1]);
+        for (int col = 1; col <= totals.size(); ++col) {
+            QCOMPARE(sheet.Shown(col, 5), totals[col - 1]);
+            if (!totals[col - 1].isEmpty())
+                QVERIFY(sheet.Cell(col, 5).bold);
+        }
+        QCOMPARE(sheet.Cell(4, 5).numberFormat, u"#,##0.00"_s);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
     }
@@ -530,7 +547,7 @@ private slots:
         const testlib::XlsxContent query = testlib::ReadXlsx(launches.launches.at(1).file);
         QVERIFY2(rows.ok, qPrintable(rows.error));
         QVERIFY2(query.ok, qPrintable(query.error));
-        QCOMPARE(rows.maxRow, 1 + 1003 + 1);
+        QCOMPARE(rows.maxRow, 1 + 1 + 1003 + 1);
         QCOMPARE(query.maxRow, rows.maxRow);
         QCOMPARE(query.maxColumn, rows.maxColumn);
         QCOMPARE(query.cells.keys(), rows.cells.keys());
@@ -541,12 +558,16 @@ private slots:
             QVERIFY2(got.type == it->type, where.constData());
             QVERIFY2(got.value == it->value, where.constData());
             QVERIFY2(got.numberFormat == it->numberFormat, where.constData());
+            QVERIFY2(got.bold == it->bold, where.constData());
         }
-        QCOMPARE(rows.Shown(1, 1005), u"合计"_s);
-        QCOMPARE(query.Shown(6, 1005), u"期初：0.00"_s);
-        QCOMPARE(query.Shown(7, 1005), u"笔数：1003"_s);
-        QCOMPARE(query.Shown(9, 1003), u"00123"_s);
-        QCOMPARE(query.Cell(9, 1003).type, testlib::XlsxCell::Text);
+        QCOMPARE(query.title, u"资金流水账（全部账户）"_s);
+        QVERIFY(query.Cell(1, 1).bold && query.Cell(1, 2).bold && !query.Cell(1, 3).bold);
+        QCOMPARE(rows.Shown(1, 1006), u"合计"_s);
+        QVERIFY(query.Cell(1, 1006).bold);
+        QCOMPARE(query.Shown(6, 1006), u"期初：0.00"_s);
+        QCOMPARE(query.Shown(7, 1006), u"笔数：1003"_s);
+        QCOMPARE(query.Shown(9, 1004), u"00123"_s);
+        QCOMPARE(query.Cell(9, 1004).type, testlib::XlsxCell::Text);
     }
 
     void addOpensTheEntryDialogOnTheFramesModule()

@@ -428,12 +428,14 @@ private slots:
         QCOMPARE(launches.launches.first().file, written);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(written);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, listed + 1);
+        QCOMPARE(sheet.maxRow, 1 + listed + 1);
         QCOMPARE(sheet.maxColumn, 9);
+        QCOMPARE(sheet.title, u"往来单位"_s);
+        QCOMPARE(sheet.Shown(1, 1), u"往来单位"_s);
         const QAbstractItemModel* model = frame.grd数据->model();
         for (int c = 0; c < 9; ++c)
-            QCOMPARE(sheet.Shown(c + 1, 1), model->headerData(c, Qt::Horizontal).toString());
-        QCOMPARE(sheet.Shown(2, 2), model->index(0, 1).data().toString());
+            QCOMPARE(sheet.Shown(c + 1, 2), model->headerData(c, Qt::Horizontal).toString());
+        QCOMPARE(sheet.Shown(2, 3), model->index(0, 1).data().toString());
     }
 
     void exportOnAnEmptyListOpensNothing()

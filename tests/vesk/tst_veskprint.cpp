@@ -169,6 +169,29 @@ private slots:
         QVERIFY2(oneLine.match(text).hasMatch(), qPrintable(text));
     }
 
+    // A text wider than its column wraps onto more lines of its row instead of being
+    // cut with "…"; the rows under it still print, each once.
+    void aLongTextWrapsWhole()
+    {
+        Grid grid(3);
+        QString longText;
+        for (int i = 0; i < 12; ++i)
+            longText += u"第%1段很长的往来单位说明文字"_s.arg(i + 1);
+        longText += u"AndWordsMuchTooLongForTheirColumnToHoldOnOneLine"_s;
+        // Alone on its row, so that the text reader reads its lines one after another.
+        grid.model.item(1, 0)->setText(QString());
+        grid.model.item(1, 1)->setText(longText);
+        grid.model.item(1, 2)->setText(QString());
+        const QString text = testlib::PdfText(write(vesk::TVeskListPrint(u"清单"_s, QString(), &grid.view)));
+        QString joined = text;
+        joined.remove(QRegularExpression(u"\\s+"_s));
+        QVERIFY2(joined.contains(longText), qPrintable(text));
+        QVERIFY2(!text.contains(u"…"_s), qPrintable(text));
+        QCOMPARE(rowNamesOf(text), (QStringList{u"行0001"_s, u"行0003"_s}));
+        QVERIFY2(QRegularExpression(u"行0003\\s+单位3\\s+30\\.00"_s).match(text).hasMatch(),
+                 qPrintable(text));
+    }
+
     void wideListsTurnThePage_data()
     {
         QTest::addColumn<int>("extraColumns");
