@@ -37,7 +37,7 @@ QSqlDatabase books()
     throw vesk::Exception(vesk::DatabaseErrorText(failed, error));
 }
 
-QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values, const QString& failed)
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& failed)
 {
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -51,13 +51,14 @@ QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values, c
 }
 
 // What a transfer's two halves hold, outbound half first, for comparing.
-QStringList readHalves(QSqlDatabase db, qint64 number, QList<qint64>* keys = nullptr)
+QStringList readHalves(const QSqlDatabase& db, qint64 number, QList<qint64>* keys = nullptr)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT \"索引\", \"日期\", \"收入\", \"支出\", \"账户索引\", \"经手人\", "
-                                     "\"备注\", \"往来单位\" FROM \"资金流水账\" WHERE \"转账号\" = ? "
-                                     "ORDER BY \"收支类别\", \"索引\""),
-                      {number}, QStringLiteral("无法读取内部转账。"));
+    QSqlQuery q =
+        run(db,
+            QStringLiteral("SELECT \"索引\", \"日期\", \"收入\", \"支出\", \"账户索引\", \"经手人\", "
+                           "\"备注\", \"往来单位\" FROM \"资金流水账\" WHERE \"转账号\" = ? "
+                           "ORDER BY \"收支类别\", \"索引\""),
+            {number}, QStringLiteral("无法读取内部转账。"));
     QStringList rows;
     while (q.next()) {
         QStringList cells;
@@ -70,7 +71,7 @@ QStringList readHalves(QSqlDatabase db, qint64 number, QList<qint64>* keys = nul
     return rows;
 }
 
-QString accountName(QSqlDatabase db, qint64 account)
+QString accountName(const QSqlDatabase& db, qint64 account)
 {
     QSqlQuery q = run(db, QStringLiteral("SELECT \"名称\" FROM \"账户\" WHERE \"索引\" = ?"), {account},
                       QStringLiteral("无法读取账户。"));
@@ -97,8 +98,7 @@ void checkTransfer(const T转账& t)
 }
 
 // Runs body in one transaction and commits it, checked; rolls back on any failure.
-template <typename Body>
-void inTransaction(QSqlDatabase db, const QString& failed, Body body)
+template <typename Body> void inTransaction(QSqlDatabase db, const QString& failed, Body body)
 {
     if (!db.transaction())
         raise(db.lastError(), failed);
@@ -125,14 +125,38 @@ T账户模块::T账户模块(QObject* owner)
 {
 }
 
-QString T账户模块::Get名称() { return vesksql数据->GetFieldData(k名称); }
-QString T账户模块::Get类型() { return vesksql数据->GetFieldData(k类型).trimmed(); }
-QString T账户模块::Get开户行() { return vesksql数据->GetFieldData(k开户行); }
-QString T账户模块::Get账号() { return vesksql数据->GetFieldData(k账号); }
-QString T账户模块::Get期初余额() { return vesksql数据->GetFieldData(k期初余额); }
-QDate T账户模块::Get建账日期() { return ReadDate(vesksql数据->GetFieldData(k建账日期)); }
-bool T账户模块::Get停用() { return vesksql数据->GetFieldData(k停用).trimmed() == QLatin1String("1"); }
-QString T账户模块::Get备注() { return vesksql数据->GetFieldData(k备注); }
+QString T账户模块::Get名称()
+{
+    return vesksql数据->GetFieldData(k名称);
+}
+QString T账户模块::Get类型()
+{
+    return vesksql数据->GetFieldData(k类型).trimmed();
+}
+QString T账户模块::Get开户行()
+{
+    return vesksql数据->GetFieldData(k开户行);
+}
+QString T账户模块::Get账号()
+{
+    return vesksql数据->GetFieldData(k账号);
+}
+QString T账户模块::Get期初余额()
+{
+    return vesksql数据->GetFieldData(k期初余额);
+}
+QDate T账户模块::Get建账日期()
+{
+    return ReadDate(vesksql数据->GetFieldData(k建账日期));
+}
+bool T账户模块::Get停用()
+{
+    return vesksql数据->GetFieldData(k停用).trimmed() == QLatin1String("1");
+}
+QString T账户模块::Get备注()
+{
+    return vesksql数据->GetFieldData(k备注);
+}
 
 void T账户模块::Set名称(const QString& value)
 {
@@ -198,11 +222,12 @@ int T账户模块::EntryCount()
 
 QList<T账户> T账户模块::List(bool withDisabled)
 {
-    QSqlQuery q = run(books(),
-                      QStringLiteral("SELECT \"索引\", \"名称\", TRIM(\"类型\"), TRIM(\"停用\") FROM \"账户\" "
-                                     "ORDER BY ") +
-                          accountOrder,
-                      {}, QStringLiteral("无法读取账户。"));
+    QSqlQuery q =
+        run(books(),
+            QStringLiteral("SELECT \"索引\", \"名称\", TRIM(\"类型\"), TRIM(\"停用\") FROM \"账户\" "
+                           "ORDER BY ") +
+                accountOrder,
+            {}, QStringLiteral("无法读取账户。"));
     QList<T账户> accounts;
     while (q.next()) {
         T账户 a{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -261,8 +286,8 @@ void T账户模块::SaveTransfer(T转账& t)
                       {t.转入账户, outName, amount, QStringLiteral("0"), QStringLiteral("1")}};
         if (number == 0) {
             // The number is known before either half is sent, so both carry it.
-            QSqlQuery next = run(db, QStringLiteral("SELECT NEXT VALUE FOR \"转账号\" FROM RDB$DATABASE"), {},
-                                 failed);
+            QSqlQuery next =
+                run(db, QStringLiteral("SELECT NEXT VALUE FOR \"转账号\" FROM RDB$DATABASE"), {}, failed);
             if (!next.next())
                 raise(next.lastError(), failed);
             number = next.value(0).toLongLong();
@@ -322,13 +347,14 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
 {
     CheckDate(from, QStringLiteral("日期"));
     CheckDate(to, QStringLiteral("日期"));
-    const QString first = QStringLiteral("'%1'").arg(DateText(from)), last =
-                                                                          QStringLiteral("'%1'").arg(DateText(to));
+    const QString first = QStringLiteral("'%1'").arg(DateText(from)),
+                  last = QStringLiteral("'%1'").arg(DateText(to));
     const QString net = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
     // One account after another on the (账户索引, 日期, 索引) index; the stored nets of
     // a closed book stand for its closed entries, as in the journal's balance.
     return QStringLiteral(
-               "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" NUMERIC(18,2), "
+               "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" "
+               "NUMERIC(18,2), "
                "\"本期收入\" NUMERIC(18,2), \"本期支出\" NUMERIC(18,2), \"期末余额\" NUMERIC(18,2)) AS "
                "DECLARE a BIGINT; DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); "
                "DECLARE \"上个类型\" VARCHAR(8); DECLARE d NUMERIC(18,2); "

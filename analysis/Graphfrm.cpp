@@ -42,6 +42,16 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     setSizeGripEnabled(true);
     setMinimumSize(560, 360);
 
+    createControls();
+    layOut();
+    createSaveDialog();
+    connectControls();
+    vesk::FitOnScreen(this, QSize(860, 600));
+}
+
+// The page of the income and expense chart: the month, the lines to show, the outputs.
+void T图表窗口::createControls()
+{
     pgc1 = new QTabWidget(this);
     pgc1->setObjectName(QStringLiteral("pgc1"));
     pgc1->setDocumentMode(true);
@@ -80,7 +90,10 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     btn收支打印->setObjectName(QStringLiteral("btn收支打印"));
     btn收支导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
     btn收支导出PDF->setObjectName(QStringLiteral("btn收支导出PDF"));
+}
 
+void T图表窗口::layOut()
+{
     // The month and the picture's outputs on one row, the lines to show on the next, so
     // the window still fits a small or scaled screen.
     auto* rows = new QVBoxLayout(pnl1);
@@ -127,7 +140,11 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pgc1);
+}
 
+// The picture's save dialog, PNG or BMP, in the pictures folder.
+void T图表窗口::createSaveDialog()
+{
     dlgSave收支 = new QFileDialog(this);
     dlgSave收支->setObjectName(QStringLiteral("dlgSave收支"));
     dlgSave收支->setAcceptMode(QFileDialog::AcceptSave);
@@ -143,7 +160,11 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
         dlgSave收支->setDefaultSuffix(filter.contains(QLatin1String("bmp")) ? QStringLiteral("bmp")
                                                                             : QStringLiteral("png"));
     });
+}
 
+// Each control to its handler, each run guarded so a failure shows its box.
+void T图表窗口::connectControls()
+{
     connect(btn收支, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
     // toggled, not clicked: a box set by the program hides or shows its line as a
@@ -166,8 +187,6 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             [this] { GuardUserAction(this, [this] { StepMonth(-1); }); });
     connect(btn下月, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { StepMonth(1); }); });
-
-    vesk::FitOnScreen(this, QSize(860, 600));
 }
 
 void T图表窗口::showEvent(QShowEvent* event)

@@ -62,6 +62,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void createControls();
+    void layOut();
+    void createSaveDialog();
+    void connectControls();
     // The dialog's chosen type: BMP, else PNG.
     bool bmpChosen() const;
 

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
-    const QString made = CreateDatabaseFromSchema(QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/lastturn/schema.sql"), path);
+    const QString made =
+        CreateDatabaseFromSchema(QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/lastturn/schema.sql"), path);
     if (!made.isEmpty())
         qFatal("create: %s", qPrintable(made));
     double upgradeMs = 0;
@@ -49,20 +50,24 @@ int main(int argc, char** argv)
             qFatal("open: %s", qPrintable(db.lastError().text()));
         // The fill is not a change anybody made: no log of it.
         exec(db, QStringLiteral("ALTER TRIGGER \"资金流水账_日志\" INACTIVE"));
-        exec(db, QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-                     "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
-                     "\"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") "
-                     "VALUES (DATEADD(DAY, MOD(:i, 730), DATE '2023-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, "
-                     "MOD(:i, 2), '往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', "
-                     "'经手人', '备注备注', MOD(:i, 500)); i = i + 1; END END")
-                     .arg(entries));
+        exec(db,
+             QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                 "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 "\"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", "
+                 "\"往来单位索引\") "
+                 "VALUES (DATEADD(DAY, MOD(:i, 730), DATE '2023-01-01'), MOD(:i, 1000) + 0.25, MOD(:i, 7) * "
+                 "1.5, "
+                 "MOD(:i, 2), '往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', "
+                 "'经手人', '备注备注', MOD(:i, 500)); i = i + 1; END END")
+                 .arg(entries));
         QElapsedTimer clock;
         clock.start();
         TSchemaUpgrade(QStringLiteral("plain")).Run();
         upgradeMs = clock.nsecsElapsed() / 1e6;
         for (int i = 2; i <= 5; ++i)
-            exec(db, QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\") VALUES ('银行%1', '银行存款', 1000)")
+            exec(db, QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\") VALUES "
+                                    "('银行%1', '银行存款', 1000)")
                          .arg(i));
         exec(db, QStringLiteral("ALTER TRIGGER \"资金流水账_日志\" INACTIVE"));
         exec(db, QStringLiteral("UPDATE \"资金流水账\" SET \"账户索引\" = MOD(\"索引\", 5) + 1"));
@@ -97,8 +102,9 @@ int main(int argc, char** argv)
         {
             QSqlQuery q(module.db数据库());
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT * FROM \"资金流水账\" WHERE \"账户索引\" = 3 AND \"日期\" >= '2024-01-01' "
-                                       "AND \"日期\" <= '2024-12-31' ORDER BY \"账户索引\", \"日期\", \"索引\"")))
+            if (!q.exec(QStringLiteral(
+                    "SELECT * FROM \"资金流水账\" WHERE \"账户索引\" = 3 AND \"日期\" >= '2024-01-01' "
+                    "AND \"日期\" <= '2024-12-31' ORDER BY \"账户索引\", \"日期\", \"索引\"")))
                 qFatal("walk: %s", qPrintable(q.lastError().text()));
             walked = 0;
             while (q.next())

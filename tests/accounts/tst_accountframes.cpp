@@ -8,7 +8,9 @@
 #include "journal/Moneylogfam.h"
 #include "journal/Totalsbar.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
+#include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -28,6 +30,7 @@ class TestAccountFrames : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     qint64 bank = 0;
 
     QStringList column(QAbstractItemModel* model, const QString& title) const
@@ -69,6 +72,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         SaveOpeningBalance(db->Module()->ConnectionName(), QDate(2009, 1, 1), u"100"_s);
         db->Exec(u"INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\") VALUES "
                  "('工商银行', '银行存款', 1000, '2009-01-01')"_s);
@@ -77,7 +81,11 @@ private slots:
         const qint64 key = addEntry(*db, u"2009-05-03"_s, 0, u"200"_s);
         db->Exec(u"UPDATE \"资金流水账\" SET \"账户索引\" = %1 WHERE \"索引\" = %2"_s.arg(bank).arg(key));
     }
-    void cleanup() { db.reset(); }
+    void cleanup()
+    {
+        clerk.reset();
+        db.reset();
+    }
 
     // One account: its own balance and totals, no 账户 column; every account: the
     // total funds, each row with its account.
@@ -189,8 +197,7 @@ private slots:
                     QCOMPARE(dialog->cbb账户->Account(), bank);
                 }
                 dialog->dtp日期->setDate(QDate(2009, 5, 20));
-                dialog->PartnerName = u"甲公司"_s;
-                dialog->PartnerIndex = u"1"_s;
+                dialog->SetPartner(u"1"_s, u"甲公司"_s);
                 dialog->edt金额->setText(u"7"_s);
                 dialog->btn确定->click();
             });

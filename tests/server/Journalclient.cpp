@@ -98,6 +98,8 @@ int ClientMain(int argc, char** argv)
     }
     const int client = args[2].toInt();
     const int count = args[3].toInt();
+    // "take": each entry takes the book's next receipt number in place of its own.
+    const bool take = args.value(4) == QLatin1String("take");
     try {
         T主数据模块 books(nullptr, TInstallSettings::Read(args[1]));
         T资金流水帐模块 journal(nullptr);
@@ -119,6 +121,8 @@ int ClientMain(int argc, char** argv)
                 continue;
             }
             Fill(journal, Entry(client, number));
+            if (take)
+                journal.TakeReceiptNumber();
             journal.AddData();
         }
         out << "done" << Qt::endl;

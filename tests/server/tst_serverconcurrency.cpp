@@ -187,7 +187,8 @@ void TestServerConcurrency::twoSeatsTransferBetweenTheSameAccounts()
     std::vector<std::unique_ptr<QProcess>> seats;
     for (int client = 1; client <= 2; ++client) {
         auto process = std::make_unique<QProcess>();
-        process->start(program, {ini, QString::number(client), QString::number(each), QStringLiteral("transfer")});
+        process->start(program,
+                       {ini, QString::number(client), QString::number(each), QStringLiteral("transfer")});
         QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
         seats.push_back(std::move(process));
     }
@@ -204,22 +205,26 @@ void TestServerConcurrency::twoSeatsTransferBetweenTheSameAccounts()
         QVERIFY2(process->exitCode() == 0, errors.constData());
     }
     QCOMPARE(db.Count(QStringLiteral("资金流水账")), 2 * 2 * each);
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"转账号\") FROM \"资金流水账\"")).toInt(), 2 * each);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"转账号\") FROM \"资金流水账\"")).toInt(),
+             2 * each);
     // Each transfer: one half out of one account, the same amount into the other.
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT \"转账号\" FROM \"资金流水账\" GROUP BY \"转账号\" "
-                                      "HAVING COUNT(*) <> 2 OR SUM(\"收入\") <> SUM(\"支出\") OR "
-                                      "COUNT(DISTINCT \"账户索引\") <> 2)"))
+    QCOMPARE(db.Scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM (SELECT \"转账号\" FROM \"资金流水账\" GROUP BY \"转账号\" "
+                           "HAVING COUNT(*) <> 2 OR SUM(\"收入\") <> SUM(\"支出\") OR "
+                           "COUNT(DISTINCT \"账户索引\") <> 2)"))
                  .toInt(),
              0);
     // 现金: out 60 × 1, in 60 × 2; the bank the other way.
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
-                                      "WHERE \"账户索引\" = 1"))
-                 .toString(),
-             QStringLiteral("60.00"));
-    QCOMPARE(db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
-                                      "WHERE \"账户索引\" = 2"))
-                 .toString(),
-             QStringLiteral("-60.00"));
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
+                                 "WHERE \"账户索引\" = 1"))
+            .toString(),
+        QStringLiteral("60.00"));
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
+                                 "WHERE \"账户索引\" = 2"))
+            .toString(),
+        QStringLiteral("-60.00"));
 }
 
 void TestServerConcurrency::listingCheckTellsAHalfDoneChange_data()
