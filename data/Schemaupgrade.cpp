@@ -335,12 +335,14 @@ const QVector<TSchemaStep>& SchemaSteps()
         // transaction (marks never meet: seats only ever add them), which makes the
         // month's row count for nothing until the sums are worked out again; entries of
         // the running month write nothing.
-        {30, {QStringLiteral(R"(CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份")))"),
-              QStringLiteral(R"(CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL))")}},
+        {30,
+         {QStringLiteral(
+              R"(CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份")))"),
+          QStringLiteral(
+              R"(CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL))")}},
         {31, {QStringLiteral(R"(CREATE INDEX "月度合计变动_月份" ON "月度合计变动" ("账户索引", "月份"))")}},
         {32,
-         {QStringLiteral(R"(CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"),
-          QStringLiteral(R"(INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") SELECT "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"), COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "日期" < DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3) GROUP BY "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"))")}},
+         {QStringLiteral(R"(CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"), QStringLiteral(R"(INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") SELECT "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"), COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "日期" < DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3) GROUP BY "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"))")}},
     };
     return steps;
 }
