@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     // under the grid, as after choosing 本年.
     std::vector<double> bookFirst, bookAll;
     {
-        const QString book = T资金流水帐模块::BookSelect(QDate(year, 1, 1), QDate(year, 12, 31), {});
+        const vesk::TBoundSql book = T资金流水帐模块::BookSelect(QDate(year, 1, 1), QDate(year, 12, 31), {});
         for (int round = 0; round < 3; ++round) {
             vesk::TVeskDataSet dataSet;
             dataSet.SetConnectionName(module.ConnectionName());
