@@ -378,6 +378,37 @@ private slots:
         QCOMPARE(CentsText(totals.closing), QStringLiteral("936.00"));
     }
 
+    // GIVEN a closed month WHEN a plain client writes an account's nets THEN the database
+    // refuses it, new account or old; the close and its reopening still write them.
+    void onlyTheCloseWritesAnAccountsNets_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("change") << QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = 5 WHERE \"索引\" = 1");
+        QTest::newRow("clear") << QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = NULL");
+        QTest::newRow("add with nets")
+            << QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"结账余额\") VALUES "
+                              "('暗账', '银行存款', 0, 5)");
+    }
+    void onlyTheCloseWritesAnAccountsNets()
+    {
+        QFETCH(QString, sql);
+        SaveClosedThrough(db->Module()->ConnectionName(), QDate(2009, 5, 31));
+        const QString nets =
+            QStringLiteral("SELECT LIST(\"索引\" || '=' || COALESCE(\"结账余额\", '-'), ',') "
+                           "FROM \"账户\"");
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=50.00,%1=-200.00").arg(bank));
+        QSqlQuery q(db->Module()->db数据库());
+        QVERIFY(!q.exec(sql));
+        QVERIFY2(q.lastError().text().contains(QStringLiteral("账户的结账余额只能由结账和反结账修改")),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=50.00,%1=-200.00").arg(bank));
+        // An account without nets, its other columns and a reopened book stay as they were.
+        QVERIFY2(q.exec(QStringLiteral("UPDATE \"账户\" SET \"备注\" = '改过', \"结账余额\" = \"结账余额\"")),
+                 qPrintable(q.lastError().text()));
+        SaveClosedThrough(db->Module()->ConnectionName(), QDate());
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=-,%1=-").arg(bank));
+    }
+
     // GIVEN the book closed through May WHEN a report or a listing starts after it THEN
     // each account starts from its own stored nets.
     void theCloseCoversEveryAccount()
