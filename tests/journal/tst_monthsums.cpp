@@ -246,10 +246,15 @@ private slots:
         verifyAgreement("after the second fill");
 
         SaveClosedThrough(seatA, monthAway(-6).addDays(-1));
-        QSqlQuery refused(QSqlDatabase::database(seatB));
-        QVERIFY(!refused.exec(
-            u"UPDATE \"资金流水账\" SET \"支出\" = 12 WHERE \"账户索引\" = %1 AND \"日期\" = %2"_s.arg(bank)
-                .arg(sqlDate(monthAway(-8).addDays(3)))));
+        {
+            // A refused write's transaction stays open (and keeps the journal written)
+            // while its query lives, which would keep the reopen below waiting.
+            QSqlQuery refused(QSqlDatabase::database(seatB));
+            QVERIFY(!refused.exec(
+                u"UPDATE \"资金流水账\" SET \"支出\" = 12 WHERE \"账户索引\" = %1 AND \"日期\" = %2"_s
+                    .arg(bank)
+                    .arg(sqlDate(monthAway(-8).addDays(3)))));
+        }
         exec(seatB, u"UPDATE \"资金流水账\" SET \"收入\" = 1 WHERE \"索引\" = %1"_s.arg(changed));
         verifyAgreement("a closed book");
         SaveClosedThrough(seatA, QDate());
