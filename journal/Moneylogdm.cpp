@@ -665,35 +665,14 @@ TJournalTotals T资金流水帐模块::BookTotals()
 }
 void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
-    // Every month of each account from its first entry (or row, or mark) to the last
-    // one that ended some days ago gets its row, and a marked month is worked out again.
-    // Its marks go before it is summed: a seat's change not yet committed, or committed
-    // after that, leaves its mark, so the month stays unknown rather than stale; the
-    // running month (and the last days, for a save that spans the month's end) is
-    // never summed here.
-    static const QString sql = QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE \"账\" BIGINT; DECLARE \"月\" DATE; DECLARE \"止\" DATE; "
-        "DECLARE \"数\" INTEGER; DECLARE \"收\" NUMERIC(18,2); DECLARE \"支\" NUMERIC(18,2); "
-        "DECLARE \"有\" SMALLINT; BEGIN "
-        "FOR SELECT \"索引\" FROM \"账户\" INTO :\"账\" DO BEGIN "
-        "\"月\" = (SELECT MIN(\"日期\") FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\"); "
-        "\"止\" = (SELECT MIN(\"月份\") FROM \"月度合计\" WHERE \"账户索引\" = :\"账\"); "
-        "IF (\"止\" < \"月\" OR \"月\" IS NULL) THEN \"月\" = \"止\"; "
-        "\"止\" = (SELECT MIN(\"月份\") FROM \"月度合计变动\" WHERE \"账户索引\" = :\"账\"); "
-        "IF (\"止\" < \"月\" OR \"月\" IS NULL) THEN \"月\" = \"止\"; "
-        "\"止\" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); "
-        "IF (\"月\" IS NOT NULL) THEN \"月\" = DATEADD(1 - EXTRACT(DAY FROM \"月\") DAY TO \"月\"); "
-        "WHILE (\"月\" < \"止\") DO BEGIN "
-        "\"有\" = 0; "
-        "SELECT 1 FROM \"月度合计\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\" INTO :\"有\"; "
-        "DELETE FROM \"月度合计变动\" WHERE \"账户索引\" = :\"账\" AND \"月份\" = :\"月\"; "
-        "IF (ROW_COUNT > 0 OR \"有\" = 0) THEN BEGIN "
-        "SELECT COALESCE(SUM(\"收入\"), 0), COALESCE(SUM(\"支出\"), 0), COUNT(*) FROM \"资金流水账\" WHERE "
-        "\"账户索引\" = :\"账\" AND \"日期\" >= :\"月\" AND \"日期\" < DATEADD(1 MONTH TO :\"月\") "
-        "PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"收\", :\"支\", :\"数\"; "
-        "UPDATE OR INSERT INTO \"月度合计\" (\"账户索引\", \"月份\", \"收入\", \"支出\", \"笔数\") VALUES "
-        "(:\"账\", :\"月\", :\"收\", :\"支\", :\"数\") MATCHING (\"账户索引\", \"月份\"); END "
-        "\"月\" = DATEADD(1 MONTH TO \"月\"); END END END");
+    // The books' procedure gives every month of each account from its first entry to
+    // the last one that ended some days ago its row, and works a marked month out
+    // again, for the account and its partners. Its marks go before it is summed: a
+    // seat's change not yet committed, or committed after that, leaves its mark, so
+    // the month stays unknown rather than stale; the running month (and the last days,
+    // for a save that spans the month's end) is never summed. The seats may only read
+    // the sums, so this is their one way to write them.
+    static const QString sql = QStringLiteral("EXECUTE PROCEDURE \"补算月度合计\"");
     QSqlDatabase database = QSqlDatabase::database(connectionName);
     if (!database.transaction())
         throw vesk::Exception(QStringLiteral("无法计算月度合计。\n") + database.lastError().text());

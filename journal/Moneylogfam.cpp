@@ -232,11 +232,8 @@ void T资金流水账框架::fillChoices()
 {
     if (!主数据模块)
         return;
-    // Lists that do not read stay short; the journal itself still shows.
-    try {
-        cbb款项类别->addItems(Journal->UsedKinds());
-    } catch (const vesk::Exception&) {
-    }
+    // The kinds in use take a pass over the whole book, so they are read when their list
+    // opens (cbb款项类别DropDown), never before the journal's first rows.
     try {
         cbb账户->Reload(true, true);
         cbb账户->SetAccount(vesk::UserSetting(accountKey, qint64(AllAccounts)).toLongLong());

@@ -823,6 +823,22 @@ private slots:
             QVERIFY(label->geometry().right() < bar->width());
         }
     }
+
+    // The kinds in use, a pass over the whole book, are read when the 款项类别 list
+    // opens, not with the journal's first rows.
+    void kindsWaitForTheirListToOpen()
+    {
+        addEntry(*db, DateText(QDate::currentDate()));
+        db->Exec(u"UPDATE \"资金流水账\" SET \"款项类别\" = '支票'"_s);
+        frame = std::make_unique<T资金流水账框架>();
+        frame->show();
+        QComboBox* kinds = frame->cbb款项类别;
+        QCOMPARE(kinds->count(), 1);
+        kinds->showPopup();
+        kinds->hidePopup();
+        QCOMPARE(kinds->count(), 2);
+        QCOMPARE(kinds->itemText(1), u"支票"_s);
+    }
 };
 
 VUZUR_TEST_MAIN(TestMoneylogfam)

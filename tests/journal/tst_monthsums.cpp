@@ -5,6 +5,7 @@
 #include "data/Maindm.h"
 #include "data/Schemaupgrade.h"
 #include "journal/Moneylogdm.h"
+#include "partners/Customerdm.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
 
@@ -61,14 +62,19 @@ QVariant scalar(const QString& connection, const QString& sql)
     return q.value(0);
 }
 
+// The partner an entry is added for, unless told otherwise.
+qint64 defaultPartner = 0;
+
 // Adds an entry on the seat's connection; returns its key.
 qint64 add(const QString& seat, const QDate& date, qint64 account, const QString& income,
-           const QString& expense)
+           const QString& expense, qint64 partner = defaultPartner)
 {
     exec(seat, u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
-               "\"账户索引\") VALUES (%1, %2, %3, '%4', '甲公司', %5)"_s
-                   .arg(sqlDate(date), income, expense, income == u"0"_s ? u"0"_s : u"1"_s)
-                   .arg(account));
+               "\"账户索引\", \"往来单位索引\") VALUES (%1, %2, %3, '%4', '甲公司', %5, %6)"_s
+                   .arg(date.isValid() ? sqlDate(date) : u"NULL"_s, income, expense,
+                        income == u"0"_s ? u"0"_s : u"1"_s)
+                   .arg(account)
+                   .arg(partner));
     return scalar(seat, u"SELECT MAX(\"索引\") FROM \"资金流水账\""_s).toLongLong();
 }
 
@@ -113,6 +119,32 @@ qint64 balanceFromEntries(const QString& seat, const QDate& day, qint64 account)
             .toString());
 }
 
+// Every partner whose totals in the partner list differ from its entries' own sums
+// (transfers left out), as text; "" when all agree.
+QString partnerDisagreements(const QString& seat)
+{
+    QSqlQuery q(QSqlDatabase::database(seat));
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString sql =
+        u"SELECT l.\"索引\", CAST(l.\"收入累计\" AS VARCHAR(32)) || '/' || CAST(l.\"支出累计\" AS "
+        "VARCHAR(32)) || '/' || l.\"帐目累计\", (SELECT CAST(COALESCE(SUM(COALESCE(e.\"收入\", 0)), "
+        "0) AS NUMERIC(18,2)) || '/' || CAST(COALESCE(SUM(COALESCE(e.\"支出\", 0)), 0) AS "
+        "NUMERIC(18,2)) || '/' || COUNT(*) FROM \"资金流水账\" e WHERE e.\"往来单位索引\" = l.\"索引\" "
+        "AND e.\"转账号\" IS NULL) FROM ("_s +
+        T往来单位模块::ListSelect(QString()).chopped(1) + u") l"_s;
+    if (!q.exec(sql))
+        return q.lastError().text();
+    QStringList wrong;
+    int partners = 0;
+    while (q.next()) {
+        ++partners;
+        if (q.value(1).toString() != q.value(2).toString())
+            wrong << u"partner %1: %2 listed, %3 in the entries"_s.arg(
+                q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    }
+    return partners == 0 ? u"no partner listed"_s : wrong.join(u"; "_s);
+}
+
 // The marks of months whose entries changed since their sums were worked out.
 int marks(const QString& seat, const QString& where = QString())
 {
@@ -135,7 +167,7 @@ class TestMonthSums : public QObject
     std::unique_ptr<testlib::TServerDatabase> served;
     TInstallSettings settings;
     QString seatA, seatB = u"seat-b"_s;
-    qint64 bank = 0;
+    qint64 bank = 0, otherPartner = 0;
 
     // The sums stored agree with the entries, and the balances read through them
     // with those summed from the entries, for each account and for all, at the first
@@ -144,6 +176,8 @@ class TestMonthSums : public QObject
     {
         const QString wrong = disagreements(seatA);
         QVERIFY2(wrong.isEmpty(), qPrintable(QString::fromLatin1(when) + u": "_s + wrong));
+        const QString partners = partnerDisagreements(seatA);
+        QVERIFY2(partners.isEmpty(), qPrintable(QString::fromLatin1(when) + u": "_s + partners));
         QList<QDate> days;
         for (int months = -10; months <= 1; ++months)
             days << monthAway(months);
@@ -189,6 +223,10 @@ private slots:
         exec(seatA,
              u"INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\") VALUES ('银行', '银行存款', 500)"_s);
         bank = scalar(seatA, u"SELECT MAX(\"索引\") FROM \"账户\""_s).toLongLong();
+        exec(seatA, u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲公司')"_s);
+        defaultPartner = scalar(seatA, u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toLongLong();
+        exec(seatA, u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('乙公司')"_s);
+        otherPartner = scalar(seatA, u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toLongLong();
     }
     void cleanup()
     {
@@ -240,16 +278,32 @@ private slots:
         exec(seatB, u"DELETE FROM \"资金流水账\" WHERE \"索引\" = %1"_s.arg(gone));
         exec(seatB, u"UPDATE \"资金流水账\" SET \"日期\" = CURRENT_DATE WHERE \"索引\" = %1"_s.arg(march));
         add(seatB, monthAway(-8).addDays(3), bank, u"0"_s, u"11"_s);
+        add(seatB, monthAway(-8).addDays(6), bank, u"4"_s, u"0"_s, otherPartner);
+        add(seatB, QDate(), CashAccount, u"2.20"_s, u"0"_s, otherPartner);
         verifyAgreement("after changes, an account's change, a delete and a move to today");
+        fill();
+        // A past entry given to another partner, and one that becomes half of a transfer.
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"往来单位索引\" = %1 WHERE \"索引\" = %2"_s.arg(otherPartner)
+                        .arg(rehomed));
+        QVERIFY(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-5))) > 0);
+        exec(seatB,
+             u"UPDATE \"资金流水账\" SET \"转账号\" = NEXT VALUE FOR \"转账号\" WHERE \"索引\" = %1"_s.arg(
+                 changed));
+        verifyAgreement("after a partner's and a transfer's change");
         fill();
         QCOMPARE(marks(seatA, u" WHERE \"月份\" < "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the second fill");
 
         SaveClosedThrough(seatA, monthAway(-6).addDays(-1));
-        QSqlQuery refused(QSqlDatabase::database(seatB));
-        QVERIFY(!refused.exec(
-            u"UPDATE \"资金流水账\" SET \"支出\" = 12 WHERE \"账户索引\" = %1 AND \"日期\" = %2"_s.arg(bank)
-                .arg(sqlDate(monthAway(-8).addDays(3)))));
+        {
+            // A refused write's transaction stays open (and keeps the journal written)
+            // while its query lives, which would keep the reopen below waiting.
+            QSqlQuery refused(QSqlDatabase::database(seatB));
+            QVERIFY(!refused.exec(
+                u"UPDATE \"资金流水账\" SET \"支出\" = 12 WHERE \"账户索引\" = %1 AND \"日期\" = %2"_s
+                    .arg(bank)
+                    .arg(sqlDate(monthAway(-8).addDays(3)))));
+        }
         exec(seatB, u"UPDATE \"资金流水账\" SET \"收入\" = 1 WHERE \"索引\" = %1"_s.arg(changed));
         verifyAgreement("a closed book");
         SaveClosedThrough(seatA, QDate());
