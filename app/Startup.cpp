@@ -113,9 +113,6 @@ int TStartup::Run(QApplication& app)
         } catch (const vesk::Exception& e) {
             showError(AppTitle, e.Message());
         }
-        // After the last commit; a failure is said at the next start.
-        if (RunLoop)
-            TBackupService(Settings).RunAutomatic();
     }
     endOnSignals.reset();
     return endedBy ? 128 + endedBy : result;
