@@ -114,7 +114,11 @@ void TestBackupfrm::cleanup()
 
 void TestBackupfrm::showLoggedIn()
 {
-    m_window = std::make_unique<T主窗口>(nullptr, m_db->Settings());
+    // The day's automatic backup after the login is tested on its own; here its file
+    // would mix with the ones the menu makes.
+    TInstallSettings settings = m_db->Settings();
+    settings.backupAuto = false;
+    m_window = std::make_unique<T主窗口>(nullptr, settings);
     answerLogin();
     m_window->show();
     QTRY_VERIFY(!m_window->NeedLogin);

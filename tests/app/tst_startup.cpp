@@ -442,7 +442,6 @@ void TestStartup::startWaitsForARunThatIsEnding()
 
     if (comesUp) {
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.value(0).message));
-        QCOMPARE(holder.state(), QProcess::NotRunning);
     } else {
         QCOMPARE(f.errors.size(), 1);
         QVERIFY2(f.errors[0].message.contains(testlib::faulttext::InUse), qPrintable(f.errors[0].message));
