@@ -314,6 +314,19 @@ void T主窗口::startAutomaticBackup()
     lbl自动备份->show();
 }
 
+void T主窗口::waitForAutomaticBackup()
+{
+    if (!AutoBackup->Running())
+        return;
+    stb状态栏->showMessage(QStringLiteral("正在等待自动备份完成…"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (AutoBackup->Running()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(20);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
 void T主窗口::automaticBackupEnded(const TBackupService::TAutomaticOutcome& outcome)
 {
     using TKind = TBackupService::TAutomaticOutcome::TKind;
@@ -597,9 +610,9 @@ void T主窗口::act恢复数据Execute()
         RestoreWithDialog(
             this, m_settings,
             [this] {
-                // The backup of the books about to be replaced would hold them open.
-                AutoBackup->Cancel();
-                lbl自动备份->hide();
+                // The day's backup of the books about to be replaced ends first: a stopped
+                // one would keep them open in the engine a moment longer.
+                waitForAutomaticBackup();
                 act注销Execute(); // the frames' row sets go with the old books
                 if (主数据模块)
                     主数据模块->db数据库().close();

@@ -130,6 +130,7 @@ private:
     // Once a day, after a login: the day is the clock's.
     void startAutomaticBackup();
     void automaticBackupEnded(const TBackupService::TAutomaticOutcome& outcome);
+    void waitForAutomaticBackup();
 
     void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
     void runWindow(QDialog* (*create)(QWidget*));
