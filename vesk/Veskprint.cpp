@@ -1,6 +1,8 @@
 #include "vesk/Veskprint.h"
 
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
+#include "vesk/Veskpdftext.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -68,6 +70,9 @@ TVeskPrintDocument::~TVeskPrintDocument() = default;
 QFont TVeskPrintDocument::PrintFont(qreal points, bool bold)
 {
     QFont font = SongFont();
+    // Paper takes outlines only: a colour emoji font's pictures would leave a blank, so
+    // the characters the Song face lacks come from outline faces first.
+    font.setFamilies(font.families() << QStringLiteral("DejaVu Sans") << QStringLiteral("Symbola"));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -90,6 +95,13 @@ void TVeskPrintDocument::WritePdf(const QString& fileName) const
     // A painter that cannot begin is a file that cannot be written.
     if (!Paint(&printer))
         throw Exception(QStringLiteral("无法写入文件\n") + QDir::toNativeSeparators(fileName));
+    // The page is right without it; only a copy or a search of the text would miss
+    // the characters the writer could not name.
+    try {
+        RestorePdfText(fileName);
+    } catch (const Exception& e) {
+        qCWarning(lcVesk).noquote() << e.Message();
+    }
 }
 
 bool TVeskPrintDocument::Paint(QPrinter* printer) const
