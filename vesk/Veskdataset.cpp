@@ -302,6 +302,9 @@ struct Derived
 {
     int source;
     std::function<QByteArray(QByteArrayView)> make;
+    // Rows in a row mostly share their source (the same account): made once for them.
+    QByteArray lastSource, lastMade;
+    bool made = false;
 };
 
 // The derived columns whose source the answer has; their names go after names.
@@ -313,7 +316,7 @@ std::vector<Derived> resolve(const QList<TDerivedColumn>& derived, QStringList& 
         const qsizetype source = own.indexOf(column.source);
         if (source < 0 || own.contains(column.name))
             continue;
-        resolved.push_back({static_cast<int>(source), column.make});
+        resolved.push_back({static_cast<int>(source), column.make, {}, {}, false});
         names << column.name;
     }
     return resolved;
@@ -321,13 +324,17 @@ std::vector<Derived> resolve(const QList<TDerivedColumn>& derived, QStringList& 
 
 // The cells of a row's derived columns, after its own count cells from rowStart.
 void appendDerived(QByteArray& text, std::vector<quint32>& offsets, size_t rowStart,
-                   const std::vector<Derived>& derived)
+                   std::vector<Derived>& derived)
 {
-    for (const Derived& d : derived) {
+    for (Derived& d : derived) {
         const size_t cell = rowStart + static_cast<size_t>(d.source);
-        const QByteArray made =
-            d.make(QByteArrayView(text.constData() + offsets[cell], offsets[cell + 1] - offsets[cell]));
-        text += made;
+        const QByteArrayView source(text.constData() + offsets[cell], offsets[cell + 1] - offsets[cell]);
+        if (!d.made || source != QByteArrayView(d.lastSource)) {
+            d.lastSource = source.toByteArray();
+            d.lastMade = d.make(source);
+            d.made = true;
+        }
+        text += d.lastMade;
         offsets.push_back(static_cast<quint32>(text.size()));
     }
 }
