@@ -179,9 +179,10 @@ void TestPackage::dependsOnRuntimePackagesOnly()
     QStringList names;
     for (const QString& alternative : fields.out.trimmed().split(QLatin1Char(',')))
         names << alternative.trimmed().section(QLatin1Char(' '), 0, 0);
-    for (const char* needed : {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2",
-                               "libqt6widgets6", "libqt6charts6", "libqt6printsupport6", "libxlsxwriter4",
-                               "qt6-translations-l10n", "fonts-arphic-uming", "fonts-noto-color-emoji"})
+    for (const char* needed :
+         {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2", "libqt6widgets6", "libqt6charts6",
+          "libqt6printsupport6", "libxlsxwriter4", "qt6-translations-l10n", "fonts-arphic-uming",
+          "fonts-noto-color-emoji", "fonts-symbola"})
         QVERIFY2(names.contains(QLatin1String(needed)),
                  qPrintable(needed + QStringLiteral(" in ") + fields.out));
     for (const QString& name : names)
@@ -246,12 +247,8 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
-    QStringList files = FilesUnder(books);
-    // The day's automatic backup, taken on the way down, sits beside the books.
-    const QStringList backups =
-        files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
-    QCOMPARE(backups.size(), 1);
-    files.removeAll(backups.first());
+    const QStringList files = FilesUnder(books);
+    // The day's automatic backup comes after a login: none for a run that ended at it.
     QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini"),
                                  QStringLiteral("diagnostics.log")}));
     QCOMPARE(OwnerBits(books + QStringLiteral("Vuzur.ini")), QFile::ReadOwner | QFile::WriteOwner);
