@@ -131,11 +131,10 @@ void T往来单位模块::Query单位名称(const QString& text)
 QString T往来单位模块::ListSelect(const QString& where)
 {
     // The totals are the journal's, by the entry's partner key, read through the
-    // monthly sums of the past months and the entries of the rest; the stored columns
-    // keep whatever old files hold and are read by no list. The partners' totals lead
-    // and find their partner by its key: joined the other way round, the engine would
-    // work them out again for every partner. A partner without entries is found by its
-    // key, not among the entries that are no transfer (nearly all).
+    // monthly sums of the past months and the entries of the rest (the books' procedure
+    // also gives every partner a row of nothing); the stored columns keep whatever old
+    // files hold and are read by no list. The totals lead and find their partner by its
+    // key: joined the other way round, the engine would work them out for every partner.
     QString sql = QStringLiteral(
         "SELECT * FROM (SELECT p.\"索引\", p.\"单位名称\", "
         "CAST(t.\"收入\" AS NUMERIC(18,2)) AS \"收入累计\", CAST(t.\"支出\" AS NUMERIC(18,2)) AS "
@@ -145,12 +144,7 @@ QString T往来单位模块::ListSelect(const QString& where)
         "p.\"联系电话\", p.\"地址\", p.\"备注\" "
         "FROM (SELECT \"单位\", SUM(\"收入\") AS \"收入\", SUM(\"支出\") AS \"支出\", SUM(\"笔数\") AS "
         "\"笔数\" "
-        "FROM \"往来单位合计\" GROUP BY \"单位\") t JOIN \"往来单位\" p ON p.\"索引\" = t.\"单位\" "
-        "UNION ALL SELECT p.\"索引\", p.\"单位名称\", CAST(0 AS NUMERIC(18,2)), CAST(0 AS NUMERIC(18,2)), "
-        "CAST(0 AS NUMERIC(18,2)), CAST(0 AS BIGINT), p.\"联系电话\", p.\"地址\", p.\"备注\" "
-        "FROM \"往来单位\" p WHERE NOT EXISTS (SELECT 1 FROM \"资金流水账\" e WHERE e.\"往来单位索引\" = "
-        "p.\"索引\" "
-        "AND e.\"转账号\" IS NULL PLAN (e INDEX (\"资金流水账_单位\")))) l");
+        "FROM \"往来单位合计\" GROUP BY \"单位\") t JOIN \"往来单位\" p ON p.\"索引\" = t.\"单位\") l");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql + QStringLiteral(" ORDER BY \"索引\";");
