@@ -2,22 +2,29 @@
 // timed from the action to the first paint of its grid with rows and to the totals
 // bar's figures. The book's entries spread over ten years up to today.
 // Targets at 1,000,000: 登录 → 当天's rows <= 300 ms; 本年 → first rows <= 100 ms,
-// → totals <= 300 ms.
+// → totals <= 300 ms; the partner list with its totals <= 100 ms; the statistics of a
+// year by partner <= 300 ms. The partner list is set beside the journal's own grouping
+// that it read before the monthly sums.
 //   bench_bigbooks [entries]
+#include "analysis/Basestatistacfam.h"
+#include "analysis/Statistacfrm.h"
 #include "bench/Benchlib.h"
 #include "data/Maindm.h"
 #include "journal/Moneylogdm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Totalsbar.h"
+#include "partners/Customerdm.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 
@@ -69,6 +76,11 @@ int main(int argc, char** argv)
             "'备注备注', MOD(:i, 500)); i = i + 1; END END");
         if (!query.exec(block.arg(entries)))
             qFatal("fill: %s", qPrintable(query.lastError().text()));
+        if (!query.exec(
+                QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 500) DO BEGIN "
+                               "INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('往来单位' || :i); "
+                               "i = i + 1; END END")))
+            qFatal("partners: %s", qPrintable(query.lastError().text()));
         std::printf("book of %d entries made in %.1f s\n", entries, clock.elapsed() / 1000.0);
         clock.restart();
         T资金流水帐模块::FillMonthSums(module.ConnectionName());
@@ -96,7 +108,12 @@ int main(int argc, char** argv)
         T资金流水帐模块::BalanceBefore(today);
         std::printf("balance before today %.1f ms\n", clock.nsecsElapsed() / 1e6);
         for (const char* sql :
-             {"SELECT COUNT(*) FROM \"月度合计\" WHERE \"笔数\" IS NOT NULL",
+             {"SELECT COUNT(*) FROM \"往来单位合计\"", "SELECT COUNT(*) FROM \"往来单位月度合计\"",
+              "SELECT COUNT(*) FROM (SELECT \"单位\", SUM(\"收入\") FROM \"往来单位合计\" GROUP BY \"单位\")",
+              "SELECT COUNT(*) FROM \"往来单位\" p WHERE NOT EXISTS (SELECT 1 FROM \"资金流水账\" e WHERE "
+              "e.\"往来单位索引\" = p.\"索引\" AND e.\"转账号\" IS NULL PLAN (e INDEX "
+              "(\"资金流水账_单位\")))",
+              "SELECT COUNT(*) FROM \"月度合计\" WHERE \"笔数\" IS NOT NULL",
               "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL",
               "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL PLAN "
               "(\"资金流水账\" INDEX (\"资金流水账_日期\"))",
@@ -136,6 +153,44 @@ int main(int argc, char** argv)
         frame->cbb查询->setCurrentIndex(0); // the next round opens on 当天
         until(clock, [&] { return frame->pnl合计->Text().contains(QStringLiteral("笔数")); });
     }
+    // The partner list with its totals, beside the journal's grouping it read before.
+    std::vector<double> partnerList, partnerGrouping, yearByPartner;
+    int partnerRows = 0, statisticsLines = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QSqlQuery q(module.db数据库());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral(
+                    "SELECT \"往来单位索引\", SUM(COALESCE(\"收入\", 0)), SUM(COALESCE(\"支出\", 0)), "
+                    "COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" IS NULL GROUP BY \"往来单位索引\"")))
+                qFatal("grouping: %s", qPrintable(q.lastError().text()));
+            while (q.next())
+                q.value(1);
+        }
+        partnerGrouping.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        T往来单位模块 partners;
+        partners.Query单位名称(QString());
+        partnerRows = partners.ds数据->RecordCount();
+        partnerList.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        T统计窗口 window;
+        T基本统计框架* frame = window.客户统计收入框架;
+        const QDate today = QDate::currentDate();
+        frame->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
+        frame->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            frame->btn统计Click();
+            yearByPartner.push_back(clock.nsecsElapsed() / 1e6);
+            statisticsLines = frame->lvModel->LineCount();
+        }
+    }
     std::printf("book of %d entries, unclosed:\n", entries);
     std::printf("  登录 → 当天's rows painted: %s (target <= 300 ms at 1,000,000)\n",
                 qPrintable(bench::SpreadText(bench::Spread(login))));
@@ -145,5 +200,12 @@ int main(int argc, char** argv)
                 qPrintable(bench::SpreadText(bench::Spread(yearRows))));
     std::printf("  本年 → totals shown: %s (target <= 300 ms at 1,000,000)\n",
                 qPrintable(bench::SpreadText(bench::Spread(yearTotals))));
+    std::printf("  往来单位 list with totals (%d partners): %s (target <= 100 ms at 1,000,000)\n",
+                partnerRows, qPrintable(bench::SpreadText(bench::Spread(partnerList))));
+    std::printf("    the journal grouped by partner, as the list read it before: %s\n",
+                qPrintable(bench::SpreadText(bench::Spread(partnerGrouping))));
+    std::printf(
+        "  statistics of last year's income by partner (%d lines): %s (target <= 300 ms at 1,000,000)\n",
+        statisticsLines, qPrintable(bench::SpreadText(bench::Spread(yearByPartner))));
     return 0;
 }

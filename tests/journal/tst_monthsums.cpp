@@ -373,8 +373,9 @@ private slots:
     }
 
     // GIVEN a book brought up from before the monthly sums WHEN the upgrade's own
-    // statement sums its past months THEN each of them agrees with the entries, and the
-    // running month and the last days are left to the entries.
+    // statements sum its past months, for the accounts and then their partners THEN
+    // each of them agrees with the entries, and the running month and the last days
+    // are left to the entries.
     void upgradeSumsThePastMonths_data() { bothBooks_data(); }
     void upgradeSumsThePastMonths()
     {
@@ -382,14 +383,22 @@ private slots:
         add(seatA, monthAway(-2).addDays(27), bank, u"0"_s, u"5"_s);
         add(seatA, monthAway(-2).addDays(1), CashAccount, u"0"_s, u"1.01"_s);
         add(seatA, QDate::currentDate(), CashAccount, u"9"_s, u"0"_s);
-        QString fill;
+        QString fill, partners;
         for (const TSchemaStep& step : SchemaSteps())
-            for (const QString& statement : step.statements)
+            for (const QString& statement : step.statements) {
                 if (statement.startsWith(u"INSERT INTO \"月度合计\""_s))
                     fill = statement;
+                if (statement.startsWith(u"INSERT INTO \"往来单位月度合计\""_s))
+                    partners = statement;
+            }
         QVERIFY(!fill.isEmpty());
+        QVERIFY(!partners.isEmpty());
+        add(seatA, monthAway(-2).addDays(3), CashAccount, u"6"_s, u"0"_s, otherPartner);
         exec(seatA, u"DELETE FROM \"月度合计\""_s);
+        exec(seatA, u"DELETE FROM \"往来单位月度合计\""_s);
+        exec(seatA, u"DELETE FROM \"月度合计变动\""_s);
         exec(seatA, fill);
+        exec(seatA, partners);
         QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s), 3);
         QCOMPARE(storedMonths(seatA, u" WHERE \"月份\" >= "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the upgrade's sums");
