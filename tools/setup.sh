@@ -19,6 +19,7 @@ packages="g++ cmake ninja-build pkg-config
   qt6-translations-l10n qt6-l10n-tools
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   libxlsxwriter-dev fonts-arphic-uming fonts-wqy-zenhei
+  libzip-dev libfreexl-dev libofx-dev
   python3-openpyxl xvfb xauth poppler-utils
   dpkg-dev lintian appstream desktop-file-utils"
 
