@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <zip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <functional>
@@ -24,10 +24,14 @@ namespace {
 QString lineCells(int i, QStringList* cells)
 {
     const QDate day = QDate(2026, 1, 1).addDays(i % 365);
-    *cells = {day.toString(Qt::ISODate), QStringLiteral("货款%1").arg(i % 97),
-              i % 3 ? QStringLiteral("%1.%2").arg(i % 5000 + 1).arg(i % 100, 2, 10, QLatin1Char('0')) : QString(),
+    *cells = {day.toString(Qt::ISODate),
+              QStringLiteral("货款%1").arg(i % 97),
+              i % 3 ? QStringLiteral("%1.%2").arg(i % 5000 + 1).arg(i % 100, 2, 10, QLatin1Char('0'))
+                    : QString(),
               i % 3 ? QString() : QStringLiteral("1,%1.50").arg(i % 1000, 3, 10, QLatin1Char('0')),
-              QStringLiteral("99,999.00"), QStringLiteral("往来单位%1").arg(i % 500), QStringLiteral("SN%1").arg(i)};
+              QStringLiteral("99,999.00"),
+              QStringLiteral("往来单位%1").arg(i % 500),
+              QStringLiteral("SN%1").arg(i)};
     return cells->join(QLatin1Char(','));
 }
 
@@ -61,8 +65,8 @@ void writeXlsx(const QString& path, int rows)
         lineCells(i, &cells);
         for (int c = 0; c < cells.size(); ++c)
             if (!cells.at(c).isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(i + 2), lxw_col_t(c), cells.at(c).toUtf8().constData(),
-                                       nullptr);
+                worksheet_write_string(sheet, lxw_row_t(i + 2), lxw_col_t(c),
+                                       cells.at(c).toUtf8().constData(), nullptr);
     }
     if (workbook_close(book) != LXW_NO_ERROR)
         qFatal("cannot write %s", qPrintable(path));
@@ -151,9 +155,10 @@ int main(int argc, char** argv)
         const TTimed mine = timed([&] { return ours(path); }, 5);
         if (mine.result != rows)
             qFatal("%s: %lld lines read, %d written", name, qlonglong(mine.result), rows);
-        std::printf("%s readers + mapping: %s, peak +%.1f MB | library alone: %s, peak +%.1f MB | ratio %.2f\n", name,
-                    qPrintable(bench::SpreadText(mine.ms)), mine.peakMB, qPrintable(bench::SpreadText(floor.ms)),
-                    floor.peakMB, mine.ms.median / floor.ms.median);
+        std::printf(
+            "%s readers + mapping: %s, peak +%.1f MB | library alone: %s, peak +%.1f MB | ratio %.2f\n", name,
+            qPrintable(bench::SpreadText(mine.ms)), mine.peakMB, qPrintable(bench::SpreadText(floor.ms)),
+            floor.peakMB, mine.ms.median / floor.ms.median);
     }
     return 0;
 }

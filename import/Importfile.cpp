@@ -81,7 +81,8 @@ void addRow(QVector<TImportRow>& rows, int line, QStringList cells)
 {
     for (QString& cell : cells)
         cell = cellText(cell);
-    const bool empty = std::all_of(cells.cbegin(), cells.cend(), [](const QString& c) { return c.isEmpty(); });
+    const bool empty =
+        std::all_of(cells.cbegin(), cells.cend(), [](const QString& c) { return c.isEmpty(); });
     if (!empty)
         rows.append({line, std::move(cells)});
 }
@@ -124,7 +125,8 @@ QVector<TImportRow> parseCsv(const QString& text, QChar delimiter, int limitRows
             }
             // Unquoted text, or what follows a closing quote up to the delimiter.
             const qsizetype start = i;
-            while (i < n && data[i] != delimiter && data[i] != QLatin1Char('\n') && data[i] != QLatin1Char('\r'))
+            while (i < n && data[i] != delimiter && data[i] != QLatin1Char('\n') &&
+                   data[i] != QLatin1Char('\r'))
                 ++i;
             field.append(data + start, i - start);
             cells.append(field);
@@ -211,7 +213,8 @@ public:
             fail(QStringLiteral("XLSX文件中的“%1”大小异常，无法读取。").arg(name));
         zip_file_t* file = zip_fopen(m_zip, utf8.constData(), 0);
         if (!file)
-            fail(QStringLiteral("无法读取XLSX文件中的“%1”：%2").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
+            fail(QStringLiteral("无法读取XLSX文件中的“%1”：%2")
+                     .arg(name, QString::fromUtf8(zip_strerror(m_zip))));
         QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
         const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
         const QString why = QString::fromUtf8(zip_file_strerror(file));
@@ -322,8 +325,9 @@ QVector<bool> dateStyles(TZipReader& zip)
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("numFmt")) {
-                customDate.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                  isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
+                customDate.insert(
+                    xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                    isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
@@ -467,7 +471,8 @@ TImportSheet ReadXlsx(const QString& path)
                     bool ok = false;
                     const double number = value.toDouble(&ok);
                     if (ok)
-                        text = style < dates.size() && dates.at(style) ? serialDateText(number) : numberText(number);
+                        text = style < dates.size() && dates.at(style) ? serialDateText(number)
+                                                                       : numberText(number);
                 } else if (type == QLatin1String("b")) {
                     text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 } else {
@@ -546,8 +551,8 @@ TImportSheet ReadXls(const QString& path)
 
 QStringList OfxCaptions()
 {
-    return {QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("对方户名"), QStringLiteral("摘要"),
-            QStringLiteral("流水号")};
+    return {QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("对方户名"),
+            QStringLiteral("摘要"), QStringLiteral("流水号")};
 }
 
 namespace {

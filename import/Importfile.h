@@ -12,7 +12,7 @@ enum class TImportFormat { Csv, Xlsx, Xls, Ofx };
 
 struct TImportRow
 {
-    int line = 0;     // the file's line (CSV) or the sheet's row number, as the user finds it
+    int line = 0;      // the file's line (CSV) or the sheet's row number, as the user finds it
     QStringList cells; // trimmed texts; a date cell of a spreadsheet reads yyyy-MM-dd
 };
 

@@ -58,9 +58,10 @@ TColumnMapping mapCaptionRow(const TImportSheet& sheet, int rowIndex, const QVec
 bool isSummaryRow(const QStringList& cells)
 {
     static const QStringList words{
-        QStringLiteral("合计"), QStringLiteral("小计"), QStringLiteral("总计"), QStringLiteral("累计"),
-        QStringLiteral("汇总"), QStringLiteral("本页"), QStringLiteral("期末余额"), QStringLiteral("期初余额"),
-        QStringLiteral("承前页"), QStringLiteral("过次页"), QStringLiteral("笔数")};
+        QStringLiteral("合计"),     QStringLiteral("小计"),     QStringLiteral("总计"),
+        QStringLiteral("累计"),     QStringLiteral("汇总"),     QStringLiteral("本页"),
+        QStringLiteral("期末余额"), QStringLiteral("期初余额"), QStringLiteral("承前页"),
+        QStringLiteral("过次页"),   QStringLiteral("笔数")};
     for (const QString& cell : cells)
         for (const QString& word : words)
             if (cell.contains(word))
@@ -74,32 +75,36 @@ const QVector<TImportField>& StatementFields()
 {
     static const QVector<TImportField> fields{
         {QStringLiteral("日期"),
-         {QStringLiteral("交易日期"), QStringLiteral("记账日期"), QStringLiteral("入账日期"), QStringLiteral("日期"),
-          QStringLiteral("交易时间"), QStringLiteral("Date")}},
+         {QStringLiteral("交易日期"), QStringLiteral("记账日期"), QStringLiteral("入账日期"),
+          QStringLiteral("日期"), QStringLiteral("交易时间"), QStringLiteral("Date")}},
         {QStringLiteral("收入"),
-         {QStringLiteral("贷方发生额"), QStringLiteral("贷方金额"), QStringLiteral("收入金额"), QStringLiteral("收入"),
-          QStringLiteral("存入金额"), QStringLiteral("存入"), QStringLiteral("贷方"), QStringLiteral("Credit")}},
+         {QStringLiteral("贷方发生额"), QStringLiteral("贷方金额"), QStringLiteral("收入金额"),
+          QStringLiteral("收入"), QStringLiteral("存入金额"), QStringLiteral("存入"), QStringLiteral("贷方"),
+          QStringLiteral("Credit")}},
         {QStringLiteral("支出"),
-         {QStringLiteral("借方发生额"), QStringLiteral("借方金额"), QStringLiteral("支出金额"), QStringLiteral("支出"),
-          QStringLiteral("支取金额"), QStringLiteral("支取"), QStringLiteral("借方"), QStringLiteral("Debit")}},
+         {QStringLiteral("借方发生额"), QStringLiteral("借方金额"), QStringLiteral("支出金额"),
+          QStringLiteral("支出"), QStringLiteral("支取金额"), QStringLiteral("支取"), QStringLiteral("借方"),
+          QStringLiteral("Debit")}},
         {QStringLiteral("金额"),
-         {QStringLiteral("交易金额"), QStringLiteral("金额"), QStringLiteral("发生额"), QStringLiteral("Amount")}},
+         {QStringLiteral("交易金额"), QStringLiteral("金额"), QStringLiteral("发生额"),
+          QStringLiteral("Amount")}},
         {QStringLiteral("收支方向"),
-         {QStringLiteral("借贷标志"), QStringLiteral("借贷方向"), QStringLiteral("借贷"), QStringLiteral("收支方向"),
-          QStringLiteral("收/支")}},
+         {QStringLiteral("借贷标志"), QStringLiteral("借贷方向"), QStringLiteral("借贷"),
+          QStringLiteral("收支方向"), QStringLiteral("收/支")}},
         {QStringLiteral("对方户名"),
          {QStringLiteral("对方户名"), QStringLiteral("对方账户名称"), QStringLiteral("对方名称"),
-          QStringLiteral("对方单位"), QStringLiteral("收/付款人"), QStringLiteral("交易对方"), QStringLiteral("Payee"),
-          QStringLiteral("Name")}},
+          QStringLiteral("对方单位"), QStringLiteral("收/付款人"), QStringLiteral("交易对方"),
+          QStringLiteral("Payee"), QStringLiteral("Name")}},
         {QStringLiteral("摘要"),
          {QStringLiteral("摘要"), QStringLiteral("交易摘要"), QStringLiteral("用途"), QStringLiteral("附言"),
           QStringLiteral("交易附言"), QStringLiteral("备注"), QStringLiteral("Memo")}},
         {QStringLiteral("流水号"),
-         {QStringLiteral("流水号"), QStringLiteral("交易流水号"), QStringLiteral("银行流水号"), QStringLiteral("凭证号"),
-          QStringLiteral("交易序号"), QStringLiteral("参考号"), QStringLiteral("FITID")}},
+         {QStringLiteral("流水号"), QStringLiteral("交易流水号"), QStringLiteral("银行流水号"),
+          QStringLiteral("凭证号"), QStringLiteral("交易序号"), QStringLiteral("参考号"),
+          QStringLiteral("FITID")}},
         {QStringLiteral("余额"),
-         {QStringLiteral("余额"), QStringLiteral("账户余额"), QStringLiteral("帐户余额"), QStringLiteral("本次余额"),
-          QStringLiteral("交易后余额"), QStringLiteral("Balance")}},
+         {QStringLiteral("余额"), QStringLiteral("账户余额"), QStringLiteral("帐户余额"),
+          QStringLiteral("本次余额"), QStringLiteral("交易后余额"), QStringLiteral("Balance")}},
     };
     return fields;
 }
@@ -107,19 +112,26 @@ const QVector<TImportField>& StatementFields()
 const QVector<TImportField>& JournalFields()
 {
     static const QVector<TImportField> fields{
-        {QStringLiteral("日期"), {QStringLiteral("日期"), QStringLiteral("记账日期"), QStringLiteral("交易日期")}},
-        {QStringLiteral("收入"), {QStringLiteral("收入"), QStringLiteral("收入金额"), QStringLiteral("借方")}},
-        {QStringLiteral("支出"), {QStringLiteral("支出"), QStringLiteral("支出金额"), QStringLiteral("贷方")}},
+        {QStringLiteral("日期"),
+         {QStringLiteral("日期"), QStringLiteral("记账日期"), QStringLiteral("交易日期")}},
+        {QStringLiteral("收入"),
+         {QStringLiteral("收入"), QStringLiteral("收入金额"), QStringLiteral("借方")}},
+        {QStringLiteral("支出"),
+         {QStringLiteral("支出"), QStringLiteral("支出金额"), QStringLiteral("贷方")}},
         {QStringLiteral("金额"), {QStringLiteral("金额"), QStringLiteral("发生额")}},
-        {QStringLiteral("收支类别"), {QStringLiteral("收支类别"), QStringLiteral("收支"), QStringLiteral("类别")}},
+        {QStringLiteral("收支类别"),
+         {QStringLiteral("收支类别"), QStringLiteral("收支"), QStringLiteral("类别")}},
         {QStringLiteral("往来单位"),
-         {QStringLiteral("往来单位"), QStringLiteral("单位"), QStringLiteral("对方单位"), QStringLiteral("客户")}},
-        {QStringLiteral("款项用途"), {QStringLiteral("款项用途"), QStringLiteral("用途"), QStringLiteral("摘要")}},
+         {QStringLiteral("往来单位"), QStringLiteral("单位"), QStringLiteral("对方单位"),
+          QStringLiteral("客户")}},
+        {QStringLiteral("款项用途"),
+         {QStringLiteral("款项用途"), QStringLiteral("用途"), QStringLiteral("摘要")}},
         {QStringLiteral("款项类别"),
          {QStringLiteral("款项类别"), QStringLiteral("结算方式"), QStringLiteral("付款方式")}},
         {QStringLiteral("收据凭证"), {QStringLiteral("收据凭证"), QStringLiteral("凭证")}},
         {QStringLiteral("收据编号"),
-         {QStringLiteral("收据编号"), QStringLiteral("凭证号"), QStringLiteral("单据号"), QStringLiteral("编号")}},
+         {QStringLiteral("收据编号"), QStringLiteral("凭证号"), QStringLiteral("单据号"),
+          QStringLiteral("编号")}},
         {QStringLiteral("经手人"), {QStringLiteral("经手人"), QStringLiteral("经办人")}},
         {QStringLiteral("备注"), {QStringLiteral("备注"), QStringLiteral("说明")}},
     };
@@ -417,7 +429,8 @@ TStatementRead ReadStatementLines(const TImportSheet& sheet, const TColumnMappin
                     else if (inWords.match(side).hasMatch())
                         amount = std::abs(amount);
                     else {
-                        refuse(row.line, QStringLiteral("收支方向“%1”无法识别（应为借/贷或收/支）。").arg(side));
+                        refuse(row.line,
+                               QStringLiteral("收支方向“%1”无法识别（应为借/贷或收/支）。").arg(side));
                         amountOk = false;
                     }
                 }

@@ -37,32 +37,32 @@ void tst_importfile::statements_data()
         {6, QDate(2026, 12, 2), -30000, QStringLiteral("国家电网"), QStringLiteral("电费,十一月"), "SN0002"},
         {7, QDate(2026, 12, 2), -500, QString(), QStringLiteral("手续费"), "SN0003"},
     };
-    QTest::newRow("GBK CSV, debit/credit pair") << "statement-gbk.csv" << TImportFormat::Csv << "GB18030" << bank
-                                                << QList<int>{8, 9};
-    QTest::newRow("XLSX with date cells") << "statement.xlsx" << TImportFormat::Xlsx << QString() << bank
-                                          << QList<int>{8, 9};
-    QTest::newRow("XLS with date cells") << "statement.xls" << TImportFormat::Xls << QString() << bank
-                                         << QList<int>{8, 9};
+    QTest::newRow("GBK CSV, debit/credit pair")
+        << "statement-gbk.csv" << TImportFormat::Csv << "GB18030" << bank << QList<int>{8, 9};
+    QTest::newRow("XLSX with date cells")
+        << "statement.xlsx" << TImportFormat::Xlsx << QString() << bank << QList<int>{8, 9};
+    QTest::newRow("XLS with date cells")
+        << "statement.xls" << TImportFormat::Xls << QString() << bank << QList<int>{8, 9};
     QTest::newRow("UTF-8 with mark, tabs, one signed column")
         << "statement-signed-utf8bom.tsv" << TImportFormat::Csv << "UTF-8"
-        << QVector<TExpectedLine>{
-               {2, QDate(2026, 12, 1), 100000, QStringLiteral("甲公司"), QStringLiteral("预收款"), QString()},
-               {3, QDate(2026, 12, 3), -20050, QStringLiteral("乙商店"), QStringLiteral("办公用品\t\"A4\""),
-                QString()},
-               {4, QDate(2026, 12, 3), -1200, QString(), QStringLiteral("短信费"), QString()}}
+        << QVector<TExpectedLine>{{2, QDate(2026, 12, 1), 100000, QStringLiteral("甲公司"),
+                                   QStringLiteral("预收款"), QString()},
+                                  {3, QDate(2026, 12, 3), -20050, QStringLiteral("乙商店"),
+                                   QStringLiteral("办公用品\t\"A4\""), QString()},
+                                  {4, QDate(2026, 12, 3), -1200, QString(), QStringLiteral("短信费"),
+                                   QString()}}
         << QList<int>{};
     QTest::newRow("semicolons, a line break inside quotes")
         << "statement-semicolon.csv" << TImportFormat::Csv << "UTF-8"
-        << QVector<TExpectedLine>{
-               {2, QDate(2026, 12, 5), 8800, QString(), QStringLiteral("利息\n第四季度"), QString()},
-               {4, QDate(2026, 12, 6), -150, QString(), QStringLiteral("年费"), QString()}}
+        << QVector<TExpectedLine>{{2, QDate(2026, 12, 5), 8800, QString(), QStringLiteral("利息\n第四季度"),
+                                   QString()},
+                                  {4, QDate(2026, 12, 6), -150, QString(), QStringLiteral("年费"), QString()}}
         << QList<int>{};
-    QTest::newRow("OFX") << "statement.ofx" << TImportFormat::Ofx << QString()
-                         << QVector<TExpectedLine>{{2, QDate(2026, 12, 1), 123450, "Huadong Trading", "Goods",
-                                                    "OFX0001"},
-                                                   {3, QDate(2026, 12, 2), -30000, "Power Grid", "Electricity",
-                                                    "OFX0002"}}
-                         << QList<int>{};
+    QTest::newRow("OFX")
+        << "statement.ofx" << TImportFormat::Ofx << QString()
+        << QVector<TExpectedLine>{{2, QDate(2026, 12, 1), 123450, "Huadong Trading", "Goods", "OFX0001"},
+                                  {3, QDate(2026, 12, 2), -30000, "Power Grid", "Electricity", "OFX0002"}}
+        << QList<int>{};
 }
 
 void tst_importfile::statements()
@@ -98,23 +98,22 @@ void tst_importfile::refusals_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("saying");
 
-    QTest::newRow("a bad amount between good lines") << QByteArray() << "statement-badline.csv"
-                                                     << QStringList{"第3行", "十元", "没有导入任何内容"};
-    QTest::newRow("a quote never closed") << QByteArray() << "statement-openquote.csv"
-                                          << QStringList{"第3行", "引号没有结束"};
+    QTest::newRow("a bad amount between good lines")
+        << QByteArray() << "statement-badline.csv" << QStringList{"第3行", "十元", "没有导入任何内容"};
+    QTest::newRow("a quote never closed")
+        << QByteArray() << "statement-openquote.csv" << QStringList{"第3行", "引号没有结束"};
     QTest::newRow("a web page saved as .xls")
         << QByteArray("<html><body><table><tr><td>1</td></tr></table></body></html>") << QString()
         << QStringList{"网页"};
-    QTest::newRow("bytes that are no text") << QByteArray("\x01\x00\x02\x00\xff\xfe\x00", 7) << QString()
-                                            << QStringList{"不是文字表格"};
-    QTest::newRow("half an XLSX") << QByteArray("cut:statement.xlsx") << QString()
-                                  << QStringList{"XLSX"};
+    QTest::newRow("bytes that are no text")
+        << QByteArray("\x01\x00\x02\x00\xff\xfe\x00", 7) << QString() << QStringList{"不是文字表格"};
+    QTest::newRow("half an XLSX") << QByteArray("cut:statement.xlsx") << QString() << QStringList{"XLSX"};
     QTest::newRow("half an XLS") << QByteArray("cut:statement.xls") << QString() << QStringList{"XLS"};
     QTest::newRow("neither UTF-8 nor GB18030")
         << QByteArray("日期,金额\n2026-12-01,1\n").append("\xff\xff\n", 3) << QString()
         << QStringList{"第3行", "编码"};
-    QTest::newRow("no caption row, nothing mapped") << QByteArray("1,2,3\n4,5,6\n") << QString()
-                                                    << QStringList{"日期"};
+    QTest::newRow("no caption row, nothing mapped")
+        << QByteArray("1,2,3\n4,5,6\n") << QString() << QStringList{"日期"};
 }
 
 void tst_importfile::refusals()
@@ -164,7 +163,8 @@ void tst_importfile::readsBackTheProgramsOwnExport()
     QTemporaryDir dir;
     vesk::TVeskExportExcel excel;
     excel.Open();
-    const QList<QStringList> rows{{"日期", "金额", "摘要"}, {"2026-12-01", "12.30", "甲"}, {"2026-12-02", "-4", "乙"}};
+    const QList<QStringList> rows{
+        {"日期", "金额", "摘要"}, {"2026-12-01", "12.30", "甲"}, {"2026-12-02", "-4", "乙"}};
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             excel.SetCells(c + 1, r + 1, rows[r][c]);

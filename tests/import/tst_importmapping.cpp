@@ -98,10 +98,11 @@ void tst_importmapping::amounts()
 
 void tst_importmapping::guessesCaptionRowBelowTitles()
 {
-    const TImportSheet sheet = sheetOf({{"交易明细查询"},
-                                        {"户名：余额宝商行", "账号：1"},
-                                        {"序号", "交易时间", "收入金额", "支出金额", "账户余额", "对方户名", "交易附言"},
-                                        {"1", "2026-12-01", "5", "", "5", "甲", "x"}});
+    const TImportSheet sheet =
+        sheetOf({{"交易明细查询"},
+                 {"户名：余额宝商行", "账号：1"},
+                 {"序号", "交易时间", "收入金额", "支出金额", "账户余额", "对方户名", "交易附言"},
+                 {"1", "2026-12-01", "5", "", "5", "甲", "x"}});
     const TColumnMapping m = GuessColumnMapping(sheet, StatementFields());
     QCOMPARE(m.headerRow, 2);
     QCOMPARE(m.column("日期"), 1);
@@ -122,7 +123,8 @@ void tst_importmapping::remembersByCaptionNotByRow()
     const QString kept = MappingText(first, chosen);
 
     // Next month's statement has two title rows more and its columns in another order.
-    const TImportSheet next = sheetOf({{"标题"}, {"说明"}, {"金额", "备注", "用途", "日期"}, {"1", "b", "a", "2026-12-02"}});
+    const TImportSheet next =
+        sheetOf({{"标题"}, {"说明"}, {"金额", "备注", "用途", "日期"}, {"1", "b", "a", "2026-12-02"}});
     const TColumnMapping again = RememberedMapping(next, kept, StatementFields());
     QCOMPARE(again.headerRow, 2);
     QCOMPARE(again.column("日期"), 3);
@@ -166,7 +168,8 @@ void tst_importmapping::bothSidesOfAPairRefused()
         ReadStatementLines(sheet, GuessColumnMapping(sheet, StatementFields()));
         QFAIL("a line with both sides was taken");
     } catch (const vesk::Exception& e) {
-        QVERIFY2(e.Message().contains("第2行") && e.Message().contains("两栏都有金额"), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains("第2行") && e.Message().contains("两栏都有金额"),
+                 qPrintable(e.Message()));
     }
 }
 
