@@ -36,7 +36,9 @@ int captionScore(const QString& cell, const TImportField& field)
     return score;
 }
 
-TColumnMapping mapCaptionRow(const TImportSheet& sheet, int rowIndex, const QVector<TImportField>& fields)
+} // namespace
+
+TColumnMapping MapCaptionRow(const TImportSheet& sheet, int rowIndex, const QVector<TImportField>& fields)
 {
     TColumnMapping mapping;
     mapping.headerRow = rowIndex;
@@ -54,6 +56,8 @@ TColumnMapping mapCaptionRow(const TImportSheet& sheet, int rowIndex, const QVec
         }
     return mapping;
 }
+
+namespace {
 
 bool isSummaryRow(const QStringList& cells)
 {
@@ -144,7 +148,7 @@ TColumnMapping GuessColumnMapping(const TImportSheet& sheet, const QVector<TImpo
     int bestCount = 1; // one caption alone is as likely a title
     const int rows = std::min<int>(int(sheet.rows.size()), captionSearchRows);
     for (int r = 0; r < rows; ++r) {
-        const int count = int(mapCaptionRow(sheet, r, fields).columns.size());
+        const int count = int(MapCaptionRow(sheet, r, fields).columns.size());
         if (count > bestCount) {
             bestCount = count;
             bestRow = r;
@@ -152,7 +156,7 @@ TColumnMapping GuessColumnMapping(const TImportSheet& sheet, const QVector<TImpo
     }
     if (bestRow < 0)
         return {};
-    return mapCaptionRow(sheet, bestRow, fields);
+    return MapCaptionRow(sheet, bestRow, fields);
 }
 
 QString MappingText(const TImportSheet& sheet, const TColumnMapping& mapping)

@@ -34,6 +34,8 @@ struct TColumnMapping
 // The caption row is the row among the first ones whose cells name the most fields;
 // title rows above it and summary rows below it name none.
 TColumnMapping GuessColumnMapping(const TImportSheet& sheet, const QVector<TImportField>& fields);
+// The fields that row's captions name; the row is the caption row even when it names none.
+TColumnMapping MapCaptionRow(const TImportSheet& sheet, int rowIndex, const QVector<TImportField>& fields);
 
 // What a mapping keeps for the next file of the same bank: each field's caption (a
 // statement's title rows vary in number) and, for sheets without captions, its column.
