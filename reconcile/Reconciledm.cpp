@@ -370,7 +370,7 @@ qint64 EntryFromLine(qint64 line)
                 "RETURNING \"索引\"")
                 .arg(amountValue),
             {q.value(1).toDate(), CentsText(income ? cents : 0), CentsText(income ? 0 : -cents),
-             income ? QStringLiteral("1") : QStringLiteral("2"), q.value(3).toString().left(64),
+             income ? QStringLiteral("1") : QStringLiteral("0"), q.value(3).toString().left(64),
              q.value(4).toString().left(32), q.value(5).toString().left(32), QStringLiteral("由对账单生成"),
              q.value(0).toLongLong()},
             failed);

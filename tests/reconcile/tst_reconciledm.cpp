@@ -2,9 +2,16 @@
 // statement is imported, all or nothing, and a matched entry held by the database itself.
 #include "data/Booksettings.h"
 #include "import/Importfile.h"
+#include "journal/Moneylogdm.h"
+#include "journal/Moneylogeditfrm.h"
 #include "reconcile/Reconciledm.h"
 #include "tests/journal/Journaltestdata.h"
 
+#include "ui/Datebox.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -199,7 +206,7 @@ private slots:
         // Two equal amounts: each line takes the entry nearest its own date.
         const qint64 e1 = addEntryTo(*db, bank, u"2026-12-01"_s, 1, u"100"_s);
         const qint64 e2 = addEntryTo(*db, bank, u"2026-12-05"_s, 1, u"100"_s);
-        const qint64 e3 = addEntryTo(*db, bank, u"2026-12-10"_s, 2, u"20"_s); // too far: stays open
+        const qint64 e3 = addEntryTo(*db, bank, u"2026-12-10"_s, 0, u"20"_s); // too far: stays open
         reconcile::StoreStatement(
             bank, u"f.csv"_s,
             readCsv(caption + "2026-12-06,100,,,a,,\n2026-12-02,100,,,b,,\n2026-12-20,,20,,c,,\n"));
@@ -267,6 +274,49 @@ private slots:
         QCOMPARE(other.Exec(statement.arg(entry)), QString());
     }
 
+    // The entry dialog says so before anything is sent; what matching does not hold saves.
+    void entryDialogRefusesChangingAMatchedEntry_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another date") << QDate(2026, 12, 2) << u"100"_s << true;
+        QTest::newRow("another amount") << QDate(2026, 12, 1) << u"100.01"_s << true;
+        QTest::newRow("the remark only") << QDate(2026, 12, 1) << u"100.00"_s << false;
+    }
+    void entryDialogRefusesChangingAMatchedEntry()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, amount);
+        QFETCH(bool, refused);
+        const qint64 bank = addBank(*db);
+        const qint64 entry = addEntryTo(*db, bank, u"2026-12-01"_s, 1, u"100"_s);
+        reconcile::StoreStatement(bank, u"f.csv"_s, readCsv(caption + "2026-12-01,100,,,a,,\n"));
+        reconcile::Match(reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31)).first().索引, {entry});
+        testlib::MessageRecorder messages;
+        T资金流水帐模块 journal;
+        TJournalFilter filter;
+        filter.account = bank;
+        journal.QueryBook(QDate(2026, 12, 1), QDate(2026, 12, 31), filter);
+        T资金流水账编辑窗口 dialog;
+        dialog.SetModule(&journal);
+        dialog.Prepare(1);
+        dialog.show();
+        dialog.dtp日期->setDate(date);
+        dialog.edt金额->setText(amount);
+        dialog.edt备注->setText(u"改过"_s);
+        dialog.btn确定->click();
+        const QString stored = db->Scalar(u"SELECT \"日期\" || '/' || CAST(\"收入\" AS VARCHAR(20)) || '/' || COALESCE(\"备注\", '') FROM \"资金流水账\""_s).toString();
+        if (refused) {
+            QCOMPARE(messages.messages.size(), 1);
+            QVERIFY2(messages.Last().contains(u"已对账（对账单日期 2026-12-01）"_s), qPrintable(messages.Last()));
+            QCOMPARE(stored, u"2026-12-01/100.00/"_s);
+        } else {
+            QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
+            QCOMPARE(stored, u"2026-12-01/100.00/改过"_s);
+        }
+    }
+
     void unmatchedLineBecomesAnEntry()
     {
         const qint64 bank = addBank(*db);
@@ -278,7 +328,7 @@ private slots:
                   u"SELECT \"日期\" || '/' || CAST(\"支出\" AS VARCHAR(20)) || '/' || \"收支类别\" || '/' || \"款项用途\" || '/' || \"账户索引\" FROM \"资金流水账\" WHERE \"索引\" = %1"_s
                       .arg(entry))
                 .toString(),
-            u"2026-12-05/12.50/2/手续费/%1"_s.arg(bank));
+            u"2026-12-05/12.50/0/手续费/%1"_s.arg(bank));
         QCOMPARE(reconcile::MatchedDate(entry), QDate(2026, 12, 5));
         // In a closed month it is refused and nothing is added.
         reconcile::StoreStatement(bank, u"g.csv"_s, readCsv(caption + "2026-11-05,,1,银行,手续费,F8,\n"));
@@ -295,7 +345,7 @@ private slots:
         const qint64 bank = addBank(*db);
         const qint64 matched = addEntryTo(*db, bank, u"2026-12-01"_s, 1, u"1200"_s);
         addEntryTo(*db, bank, u"2026-12-20"_s, 1, u"100"_s);
-        addEntryTo(*db, bank, u"2026-12-28"_s, 2, u"300"_s);
+        addEntryTo(*db, bank, u"2026-12-28"_s, 0, u"300"_s);
         reconcile::StoreStatement(bank, u"f.csv"_s,
                                   readCsv(caption +
                                           "2026-12-01,1200,,,存入,,1200\n2026-12-25,200,,,利息,,1400\n"
