@@ -8,6 +8,7 @@
 #include "accounts/Accountfam.h"
 #include "accounts/Fundsreportfam.h"
 #include "data/Maindm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
@@ -151,6 +152,8 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
     act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置"),
                              QStringLiteral("现金与银行存款账户"));
+    act银行对账 = makeAction(actmgrMain, "act银行对账", QStringLiteral("银行对账…"),
+                             QStringLiteral("导入银行对账单，与银行存款日记账核对，编制余额调节表"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
     act恢复数据 =
@@ -168,6 +171,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     books->addAction(act期初设置);
     books->addAction(act账户设置);
     books->addAction(act结账);
+    books->addAction(act银行对账);
     books->addSeparator();
     books->addAction(act用户管理);
     books->addAction(act操作日志);
@@ -233,6 +237,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
     connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
     connect(act账户设置, &QAction::triggered, this, [this] { act账户设置Execute(); });
+    connect(act银行对账, &QAction::triggered, this, [this] { act银行对账Execute(); });
     connect(btn资金日报表, &QToolButton::clicked, this, [this] { btn资金日报表Click(); });
     showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
@@ -381,6 +386,20 @@ void T主窗口::act账户设置Execute()
     if (NeedLogin || !CheckAdminRight(this))
         return;
     showFrame(AccountFrame, [](QWidget* owner) -> TShowDataFrame* { return new T账户设置框架(owner); });
+}
+
+void T主窗口::act银行对账Execute()
+{
+    // Importing and matching add to the books: whoever may add entries may reconcile.
+    if (NeedLogin || !CheckRight(TRight::Add, this))
+        return;
+    try {
+        T银行对账窗口 window(this);
+        window.Query();
+        window.exec();
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
 }
 
 void T主窗口::btn资金日报表Click()

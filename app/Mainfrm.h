@@ -47,6 +47,7 @@ public:
     QAction* act用户管理; // shown to an administrator only
     QAction* act操作日志;
     QAction* act账户设置; // shown to an administrator only
+    QAction* act银行对账; // for those allowed to add entries
 
     QToolBar* tlb工具栏;
     QToolButton* btn资金流水账管理;
@@ -98,6 +99,7 @@ public:
     void act用户管理Execute();
     void act操作日志Execute();
     void act账户设置Execute();
+    void act银行对账Execute();
     void btn资金日报表Click();
 
     QString HomePageAddress() const { return m_homePage; }
