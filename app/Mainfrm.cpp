@@ -1,17 +1,17 @@
 #include "app/Mainfrm.h"
 
+#include "accounts/Accountfam.h"
+#include "accounts/Fundsreportfam.h"
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
 #include "audit/Changelogfam.h"
-#include "accounts/Accountfam.h"
-#include "accounts/Fundsreportfam.h"
 #include "data/Maindm.h"
-#include "reconcile/Reconcilefrm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
@@ -192,7 +192,7 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     btn资金流水账管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金流水账管理"),
                                          QStringLiteral("资金流水账"), 5, 105, 30);
     btn资金日报表 = AddToolbarButton(tlb工具栏, QStringLiteral("btn资金日报表"), QStringLiteral("资金日报表"),
-                                    8, 105, 30);
+                                     8, 105, 30);
     btn往来单位管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn往来单位管理"),
                                        QStringLiteral("往来单位"), 6, 105, 30);
     btn员工信息管理 = AddToolbarButton(tlb工具栏, QStringLiteral("btn员工信息管理"),

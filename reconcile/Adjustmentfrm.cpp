@@ -58,8 +58,8 @@ T余额调节表窗口::T余额调节表窗口(const QString& account, const QDa
     bank.append({QStringLiteral("调节后余额"), CentsText(a.AdjustedBank()), true});
 
     m_model = new QStandardItemModel(0, 4, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("企业账面"), QStringLiteral("金额"), QStringLiteral("银行对账单"), QStringLiteral("金额")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("企业账面"), QStringLiteral("金额"),
+                                        QStringLiteral("银行对账单"), QStringLiteral("金额")});
     for (int i = 0; i < book.size(); ++i) {
         QList<QStandardItem*> cells;
         for (const Row& r : {book.at(i), bank.at(i)}) {
@@ -104,7 +104,8 @@ T余额调节表窗口::T余额调节表窗口(const QString& account, const QDa
     btn导出->setObjectName(QStringLiteral("btn导出"));
     btn关闭 = new QPushButton(QStringLiteral("关闭"), this);
     btn关闭->setObjectName(QStringLiteral("btn关闭"));
-    auto* title = new QLabel(QStringLiteral("<b>银行存款余额调节表</b>　%1").arg(Period().toHtmlEscaped()), this);
+    auto* title =
+        new QLabel(QStringLiteral("<b>银行存款余额调节表</b>　%1").arg(Period().toHtmlEscaped()), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn打印);
     buttons->addWidget(btnPDF);

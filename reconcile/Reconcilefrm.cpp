@@ -39,7 +39,8 @@ QTableView* grid(QWidget* owner, const QString& name, QStandardItemModel* model,
     view->setObjectName(name);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
@@ -54,8 +55,8 @@ QStandardItem* cell(const QString& text, bool right = false)
     return item;
 }
 
-const QList<QStringList> statementNeeds{{QStringLiteral("日期")},
-                                        {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("金额")}};
+const QList<QStringList> statementNeeds{
+    {QStringLiteral("日期")}, {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("金额")}};
 
 } // namespace
 
@@ -93,12 +94,13 @@ T银行对账窗口::T银行对账窗口(QWidget* owner) : QDialog(owner)
     btn关闭 = button(this, QStringLiteral("btn关闭"), QStringLiteral("关闭"));
 
     m_lineModel = new QStandardItemModel(0, 6, this);
-    m_lineModel->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("对方户名"),
-                                            QStringLiteral("摘要"), QStringLiteral("流水号"), QStringLiteral("对账")});
+    m_lineModel->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("金额"),
+                                            QStringLiteral("对方户名"), QStringLiteral("摘要"),
+                                            QStringLiteral("流水号"), QStringLiteral("对账")});
     m_entryModel = new QStandardItemModel(0, 6, this);
-    m_entryModel->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("往来单位"),
-                                             QStringLiteral("款项用途"), QStringLiteral("收据编号"),
-                                             QStringLiteral("对账")});
+    m_entryModel->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("金额"),
+                                             QStringLiteral("往来单位"), QStringLiteral("款项用途"),
+                                             QStringLiteral("收据编号"), QStringLiteral("对账")});
     grd对账单 = grid(this, QStringLiteral("grd对账单"), m_lineModel, false);
     grd帐目 = grid(this, QStringLiteral("grd帐目"), m_entryModel, true);
     lbl状态 = new QLabel(this);
@@ -182,27 +184,29 @@ void T银行对账窗口::Query()
     for (const T对账帐目& e : std::as_const(m_entries))
         openEntries += e.对账单 == 0;
     lbl状态->setText(QStringLiteral("对账单 %1 行，未对 %2 行；帐目 %3 笔，未对 %4 笔")
-                        .arg(m_lines.size())
-                        .arg(openLines)
-                        .arg(m_entries.size())
-                        .arg(openEntries));
+                         .arg(m_lines.size())
+                         .arg(openLines)
+                         .arg(m_entries.size())
+                         .arg(openEntries));
 }
 
 void T银行对账窗口::fillLines()
 {
     m_lineModel->removeRows(0, m_lineModel->rowCount());
     for (const T对账单行& l : std::as_const(m_lines))
-        m_lineModel->appendRow({cell(DateText(l.日期)), cell(CentsText(l.金额), true), cell(l.对方户名), cell(l.摘要),
-                                cell(l.流水号), cell(l.帐目数 ? QStringLiteral("已对账") : QString())});
+        m_lineModel->appendRow({cell(DateText(l.日期)), cell(CentsText(l.金额), true), cell(l.对方户名),
+                                cell(l.摘要), cell(l.流水号),
+                                cell(l.帐目数 ? QStringLiteral("已对账") : QString())});
 }
 
 void T银行对账窗口::fillEntries()
 {
     m_entryModel->removeRows(0, m_entryModel->rowCount());
     for (const T对账帐目& e : std::as_const(m_entries))
-        m_entryModel->appendRow({cell(DateText(e.日期)), cell(CentsText(e.金额), true), cell(e.往来单位),
-                                 cell(e.款项用途), cell(e.收据编号),
-                                 cell(e.对账单 ? QStringLiteral("已对账 ") + DateText(e.对账日期) : QString())});
+        m_entryModel->appendRow(
+            {cell(DateText(e.日期)), cell(CentsText(e.金额), true), cell(e.往来单位), cell(e.款项用途),
+             cell(e.收据编号),
+             cell(e.对账单 ? QStringLiteral("已对账 ") + DateText(e.对账日期) : QString())});
 }
 
 qint64 T银行对账窗口::currentLine() const
@@ -220,8 +224,8 @@ void T银行对账窗口::ImportFile(const QString& path)
     const TImportSheet sheet = ReadImportFile(path);
     const TColumnMapping remembered =
         RememberedMapping(sheet, reconcile::Mapping(Account(), StatementMappingKind), StatementFields());
-    T导入列设置窗口 columns(QStringLiteral("导入银行对账单"), QFileInfo(path).fileName(), sheet, StatementFields(),
-                            remembered, statementNeeds, this);
+    T导入列设置窗口 columns(QStringLiteral("导入银行对账单"), QFileInfo(path).fileName(), sheet,
+                            StatementFields(), remembered, statementNeeds, this);
     if (columns.exec() != QDialog::Accepted)
         return;
     const TColumnMapping mapping = columns.Mapping();
@@ -287,7 +291,7 @@ void T银行对账窗口::btn调节表Click()
 {
     if (Account() <= 0)
         throw vesk::Exception(QStringLiteral("请先选择银行账户"));
-    T余额调节表窗口 form(cbb账户->currentText(), dtp至->date(), reconcile::AdjustmentAt(Account(), dtp至->date()),
-                         this);
+    T余额调节表窗口 form(cbb账户->currentText(), dtp至->date(),
+                         reconcile::AdjustmentAt(Account(), dtp至->date()), this);
     form.exec();
 }

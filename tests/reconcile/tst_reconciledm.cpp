@@ -292,7 +292,8 @@ private slots:
         const qint64 bank = addBank(*db);
         const qint64 entry = addEntryTo(*db, bank, u"2026-12-01"_s, 1, u"100"_s);
         reconcile::StoreStatement(bank, u"f.csv"_s, readCsv(caption + "2026-12-01,100,,,a,,\n"));
-        reconcile::Match(reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31)).first().索引, {entry});
+        reconcile::Match(reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31)).first().索引,
+                         {entry});
         testlib::MessageRecorder messages;
         T资金流水帐模块 journal;
         TJournalFilter filter;
@@ -306,10 +307,14 @@ private slots:
         dialog.edt金额->setText(amount);
         dialog.edt备注->setText(u"改过"_s);
         dialog.btn确定->click();
-        const QString stored = db->Scalar(u"SELECT \"日期\" || '/' || CAST(\"收入\" AS VARCHAR(20)) || '/' || COALESCE(\"备注\", '') FROM \"资金流水账\""_s).toString();
+        const QString stored =
+            db->Scalar(
+                  u"SELECT \"日期\" || '/' || CAST(\"收入\" AS VARCHAR(20)) || '/' || COALESCE(\"备注\", '') FROM \"资金流水账\""_s)
+                .toString();
         if (refused) {
             QCOMPARE(messages.messages.size(), 1);
-            QVERIFY2(messages.Last().contains(u"已对账（对账单日期 2026-12-01）"_s), qPrintable(messages.Last()));
+            QVERIFY2(messages.Last().contains(u"已对账（对账单日期 2026-12-01）"_s),
+                     qPrintable(messages.Last()));
             QCOMPARE(stored, u"2026-12-01/100.00/"_s);
         } else {
             QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
