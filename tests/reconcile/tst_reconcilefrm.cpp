@@ -36,6 +36,17 @@ qint64 addEntryTo(const testlib::TestDatabase& db, qint64 account, const QString
     return key;
 }
 
+// With VUZUR_SHOTS naming a folder, the windows are saved there as the README shows them.
+void shoot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VUZUR_SHOTS");
+    if (folder.isEmpty())
+        return;
+    widget->show();
+    QCoreApplication::processEvents();
+    widget->grab().save(folder + u"/"_s + name + u".png"_s);
+}
+
 void openDecember(T银行对账窗口& window)
 {
     window.dtp从->setDate(QDate(2026, 12, 1));
@@ -54,6 +65,7 @@ QString importAccepting(T银行对账窗口& window, const QString& path)
             return;
         }
         memo = columns->cbb字段[u"摘要"_s]->currentText();
+        shoot(columns, u"mapping-gbk"_s);
         columns->btn确定->click();
     });
     window.ImportFile(path);
@@ -145,6 +157,8 @@ private slots:
         window.btn生成帐目->click();
         QCOMPARE(window.grd帐目->model()->rowCount(), 4);
         QCOMPARE(db->Count(u"对账记录"_s), 4);
+        window.resize(1180, 560);
+        shoot(&window, u"reconcile-window"_s);
         window.grd对账单->setCurrentIndex(window.grd对账单->model()->index(1, 0));
         window.btn取消对账->click();
         QCOMPARE(db->Count(u"对账记录"_s), 2);
@@ -169,6 +183,7 @@ private slots:
         // bank 10929.50 + 800 the bank lacks = 11729.50.
         T余额调节表窗口 form(u"工行"_s, QDate(2026, 12, 31), at);
         QCOMPARE(form.Conclusion(), u"两边调节后余额相符：11729.50。"_s);
+        shoot(&form, u"adjustment"_s);
         QTemporaryDir dir;
         {
             testlib::SaveNameAnswer answer(dir.filePath(u"调节表.pdf"_s));
