@@ -37,7 +37,7 @@ QSqlDatabase books()
     throw vesk::Exception(vesk::DatabaseErrorText(failed, error));
 }
 
-QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values, const QString& failed)
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& failed)
 {
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -51,13 +51,14 @@ QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values, c
 }
 
 // What a transfer's two halves hold, outbound half first, for comparing.
-QStringList readHalves(QSqlDatabase db, qint64 number, QList<qint64>* keys = nullptr)
+QStringList readHalves(const QSqlDatabase& db, qint64 number, QList<qint64>* keys = nullptr)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("SELECT \"索引\", \"日期\", \"收入\", \"支出\", \"账户索引\", \"经手人\", "
-                                     "\"备注\", \"往来单位\" FROM \"资金流水账\" WHERE \"转账号\" = ? "
-                                     "ORDER BY \"收支类别\", \"索引\""),
-                      {number}, QStringLiteral("无法读取内部转账。"));
+    QSqlQuery q =
+        run(db,
+            QStringLiteral("SELECT \"索引\", \"日期\", \"收入\", \"支出\", \"账户索引\", \"经手人\", "
+                           "\"备注\", \"往来单位\" FROM \"资金流水账\" WHERE \"转账号\" = ? "
+                           "ORDER BY \"收支类别\", \"索引\""),
+            {number}, QStringLiteral("无法读取内部转账。"));
     QStringList rows;
     while (q.next()) {
         QStringList cells;
@@ -70,7 +71,7 @@ QStringList readHalves(QSqlDatabase db, qint64 number, QList<qint64>* keys = nul
     return rows;
 }
 
-QString accountName(QSqlDatabase db, qint64 account)
+QString accountName(const QSqlDatabase& db, qint64 account)
 {
     QSqlQuery q = run(db, QStringLiteral("SELECT \"名称\" FROM \"账户\" WHERE \"索引\" = ?"), {account},
                       QStringLiteral("无法读取账户。"));
@@ -97,8 +98,7 @@ void checkTransfer(const T转账& t)
 }
 
 // Runs body in one transaction and commits it, checked; rolls back on any failure.
-template <typename Body>
-void inTransaction(QSqlDatabase db, const QString& failed, Body body)
+template <typename Body> void inTransaction(QSqlDatabase db, const QString& failed, Body body)
 {
     if (!db.transaction())
         raise(db.lastError(), failed);
@@ -125,14 +125,38 @@ T账户模块::T账户模块(QObject* owner)
 {
 }
 
-QString T账户模块::Get名称() { return vesksql数据->GetFieldData(k名称); }
-QString T账户模块::Get类型() { return vesksql数据->GetFieldData(k类型).trimmed(); }
-QString T账户模块::Get开户行() { return vesksql数据->GetFieldData(k开户行); }
-QString T账户模块::Get账号() { return vesksql数据->GetFieldData(k账号); }
-QString T账户模块::Get期初余额() { return vesksql数据->GetFieldData(k期初余额); }
-QDate T账户模块::Get建账日期() { return ReadDate(vesksql数据->GetFieldData(k建账日期)); }
-bool T账户模块::Get停用() { return vesksql数据->GetFieldData(k停用).trimmed() == QLatin1String("1"); }
-QString T账户模块::Get备注() { return vesksql数据->GetFieldData(k备注); }
+QString T账户模块::Get名称()
+{
+    return vesksql数据->GetFieldData(k名称);
+}
+QString T账户模块::Get类型()
+{
+    return vesksql数据->GetFieldData(k类型).trimmed();
+}
+QString T账户模块::Get开户行()
+{
+    return vesksql数据->GetFieldData(k开户行);
+}
+QString T账户模块::Get账号()
+{
+    return vesksql数据->GetFieldData(k账号);
+}
+QString T账户模块::Get期初余额()
+{
+    return vesksql数据->GetFieldData(k期初余额);
+}
+QDate T账户模块::Get建账日期()
+{
+    return ReadDate(vesksql数据->GetFieldData(k建账日期));
+}
+bool T账户模块::Get停用()
+{
+    return vesksql数据->GetFieldData(k停用).trimmed() == QLatin1String("1");
+}
+QString T账户模块::Get备注()
+{
+    return vesksql数据->GetFieldData(k备注);
+}
 
 void T账户模块::Set名称(const QString& value)
 {
@@ -198,11 +222,12 @@ int T账户模块::EntryCount()
 
 QList<T账户> T账户模块::List(bool withDisabled)
 {
-    QSqlQuery q = run(books(),
-                      QStringLiteral("SELECT \"索引\", \"名称\", TRIM(\"类型\"), TRIM(\"停用\") FROM \"账户\" "
-                                     "ORDER BY ") +
-                          accountOrder,
-                      {}, QStringLiteral("无法读取账户。"));
+    QSqlQuery q =
+        run(books(),
+            QStringLiteral("SELECT \"索引\", \"名称\", TRIM(\"类型\"), TRIM(\"停用\") FROM \"账户\" "
+                           "ORDER BY ") +
+                accountOrder,
+            {}, QStringLiteral("无法读取账户。"));
     QList<T账户> accounts;
     while (q.next()) {
         T账户 a{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -225,7 +250,7 @@ T转账 T账户模块::LoadTransfer(qint64 number)
         throw TRecordDeleted();
     t.转账号 = number;
     t.日期 = q.value(0).toDate();
-    t.金额 = q.value(1).toString();
+    t.金额 = QString::number(q.value(1).toDouble(), 'f', 2);
     t.转出账户 = q.value(2).toLongLong();
     t.摘要 = q.value(3).toString();
     t.经手人 = q.value(4).toString();
@@ -261,8 +286,8 @@ void T账户模块::SaveTransfer(T转账& t)
                       {t.转入账户, outName, amount, QStringLiteral("0"), QStringLiteral("1")}};
         if (number == 0) {
             // The number is known before either half is sent, so both carry it.
-            QSqlQuery next = run(db, QStringLiteral("SELECT NEXT VALUE FOR \"转账号\" FROM RDB$DATABASE"), {},
-                                 failed);
+            QSqlQuery next =
+                run(db, QStringLiteral("SELECT NEXT VALUE FOR \"转账号\" FROM RDB$DATABASE"), {}, failed);
             if (!next.next())
                 raise(next.lastError(), failed);
             number = next.value(0).toLongLong();
@@ -322,16 +347,17 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
 {
     CheckDate(from, QStringLiteral("日期"));
     CheckDate(to, QStringLiteral("日期"));
-    const QString first = QStringLiteral("'%1'").arg(DateText(from)), last =
-                                                                          QStringLiteral("'%1'").arg(DateText(to));
+    const QString first = QStringLiteral("'%1'").arg(DateText(from)),
+                  last = QStringLiteral("'%1'").arg(DateText(to));
     const QString net = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
     // One account after another on the (账户索引, 日期, 索引) index; the stored nets of
     // a closed book stand for its closed entries, as in the journal's balance.
     return QStringLiteral(
-               "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" NUMERIC(18,2), "
+               "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" "
+               "NUMERIC(18,2), "
                "\"本期收入\" NUMERIC(18,2), \"本期支出\" NUMERIC(18,2), \"期末余额\" NUMERIC(18,2)) AS "
                "DECLARE a BIGINT; DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); "
-               "DECLARE \"上个类型\" VARCHAR(8); "
+               "DECLARE \"上个类型\" VARCHAR(8); DECLARE d NUMERIC(18,2); "
                "DECLARE s0 NUMERIC(18,2) = 0; DECLARE s1 NUMERIC(18,2) = 0; DECLARE s2 NUMERIC(18,2) = 0; "
                "DECLARE g0 NUMERIC(18,2) = 0; DECLARE g1 NUMERIC(18,2) = 0; DECLARE g2 NUMERIC(18,2) = 0; "
                "BEGIN "
@@ -344,13 +370,15 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
                "\"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; SUSPEND; s0 = 0; s1 = 0; s2 = 0; "
                "SELECT \"名称\", TRIM(\"类型\"), \"期初余额\" FROM \"账户\" WHERE \"索引\" = :a "
                "INTO :\"账户\", :\"类型\", :\"期初余额\"; END "
-               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %1) THEN "
-               "\"期初余额\" = \"期初余额\" + \"结余\" + (SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND ((\"日期\" > :\"至\" AND \"日期\" < %1) OR \"日期\" IS NULL)); "
-               "ELSE \"期初余额\" = \"期初余额\" + (SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND (\"日期\" < %1 OR \"日期\" IS NULL)); "
+               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %1) THEN BEGIN "
+               "SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
+               "WHERE \"账户索引\" = :a AND ((\"日期\" > :\"至\" AND \"日期\" < %1) OR \"日期\" IS NULL) %5"
+               "INTO :d; \"期初余额\" = \"期初余额\" + \"结余\" + d; END "
+               "ELSE BEGIN SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
+               "WHERE \"账户索引\" = :a AND (\"日期\" < %1 OR \"日期\" IS NULL) %5"
+               "INTO :d; \"期初余额\" = \"期初余额\" + d; END "
                "SELECT COALESCE(SUM(COALESCE(\"收入\", 0)), 0), COALESCE(SUM(COALESCE(\"支出\", 0)), 0) "
-               "FROM \"资金流水账\" WHERE \"账户索引\" = :a AND \"日期\" >= %1 AND \"日期\" <= %2 "
+               "FROM \"资金流水账\" WHERE \"账户索引\" = :a AND \"日期\" >= %1 AND \"日期\" <= %2 %5"
                "INTO :\"本期收入\", :\"本期支出\"; "
                "\"期末余额\" = \"期初余额\" + \"本期收入\" - \"本期支出\"; "
                "s0 = s0 + \"期初余额\"; s1 = s1 + \"本期收入\"; s2 = s2 + \"本期支出\"; "
@@ -361,5 +389,7 @@ QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
                "SUSPEND; END "
                "\"账户\" = '合计'; \"类型\" = NULL; \"期初余额\" = g0; \"本期收入\" = g1; \"本期支出\" = g2; "
                "\"期末余额\" = g0 + g1 - g2; SUSPEND; END")
-        .arg(first, last, net, accountOrder);
+        .arg(first, last, net, accountOrder,
+             // Each account's own rows by its index, whatever the statistics say.
+             QStringLiteral("PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) "));
 }

@@ -54,14 +54,14 @@ void T账户编辑窗口::SetModule(T账户模块* module)
     AccountModule = module;
 }
 
-void T账户编辑窗口::Prepare(int mode)
+void T账户编辑窗口::Prepare(TEditMode mode)
 {
-    if (mode == 0) {
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加账户"));
         cbb类型->setCurrentIndex(1);
         edt期初余额->setText(QStringLiteral("0.00"));
         dtp建账日期->setDate(QDate::currentDate());
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改账户"));
         ReadFields();
     }

@@ -29,7 +29,7 @@ public:
     T账户模块* AccountModule = nullptr; // borrowed, the same object as Module
 
     void SetModule(T账户模块* module);
-    void Prepare(int mode) override;
+    void Prepare(TEditMode mode) override;
     void WriteFields() override;
     void ReadFields();
 };

@@ -45,7 +45,7 @@ void T账户设置框架::Search()
     }
 }
 
-void T账户设置框架::OpenEditor(int mode)
+void T账户设置框架::OpenEditor(TEditMode mode)
 {
     QPointer<T账户编辑窗口> dialog = new T账户编辑窗口(this);
     dialog->SetModule(Accounts);

@@ -16,7 +16,7 @@ public:
     T账户模块* Accounts; // owned; the grid shows its row set
 
     void Search();
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
     void btn导出Click();
 };

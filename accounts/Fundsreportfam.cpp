@@ -7,6 +7,7 @@
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,8 +19,10 @@ T资金日报表框架::T资金日报表框架(QWidget* owner) : TShowDataFrame(
 {
     SetTitle(QStringLiteral("资金日报表"));
     // A report: nothing to add, change or delete.
-    for (QToolButton* b : {btn添加, btn删除, btn修改})
-        b->hide();
+    for (QAction* action : tlb1->actions())
+        for (QToolButton* b : {btn添加, btn删除, btn修改})
+            if (tlb1->widgetForAction(action) == b)
+                action->setVisible(false);
     ArrangeToolbarRows(tlb1, {{btn导出, btn打印, btn导出PDF, btn关闭}});
 
     auto* bar = new QWidget(this);

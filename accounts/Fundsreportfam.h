@@ -28,7 +28,7 @@ public:
 
     // Runs the report for the pickers' days; opens on today.
     void Query();
-    void OpenEditor(int) override {}
+    void OpenEditor(TEditMode) override {}
     void DeleteCurrent() override {}
     QString PrintPeriod() const override;
     void btn导出Click();

@@ -1,5 +1,7 @@
 #include "analysis/Basestatistacfam.h"
 
+#include "analysis/Chartpicture.h"
+
 #include "analysis/Inoutlist.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
@@ -7,13 +9,19 @@
 #include "vesk/Veskexportexcel.h"
 #include "vesk/Veskprint.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
 #include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -251,6 +259,14 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     btn打印->setObjectName(QStringLiteral("btn打印"));
     btn导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
     btn导出PDF->setObjectName(QStringLiteral("btn导出PDF"));
+    chk饼图 = new QCheckBox(QStringLiteral("饼图"), pnl1);
+    chk饼图->setObjectName(QStringLiteral("chk饼图"));
+    // The pie and its button come and go together, beside the list.
+    auto* piePanel = new QWidget(this);
+    piePanel->setObjectName(QStringLiteral("pnl饼图"));
+    btn保存饼图 = new QPushButton(QStringLiteral("保存饼图"), piePanel);
+    btn保存饼图->setObjectName(QStringLiteral("btn保存饼图"));
+    btn保存饼图->setEnabled(false);
     btn本月 = presetButton(pnl1, QStringLiteral("btn本月"), QStringLiteral("本月"));
     btn上月 = presetButton(pnl1, QStringLiteral("btn上月"), QStringLiteral("上月"));
     btn本年 = presetButton(pnl1, QStringLiteral("btn本年"), QStringLiteral("本年"));
@@ -261,6 +277,8 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     dates->addWidget(dtp开始日期);
     dates->addWidget(lbl2);
     dates->addWidget(dtp结束日期);
+    dates->addSpacing(12);
+    dates->addWidget(chk饼图);
     dates->addStretch();
     auto* actions = new QHBoxLayout;
     actions->addWidget(btn本月);
@@ -301,7 +319,27 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnl1);
-    layout->addWidget(lv数据显示, 1);
+    auto* pie = new QChart;
+    pie->setAnimationOptions(QChart::NoAnimation);
+    // Each slice's label names it; a legend beside would only narrow the pie.
+    pie->legend()->hide();
+    PieView = new QChartView(pie, piePanel);
+    PieView->setObjectName(QStringLiteral("PieView"));
+    PieView->setRenderHint(QPainter::Antialiasing);
+    PieView->setMinimumWidth(360);
+    auto* pieButtons = new QHBoxLayout;
+    pieButtons->addStretch(1);
+    pieButtons->addWidget(btn保存饼图);
+    auto* pieColumn = new QVBoxLayout(piePanel);
+    pieColumn->setContentsMargins(4, 4, 4, 0);
+    pieColumn->addLayout(pieButtons);
+    pieColumn->addWidget(PieView, 1);
+    piePanel->hide();
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(lv数据显示, 1);
+    body->addWidget(piePanel, 1);
+    layout->addLayout(body, 1);
 
     veskee导出 = new vesk::TVeskExportExcel(this);
     veskee导出->setObjectName(QStringLiteral("veskee导出"));
@@ -322,6 +360,10 @@ T基本统计框架::T基本统计框架(QWidget* owner) : QWidget(owner)
             [this] { GuardUserAction(this, [this] { btn打印Click(); }); });
     connect(btn导出PDF, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出PDFClick(); }); });
+    connect(chk饼图, &QCheckBox::clicked, this,
+            [this] { GuardUserAction(this, [this] { chk饼图Click(); }); });
+    connect(btn保存饼图, &QPushButton::clicked, this,
+            [this] { GuardUserAction(this, [this] { btn保存饼图Click(); }); });
     const QList<QPair<QToolButton*, TPreset>> presets{
         {btn本月, ThisMonth}, {btn上月, LastMonth}, {btn本年, ThisYear}};
     for (const auto& [button, preset] : presets)
@@ -417,6 +459,60 @@ void T基本统计框架::btn统计Click()
     FillList();
     m_countedFrom = StartDate();
     m_countedTo = EndDate();
+    FillPie();
+}
+
+void T基本统计框架::FillPie()
+{
+    QChart* chart = PieView->chart();
+    chart->removeAllSeries();
+    chart->setTitle(m_countedFrom.isValid()
+                        ? ViewName + QStringLiteral("　") + vesk::PeriodText(m_countedFrom, m_countedTo)
+                        : ViewName);
+    // Drawn only while it shows: a count stays as fast as the list alone.
+    if (!chk饼图->isChecked()) {
+        btn保存饼图->setEnabled(false);
+        return;
+    }
+    auto* series = new QPieSeries;
+    double rest = 0, total = 0;
+    int slices = 0;
+    for (const TStatItem& item : m_entries) {
+        if (item.Amount <= 0)
+            continue;
+        total += item.Amount;
+        if (slices < PieSlices) {
+            const QString name = item.Name.isEmpty() ? QStringLiteral("（空）") : item.Name;
+            series->append(name, item.Amount);
+            ++slices;
+        } else {
+            rest += item.Amount;
+        }
+    }
+    if (rest > 0)
+        series->append(QStringLiteral("其它"), rest);
+    for (QPieSlice* slice : series->slices())
+        slice->setLabel(QStringLiteral("%1 %2%").arg(
+            slice->label(), QString::number(PercentOf(slice->value() / total), 'f', 2)));
+    series->setLabelsVisible(true);
+    chart->addSeries(series);
+    btn保存饼图->setEnabled(!series->slices().isEmpty());
+}
+
+void T基本统计框架::chk饼图Click()
+{
+    PieView->parentWidget()->setVisible(chk饼图->isChecked());
+    FillPie();
+}
+
+void T基本统计框架::btn保存饼图Click()
+{
+    if (!PieView->isVisible() || PieView->chart()->series().isEmpty()) {
+        InfoBox(QStringLiteral("没有数据"), this);
+        return;
+    }
+    SaveChartPicture(PieView, ViewName + QStringLiteral("-饼图"),
+                     vesk::PeriodText(m_countedFrom, m_countedTo), this);
 }
 
 void T基本统计框架::fitColumns()
@@ -454,7 +550,7 @@ void T基本统计框架::btn导出Click()
         ErrorBox(e.Message(), this);
         return;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    vesk::OpenSavedFile(fileName, this);
 }
 
 void T基本统计框架::btn打印Click()

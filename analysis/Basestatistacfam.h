@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QChartView;
 class QDateEdit;
 class QFileDialog;
 class QToolButton;
@@ -90,6 +92,10 @@ public:
     QToolButton* btn上月;
     QToolButton* btn本年;
     QTableView* lv数据显示;
+    // The shares as a pie beside the list, while 饼图 is ticked; saved as a picture.
+    QCheckBox* chk饼图;
+    QPushButton* btn保存饼图;
+    QChartView* PieView;
     TStatListModel* lvModel;              // the rows lv数据显示 shows
     vesk::TVeskDataSet* ds数据 = nullptr; // the rows to group; the owner's, not owned
     vesk::TVeskExportExcel* veskee导出;
@@ -124,6 +130,13 @@ public:
     // The list with its total row, headed by the view and the counted range.
     void btn打印Click();
     void btn导出PDFClick();
+
+    // The pie of the counted lines: the largest eight, the rest as 其它; lines of no
+    // positive amount have no slice.
+    void FillPie();
+    void chk饼图Click();
+    void btn保存饼图Click();
+    static constexpr int PieSlices = 8;
 
     void ClearEntries();
     void GroupRows();

@@ -1,4 +1,7 @@
 #include "analysis/Graphfrm.h"
+#include "accounts/Accountbox.h"
+#include "data/Maindm.h"
+#include <algorithm>
 
 #include "analysis/Graphinoutfam.h"
 #include "ui/Showdatafam.h"
@@ -39,6 +42,16 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     setSizeGripEnabled(true);
     setMinimumSize(560, 360);
 
+    createControls();
+    layOut();
+    createSaveDialog();
+    connectControls();
+    vesk::FitOnScreen(this, QSize(860, 600));
+}
+
+// The page of the income and expense chart: the month, the lines to show, the outputs.
+void T图表窗口::createControls()
+{
     pgc1 = new QTabWidget(this);
     pgc1->setObjectName(QStringLiteral("pgc1"));
     pgc1->setDocumentMode(true);
@@ -77,13 +90,25 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     btn收支打印->setObjectName(QStringLiteral("btn收支打印"));
     btn收支导出PDF = new QPushButton(QStringLiteral("导出PDF"), pnl1);
     btn收支导出PDF->setObjectName(QStringLiteral("btn收支导出PDF"));
+}
 
+void T图表窗口::layOut()
+{
     // The month and the picture's outputs on one row, the lines to show on the next, so
     // the window still fits a small or scaled screen.
     auto* rows = new QVBoxLayout(pnl1);
     rows->setContentsMargins(6, 6, 6, 6);
     auto* top = new QHBoxLayout;
     top->addWidget(btn上月);
+    cbb账户 = new T账户选择框(pnl1);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    if (主数据模块) {
+        try {
+            cbb账户->Reload(true, true);
+        } catch (const vesk::Exception& e) {
+            ErrorBox(e.Message(), this);
+        }
+    }
     top->addWidget(dtp收支);
     top->addWidget(btn下月);
     top->addWidget(btn收支);
@@ -92,6 +117,7 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     top->addWidget(btn收支打印);
     top->addWidget(btn收支导出PDF);
     auto* lines = new QHBoxLayout;
+    lines->addWidget(cbb账户);
     lines->addWidget(chk收入);
     lines->addWidget(chk支出);
     lines->addWidget(chk收支合计);
@@ -114,7 +140,11 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pgc1);
+}
 
+// The picture's save dialog, PNG or BMP, in the pictures folder.
+void T图表窗口::createSaveDialog()
+{
     dlgSave收支 = new QFileDialog(this);
     dlgSave收支->setObjectName(QStringLiteral("dlgSave收支"));
     dlgSave收支->setAcceptMode(QFileDialog::AcceptSave);
@@ -130,7 +160,11 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
         dlgSave收支->setDefaultSuffix(filter.contains(QLatin1String("bmp")) ? QStringLiteral("bmp")
                                                                             : QStringLiteral("png"));
     });
+}
 
+// Each control to its handler, each run guarded so a failure shows its box.
+void T图表窗口::connectControls()
+{
     connect(btn收支, &QPushButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn收支Click(); }); });
     // toggled, not clicked: a box set by the program hides or shows its line as a
@@ -153,8 +187,6 @@ T图表窗口::T图表窗口(QWidget* owner) : QDialog(owner)
             [this] { GuardUserAction(this, [this] { StepMonth(-1); }); });
     connect(btn下月, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { StepMonth(1); }); });
-
-    vesk::FitOnScreen(this, QSize(860, 600));
 }
 
 void T图表窗口::showEvent(QShowEvent* event)
@@ -205,6 +237,7 @@ void T图表窗口::btn收支Click()
     Chart = frame;
     try {
         Chart->RunningBalanceVisible = chk余额->isChecked();
+        Chart->Account = std::max<qint64>(cbb账户->Account(), 0);
         Chart->ShowMonth(dtp收支->date());
         for (QCheckBox* box : {chk收入, chk支出, chk收支合计})
             box->setChecked(true);

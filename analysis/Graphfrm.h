@@ -12,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class T收支图表框架;
+class T账户选择框;
 
 class T图表窗口 : public QDialog
 {
@@ -25,6 +26,7 @@ public:
     QWidget* ts收支;
     QWidget* pnl1;
     QDateEdit* dtp收支;
+    T账户选择框* cbb账户; // 全部账户 first
     QToolButton* btn上月;
     QToolButton* btn下月;
     QPushButton* btn收支;
@@ -60,6 +62,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void createControls();
+    void layOut();
+    void createSaveDialog();
+    void connectControls();
     // The dialog's chosen type: BMP, else PNG.
     bool bmpChosen() const;
 

@@ -182,7 +182,7 @@ bool T收支图表框架::BuildSeries()
     flsrs收支合计->replace(balance);
     QList<QPointF> running;
     const QDate first(Year, Month, 1);
-    const QList<qint64> ends = T资金流水帐模块::DayEndBalances(first, first.addDays(DayCount - 1));
+    const QList<qint64> ends = T资金流水帐模块::DayEndBalances(first, first.addDays(DayCount - 1), Account);
     for (int d = 1; d <= ends.size(); ++d)
         running.append(QPointF(d, ends[d - 1] / 100.0));
     flsrs余额->replace(running);
@@ -192,7 +192,9 @@ bool T收支图表框架::BuildSeries()
 bool T收支图表框架::LoadMonth()
 {
     PrepareDays();
-    Journal->QueryMonth(SelectedDate);
+    // Income and expense: a transfer between accounts is neither.
+    const QDate first(SelectedDate.year(), SelectedDate.month(), 1);
+    Journal->QueryFlows(first, first.addMonths(1).addDays(-1), Account);
     vesk::TVeskDataSet* rows = Journal->ds数据;
     if (rows->RecordCount() <= 0)
         return false;

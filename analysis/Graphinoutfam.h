@@ -42,6 +42,7 @@ public:
     quint16 DayCount = 0;
     TInOutList Days;
     T资金流水帐模块* Journal;
+    qint64 Account = 0; // one account's lines, or (0) every account's
 
     // Charts the whole calendar month of date; a month without entries shows
     // "yyyy年m月没有数据" and leaves the chart hidden. Query and conversion errors

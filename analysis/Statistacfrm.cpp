@@ -1,6 +1,14 @@
 #include "analysis/Statistacfrm.h"
+#include "accounts/Accountbox.h"
+#include "data/Maindm.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <algorithm>
+
+#include "data/Maindm.h"
 
 #include "analysis/Basestatistacfam.h"
+#include "analysis/Yearreportfam.h"
 #include "journal/Moneylogdm.h"
 #include "ui/Showdatafam.h"
 #include "vesk/Veskbase.h"
@@ -40,6 +48,10 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         TJournalColumn amount;
         void (T统计窗口::*query)(T基本统计框架*);
     };
+    // The pages beyond purpose and partner group in the same way by their column.
+    const auto byColumn = [this](T基本统计框架* sender, TJournalColumn column, int category) {
+        Journal->QueryByColumn(column, sender->StartDate(), sender->EndDate(), category);
+    };
     const Page pages[] = {
         {&ts1, "ts1", "按用途统计收入", &用途统计收入框架, "用途统计收入框架", jc款项用途, jc收入,
          &T统计窗口::用途统计收入框架Query},
@@ -49,6 +61,18 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
          &T统计窗口::客户统计收入框架Query},
         {&ts4, "ts4", "按往来单位统计支出", &客户统计支出框架, "客户统计支出框架", jc往来单位, jc支出,
          &T统计窗口::客户统计支出框架Query},
+        {&ts5, "ts5", "按经手人统计收入", &经手人统计收入框架, "经手人统计收入框架", jc经手人, jc收入,
+         nullptr},
+        {&ts6, "ts6", "按经手人统计支出", &经手人统计支出框架, "经手人统计支出框架", jc经手人, jc支出,
+         nullptr},
+        {&ts7, "ts7", "按款项类别统计收入", &类别统计收入框架, "类别统计收入框架", jc款项类别, jc收入,
+         nullptr},
+        {&ts8, "ts8", "按款项类别统计支出", &类别统计支出框架, "类别统计支出框架", jc款项类别, jc支出,
+         nullptr},
+        {&ts9, "ts9", "按收据凭证统计收入", &凭证统计收入框架, "凭证统计收入框架", jc收据凭证, jc收入,
+         nullptr},
+        {&ts10, "ts10", "按收据凭证统计支出", &凭证统计支出框架, "凭证统计支出框架", jc收据凭证, jc支出,
+         nullptr},
     };
     for (const Page& p : pages) {
         auto* page = new QWidget;
@@ -59,7 +83,11 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         frame->AmountField = JournalColumns[p.amount];
         frame->ds数据 = Journal->ds数据;
         frame->ViewName = QString::fromUtf8(p.caption);
-        frame->OnQuery = [this, query = p.query](T基本统计框架* sender) { (this->*query)(sender); };
+        if (p.query)
+            frame->OnQuery = [this, query = p.query](T基本统计框架* sender) { (this->*query)(sender); };
+        else
+            frame->OnQuery = [byColumn, group = p.group, category = p.amount == jc收入 ? kIncome : kExpense](
+                                 T基本统计框架* sender) { byColumn(sender, group, category); };
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);
@@ -67,42 +95,77 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         *p.page = page;
         *p.frame = frame;
     }
+    ts年度汇总 = new QWidget;
+    ts年度汇总->setObjectName(QStringLiteral("ts年度汇总"));
+    年度汇总框架 = new T年度汇总框架(ts年度汇总);
+    年度汇总框架->setObjectName(QStringLiteral("年度汇总框架"));
+    auto* yearLayout = new QVBoxLayout(ts年度汇总);
+    yearLayout->setContentsMargins(0, 0, 0, 0);
+    yearLayout->addWidget(年度汇总框架);
+    pgc1->addTab(ts年度汇总, QStringLiteral("年度汇总"));
     pgc1->setCurrentIndex(0);
     for (T基本统计框架* frame : Frames())
         connect(frame, &T基本统计框架::rangeEdited, this, [this, frame] { ShareRange(frame); });
     connect(pgc1, &QTabWidget::currentChanged, this,
             [this] { GuardUserAction(this, [this] { PageShown(); }); });
 
+    cbb账户 = new T账户选择框(this);
+    cbb账户->setObjectName(QStringLiteral("cbb账户"));
+    if (主数据模块) {
+        try {
+            cbb账户->Reload(true, true);
+        } catch (const vesk::Exception& e) {
+            ErrorBox(e.Message(), this);
+        }
+    }
+    connect(cbb账户, &QComboBox::activated, this,
+            [this] { GuardUserAction(this, [this] { CurrentFrame()->btn统计Click(); }); });
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(new QLabel(QStringLiteral("账户"), this));
+    accountRow->addWidget(cbb账户);
+    accountRow->addStretch(1);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(accountRow);
     layout->addWidget(pgc1);
+
+    // Opened, it shows this month counted, as its most asked question.
+    if (主数据模块)
+        GuardUserAction(this, [this] { 用途统计收入框架->ChoosePreset(T基本统计框架::ThisMonth); });
+}
+
+qint64 T统计窗口::Account() const
+{
+    return std::max<qint64>(cbb账户->Account(), 0);
 }
 
 T统计窗口::~T统计窗口() = default;
 
 void T统计窗口::用途统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome);
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::用途统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense);
+    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 void T统计窗口::客户统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome);
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::客户统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense);
+    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 QList<T基本统计框架*> T统计窗口::Frames() const
 {
-    return {用途统计收入框架, 用途统计支出框架, 客户统计收入框架, 客户统计支出框架};
+    return {用途统计收入框架,   用途统计支出框架, 客户统计收入框架, 客户统计支出框架, 经手人统计收入框架,
+            经手人统计支出框架, 类别统计收入框架, 类别统计支出框架, 凭证统计收入框架, 凭证统计支出框架};
 }
 
 T基本统计框架* T统计窗口::CurrentFrame() const

@@ -14,9 +14,9 @@
 #include <QLocale>
 #include <QMutex>
 #include <QProgressDialog>
-#include <QSqlQuery>
 #include <QTimer>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -36,19 +36,40 @@ TBackupFileChooser& chooser()
     return current;
 }
 
-// Rows of the four tables, for the backup's percentage.
-qlonglong bookRows()
+TOwnerPasswordAsker& ownerPasswordAsker()
 {
-    if (!主数据模块)
-        return 0;
-    QSqlQuery query(主数据模块->db数据库());
-    if (!query.exec(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM \"资金流水账\") + (SELECT COUNT(*) FROM "
-                           "\"往来单位\") + (SELECT COUNT(*) FROM \"员工信息\") + (SELECT COUNT(*) FROM "
-                           "\"用户\") FROM RDB$DATABASE")) ||
-        !query.next())
-        return 0;
-    return query.value(0).toLongLong();
+    static TOwnerPasswordAsker current = [](QWidget* owner, const QString& login) {
+        return QInputDialog::getText(owner, QStringLiteral("帐簿所有者的登录"),
+                                     QStringLiteral("共享帐簿的备份和恢复要用帐簿所有者 %1 的登录。\n"
+                                                    "请输入它的密码（只用于这一次，不会保存）：")
+                                         .arg(login),
+                                     QLineEdit::Password);
+    };
+    return current;
+}
+
+// The settings the backup service runs with: a seat's login is replaced by the owner's
+// for this one run. None when the user cancels or the owner cannot be read (told).
+std::optional<TInstallSettings> serviceSettings(QWidget* owner, const TInstallSettings& settings)
+{
+    QString login;
+    try {
+        const TBackupService probe(settings);
+        if (!probe.SeatLogin())
+            return settings;
+        login = probe.OwnerName();
+    } catch (const vesk::Exception& e) {
+        InfoBox(e.Message(), owner);
+        return std::nullopt;
+    }
+    const QString password = ownerPasswordAsker() ? ownerPasswordAsker()(owner, login) : QString();
+    if (password.isEmpty())
+        return std::nullopt;
+    TInstallSettings byOwner = settings;
+    byOwner.user = login;
+    byOwner.password = password;
+    byOwner.role.clear();
+    return byOwner;
 }
 
 } // namespace
@@ -56,6 +77,13 @@ qlonglong bookRows()
 bool MayRestore()
 {
     return HasAdminRight();
+}
+
+TOwnerPasswordAsker SetOwnerPasswordAsker(TOwnerPasswordAsker asker)
+{
+    TOwnerPasswordAsker previous = ownerPasswordAsker();
+    ownerPasswordAsker() = std::move(asker);
+    return previous;
 }
 
 TBackupFileChooser SetBackupFileChooser(TBackupFileChooser next)
@@ -157,8 +185,11 @@ void logBookEvent(QWidget* owner, const QString& action, const QString& fileName
 
 void BackupWithDialog(QWidget* owner, const TInstallSettings& settings)
 {
-    TBackupService service(settings);
-    service.SetExpectedRecords(bookRows());
+    const std::optional<TInstallSettings> bySettings = serviceSettings(owner, settings);
+    if (!bySettings)
+        return;
+    TBackupService service(*bySettings);
+    service.SetExpectedRecords(主数据模块 ? BookRows(主数据模块->ConnectionName()) : 0);
     const QString fileName = service.DefaultFileName(TBackupService::TKind::Manual);
     const QString caption = service.OnServer()
                                 ? QStringLiteral("正在备份数据到数据库服务器上的 %1 …").arg(fileName)
@@ -195,7 +226,10 @@ bool RestoreWithDialog(QWidget* owner, const TInstallSettings& settings,
         InfoBox(QStringLiteral("只有管理员才能恢复数据。"), owner);
         return false;
     }
-    TBackupService service(settings);
+    const std::optional<TInstallSettings> bySettings = serviceSettings(owner, settings);
+    if (!bySettings)
+        return false;
+    TBackupService service(*bySettings);
     // Books of this machine have their folder here even before the first backup; a
     // folder that is not here is on the server.
     QString folder = service.Folder();

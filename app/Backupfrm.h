@@ -17,6 +17,12 @@ bool MayRestore();
 using TBackupFileChooser = std::function<QString(QWidget* owner, const QString& folder)>;
 TBackupFileChooser SetBackupFileChooser(TBackupFileChooser chooser);
 
+// Asks for the password of the books' owner login, with which a seat's login backs up
+// and restores shared books (the server's service manager serves only the owner);
+// empty: cancelled. The password is used for that one run and never stored.
+using TOwnerPasswordAsker = std::function<QString(QWidget* owner, const QString& ownerLogin)>;
+TOwnerPasswordAsker SetOwnerPasswordAsker(TOwnerPasswordAsker asker);
+
 // Runs work beside the window under a modal progress dialog titled caption; the
 // dialog's 取消 cancels through the progress callback. Raises what work raised.
 void RunWithProgress(QWidget* owner, const QString& caption,

@@ -5,9 +5,9 @@
 #include "accounts/Fundsreportfam.h"
 #include "app/Aboutfrm.h"
 #include "app/Backupfrm.h"
+#include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
-#include "audit/Changelogfam.h"
 #include "data/Maindm.h"
 #include "import/Importmapfrm.h"
 #include "journal/Journalimportdm.h"
@@ -22,6 +22,7 @@
 #include "users/Useradminfrm.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -80,7 +81,7 @@ protected:
 // The shell opens a bare "www.…" as a web address only on some systems.
 QString webAddress(const QString& address)
 {
-    const QString a = address.trimmed();
+    QString a = address.trimmed();
     if (a.isEmpty() || a.contains(QLatin1String("://")))
         return a;
     return QStringLiteral("http://") + a;
@@ -98,6 +99,9 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, co
 // before the window manager has framed the window, that puts the client where the frame
 // was, and the window creeps down by a title bar at every start.
 const QString placeKey = QStringLiteral("mainwindow/place");
+// The screen's room and scale the place was left on.
+const QString placeScreenKey = QStringLiteral("mainwindow/screen");
+const QString placeScaleKey = QStringLiteral("mainwindow/scale");
 
 } // namespace
 
@@ -130,15 +134,62 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     vesk::SetMainWindow(this);
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(AppTitle);
+    setWindowIcon(ProgramIcon());
+    // Docks group the window with the menu entry of this name.
+    QGuiApplication::setDesktopFileName(DesktopFileName);
     setFont(SongFont(14));
     setMinimumSize(500, 320);
-    resize(800, 600);
-    const QRect place = vesk::UserSetting(placeKey).toRect();
-    const bool remembered = place.isValid();
-    if (remembered)
-        setGeometry(place);
-    PlaceOnScreen(this, !remembered);
+    placeWindow();
+    createActions();
+    createMenus();
+    createToolBar();
+    pnl框架 = new TFrameArea(this);
+    pnl框架->setObjectName(QStringLiteral("pnl框架"));
+    setCentralWidget(pnl框架);
+    createStatusBar();
+    startClock();
+    connectActions();
+}
 
+static QSize UsefulSize(const QRect& room)
+{
+    // Wide enough for the journal's columns where the screen has the room, never
+    // more than most of it.
+    return QSize(1180, 780).boundedTo(QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+}
+
+// Where the window was left, when that was on this screen at this scale; else a size
+// useful here, centred.
+void T主窗口::placeWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const qreal scale = screen ? screen->devicePixelRatio() : 1;
+    const QRect place = vesk::UserSetting(placeKey).toRect();
+    // A place is in the pixels of the screen and scale it was left on: on another
+    // screen or at another scale it would be some other size, so it is not used.
+    const bool fits = place.isValid() && vesk::UserSetting(placeScreenKey).toRect() == room &&
+                      qFuzzyCompare(vesk::UserSetting(placeScaleKey, 0.0).toDouble(), scale) &&
+                      room.contains(place) && place.width() >= minimumWidth() &&
+                      place.height() >= minimumHeight();
+    if (fits)
+        setGeometry(place);
+    else
+        resize(UsefulSize(room).expandedTo(minimumSize()));
+    PlaceOnScreen(this, !fits);
+}
+
+void T主窗口::SavePlace()
+{
+    const QScreen* screen = this->screen();
+    vesk::SetUserSetting(placeKey, geometry());
+    vesk::SetUserSetting(placeScreenKey, screen ? screen->availableGeometry() : QRect());
+    vesk::SetUserSetting(placeScaleKey, screen ? screen->devicePixelRatio() : 1.0);
+}
+
+// The actions of the menus, owned by actmgrMain.
+void T主窗口::createActions()
+{
     actmgrMain = new QObject(this);
     actmgrMain->setObjectName(QStringLiteral("actmgrMain"));
     act登录 = makeAction(actmgrMain, "act登录", QStringLiteral("登录(&I)"), QStringLiteral("登录"));
@@ -149,24 +200,29 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     brwsrl官方主页 = makeAction(actmgrMain, "brwsrl官方主页", QStringLiteral("官方主页(&U)"),
                                 QStringLiteral("访问官方主页"));
     act关于 = makeAction(actmgrMain, "act关于", QStringLiteral("关于(&A)"), QString());
-    act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置"),
+    act诊断信息 = makeAction(actmgrMain, "act诊断信息", QStringLiteral("诊断信息(&D)"), QString());
+    act期初设置 = makeAction(actmgrMain, "act期初设置", QStringLiteral("期初设置(&Q)"),
                              QStringLiteral("建账日期与期初余额"));
-    act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账"), QStringLiteral("结账与反结账"));
+    act结账 = makeAction(actmgrMain, "act结账", QStringLiteral("结账(&J)"), QStringLiteral("结账与反结账"));
     act用户管理 =
-        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理"), QStringLiteral("用户与权限"));
-    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志"),
+        makeAction(actmgrMain, "act用户管理", QStringLiteral("用户管理(&M)"), QStringLiteral("用户与权限"));
+    act操作日志 = makeAction(actmgrMain, "act操作日志", QStringLiteral("操作日志(&L)"),
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
-    act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置"),
+    act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置(&Z)"),
                              QStringLiteral("现金与银行存款账户"));
-    act导入流水账 = makeAction(actmgrMain, "act导入流水账", QStringLiteral("导入流水账…"),
+    act导入流水账 = makeAction(actmgrMain, "act导入流水账", QStringLiteral("导入流水账(&W)…"),
                                QStringLiteral("把以前用电子表格记的流水账导入一个账户"));
-    act银行对账 = makeAction(actmgrMain, "act银行对账", QStringLiteral("银行对账…"),
+    act银行对账 = makeAction(actmgrMain, "act银行对账", QStringLiteral("银行对账(&Y)…"),
                              QStringLiteral("导入银行对账单，与银行存款日记账核对，编制余额调节表"));
     act备份数据 =
-        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据…"), QStringLiteral("备份帐簿"));
-    act恢复数据 =
-        makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据…"), QStringLiteral("从备份恢复帐簿"));
+        makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
+    act恢复数据 = makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"),
+                             QStringLiteral("从备份恢复帐簿"));
+}
 
+// 帐簿管理 and 帮助.
+void T主窗口::createMenus()
+{
     actmmb菜单 = menuBar();
     actmmb菜单->setObjectName(QStringLiteral("actmmb菜单"));
     QMenu* books = actmmb菜单->addMenu(QStringLiteral("帐簿管理(&S)"));
@@ -192,8 +248,13 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     QMenu* help = actmmb菜单->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("mnu帮助"));
     help->addAction(brwsrl官方主页);
+    help->addAction(act诊断信息);
     help->addAction(act关于);
+}
 
+// The tool bar's buttons open the views; it shows once a user is logged in.
+void T主窗口::createToolBar()
+{
     tlb工具栏 = new TGradientToolBar(this);
     tlb工具栏->setObjectName(QStringLiteral("tlb工具栏"));
     tlb工具栏->setWindowTitle(QStringLiteral("工具栏"));
@@ -212,11 +273,12 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         AddToolbarButton(tlb工具栏, QStringLiteral("btn统计中心"), QStringLiteral("统计中心"), 13, 105, 30);
     addToolBar(Qt::TopToolBarArea, tlb工具栏);
     tlb工具栏->hide();
+    GiveViewsKeys();
+}
 
-    pnl框架 = new TFrameArea(this);
-    pnl框架->setObjectName(QStringLiteral("pnl框架"));
-    setCentralWidget(pnl框架);
-
+// The clock, the notices and the closed-through day.
+void T主窗口::createStatusBar()
+{
     stb状态栏 = statusBar();
     stb状态栏->setObjectName(QStringLiteral("stb状态栏"));
     stb状态栏->setSizeGripEnabled(true);
@@ -224,20 +286,39 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     lbl时钟->setObjectName(QStringLiteral("lbl时钟"));
     lbl时钟->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addWidget(lbl时钟, 1);
+    lbl用户 = new QLabel(stb状态栏);
+    lbl用户->setObjectName(QStringLiteral("lbl用户"));
+    lbl用户->setContentsMargins(4, 0, 4, 0);
+    stb状态栏->addPermanentWidget(lbl用户);
     // Confirmations that need no click.
     m_previousNotice = vesk::SetNoticePresenter(
         [this](const QString& text, QWidget*) { stb状态栏->showMessage(text, NoticeMilliseconds); });
+    // A saved file stays named in the bar, with its actions, until the next one.
+    m_previousSavedFile = vesk::SetSavedFilePresenter([this](const QString& file, bool opened, QWidget*) {
+        delete m_savedFileBar;
+        m_savedFileBar = vesk::SavedFileBar(file, opened, stb状态栏);
+        stb状态栏->insertWidget(1, m_savedFileBar);
+        m_savedFileBar->show();
+    });
     lbl结账状态 = new QLabel(stb状态栏);
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addPermanentWidget(lbl结账状态);
+}
 
+// The status bar's clock, every second.
+void T主窗口::startClock()
+{
     tmrShowDate = new QTimer(this);
     tmrShowDate->setObjectName(QStringLiteral("tmrShowDate"));
     tmrShowDate->setInterval(1000);
     connect(tmrShowDate, &QTimer::timeout, this, &T主窗口::tmrShowDateTimer);
     tmrShowDate->start();
+}
 
+// Each action and button to its handler; the administration shows for administrators only.
+void T主窗口::connectActions()
+{
     connect(act登录, &QAction::triggered, this, [this] { FormActivate(); });
     connect(act注销, &QAction::triggered, this, [this] { act注销Execute(); });
     connect(act修改用户密码, &QAction::triggered, this, [this] { act修改用户密码Execute(); });
@@ -258,6 +339,12 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
         brwsrl官方主页Execute();
     });
     connect(act关于, &QAction::triggered, this, [this] { act关于Execute(); });
+    connect(act诊断信息, &QAction::triggered, this, [this] {
+        GuardUserAction(this, [this] {
+            ExecModal(
+                new T诊断信息窗口(this, m_settings, 主数据模块 ? 主数据模块->ConnectionName() : QString()));
+        });
+    });
     connect(btn资金流水账管理, &QToolButton::clicked, this, [this] { btn资金流水账管理Click(); });
     connect(btn往来单位管理, &QToolButton::clicked, this, [this] { btn往来单位管理Click(); });
     connect(btn员工信息管理, &QToolButton::clicked, this, [this] { btn员工信息管理Click(); });
@@ -269,13 +356,15 @@ T主窗口::~T主窗口()
 {
     m_destroying = true;
     if (m_shown)
-        vesk::SetUserSetting(placeKey, geometry());
+        SavePlace();
     vesk::SetNoticePresenter(std::move(m_previousNotice));
+    vesk::SetSavedFilePresenter(std::move(m_previousSavedFile));
     // Leaving the program logs the user off; a log that cannot be written stops no exit.
     if (!NeedLogin && 用户模块) {
         try {
             用户模块->Logoff();
         } catch (...) {
+            qCWarning(lcVesk).noquote() << "logging off on the way out failed:" << vesk::CaughtText();
         }
     }
     destroyFrames();
@@ -331,6 +420,7 @@ void T主窗口::FormActivate()
     dialog->exec();
     const bool loggedIn = dialog->LoggedIn;
     if (loggedIn) {
+        m_userName = dialog->Users ? dialog->Users->CurrentUser : QString();
         const T用户权限 rights = dialog->Users ? dialog->Users->CurrentRights() : T用户权限{};
         removeRights();
         m_previousRights = SetRightsProvider([rights](TRight right) {
@@ -383,13 +473,45 @@ void T主窗口::act注销Execute()
     showAdminActions();
 }
 
+void T主窗口::GiveViewsKeys()
+{
+    int number = 0;
+    for (QToolButton* view :
+         {btn资金流水账管理, btn资金日报表, btn往来单位管理, btn员工信息管理, btn图表中心, btn统计中心}) {
+        const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + number++)));
+        view->setShortcut(keys);
+        view->setToolTip(
+            QStringLiteral("%1 (%2)").arg(view->text(), keys.toString(QKeySequence::NativeText)));
+        view->setAccessibleName(view->text());
+    }
+}
+
+QString T主窗口::BooksName() const
+{
+    const TInstallSettings::Target target = m_settings.DatabaseTarget();
+    if (target.host.isEmpty())
+        return QStringLiteral("本地帐簿");
+    return target.port > 0 ? QStringLiteral("%1/%2").arg(target.host).arg(target.port) : target.host;
+}
+
+void T主窗口::ShowWhoAndWhere()
+{
+    const QString user = NeedLogin ? QString() : m_userName;
+    QStringList title{AppTitle};
+    if (!user.isEmpty())
+        title << user;
+    title << BooksName();
+    setWindowTitle(title.join(QStringLiteral(" — ")));
+    lbl用户->setText(user.isEmpty() ? QString() : QStringLiteral("用户：") + user);
+}
+
 void T主窗口::showAdminActions()
 {
+    ShowWhoAndWhere();
     const bool admin = !NeedLogin && HasAdminRight();
-    act用户管理->setVisible(admin);
-    act操作日志->setVisible(admin);
-    act账户设置->setVisible(admin);
-    act导入流水账->setVisible(admin);
+    for (QAction* action :
+         {act期初设置, act结账, act用户管理, act操作日志, act恢复数据, act账户设置, act导入流水账})
+        action->setVisible(admin);
 }
 
 void T主窗口::act账户设置Execute()
@@ -473,7 +595,7 @@ void T主窗口::act操作日志Execute()
 {
     if (NeedLogin || !CheckAdminRight(this))
         return;
-    showFrame(LogFrame, [](QWidget* owner) -> TShowDataFrame* { return new T操作日志框架(owner); });
+    showFrame(LogFrame, CreateLogFrame);
 }
 
 void T主窗口::act用户管理Execute()
@@ -623,7 +745,8 @@ void T主窗口::runWindow(QDialog* (*create)(QWidget*))
 
 void T主窗口::destroyFrames()
 {
-    for (TShowDataFrame** member : {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame}) {
+    for (TShowDataFrame** member :
+         {&PartnerFrame, &EmployeeFrame, &JournalFrame, &LogFrame, &AccountFrame, &FundsReportFrame}) {
         if (TShowDataFrame* frame = *member) {
             delete frame; // clears the member through its HostSlot
             *member = nullptr;
@@ -639,7 +762,7 @@ void T主窗口::tmrShowDateTimer()
 
 void T主窗口::act期初设置Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T期初设置窗口 dialog(this);
     dialog.exec();
@@ -649,7 +772,7 @@ void T主窗口::act期初设置Execute()
 
 void T主窗口::act结账Execute()
 {
-    if (!CheckAdminRight(this))
+    if (NeedLogin || !CheckAdminRight(this))
         return;
     T结账窗口 dialog(this);
     dialog.exec();

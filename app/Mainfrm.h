@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -35,6 +36,7 @@ public:
     QMenuBar* actmmb菜单;
     QObject* actmgrMain; // owns the actions
     QAction* act登录;
+    QAction* act诊断信息;
     QAction* act注销;
     QAction* act修改用户密码;
     QAction* act退出程序;
@@ -62,6 +64,7 @@ public:
     QStatusBar* stb状态栏;
     QLabel* lbl时钟;
     QLabel* lbl结账状态; // the closed-through day
+    QLabel* lbl用户;     // who is logged in
     QTimer* tmrShowDate;
 
     TShowDataFrame* PartnerFrame = nullptr;
@@ -117,12 +120,29 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void placeWindow();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void startClock();
+    void connectActions();
+
     void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
     void runWindow(QDialog* (*create)(QWidget*));
     void frameDestroyed(TShowDataFrame* frame);
     void destroyFrames();
     void removeRights();
     void showAdminActions();
+    // The title bar names the user and the books, the status bar the user.
+    void ShowWhoAndWhere();
+    QString BooksName() const;
+    // Ctrl+1… open the views, as the tool bar's buttons say.
+    void GiveViewsKeys();
+    // The place placeWindow puts back, with the screen and scale it was left on.
+    void SavePlace();
+    QString m_userName;
 
     TInstallSettings m_settings;
     QString m_homePage;
@@ -130,6 +150,8 @@ private:
     QList<TShowDataFrame*> m_order;
     TRightsProvider m_previousRights;
     vesk::NoticePresenter m_previousNotice;
+    vesk::SavedFilePresenter m_previousSavedFile;
+    QPointer<QWidget> m_savedFileBar; // the last saved file's name and actions in the status bar
     bool m_rightsInstalled = false;
     bool m_inLogin = false;
     bool m_loginQueued = false;

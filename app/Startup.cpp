@@ -6,6 +6,7 @@
 #include "app/Welcomefrm.h"
 #include "data/Backup.h"
 #include "data/Books.h"
+#include "data/Lockfolder.h"
 #include "data/Maindm.h"
 #include "data/Schemaupgrade.h"
 #include "users/Userdm.h"
@@ -20,9 +21,20 @@ void PrepareApplication(QApplication& app)
 {
     Q_UNUSED(app);
     vesk::UseChineseInterface();
+    // Every window shows the program's icon, the splash included.
+    QApplication::setWindowIcon(ProgramIcon());
     // Spreadsheet numbers are written with printf, which follows LC_NUMERIC.
     std::setlocale(LC_NUMERIC, "C");
 }
+
+namespace {
+
+// A signal arrived while a start-up box was up: leave the way the main loop would.
+struct TEnded
+{
+};
+
+} // namespace
 
 int TStartup::Run(QApplication& app)
 {
@@ -31,9 +43,17 @@ int TStartup::Run(QApplication& app)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     };
+    // Before anything opens or makes a database: the engine takes its lock folder once,
+    // and the machine's /tmp/firebird may be closed to this user.
+    UseOwnLockFolder();
     std::unique_ptr<T主数据模块> dataModule;
-    std::unique_ptr<TEndOnSignals> endOnSignals;
     int endedBy = 0;
+    // From the first box on, so a box of the start-up ends on a signal too.
+    auto endOnSignals = std::make_unique<TEndOnSignals>([&endedBy](int signal) {
+        endedBy = signal;
+        // Every running loop ends, a modal dialog's too; the way down closes the books.
+        QCoreApplication::exit(128 + signal);
+    });
     std::unique_ptr<T用户模块> userModule;
     std::unique_ptr<T主窗口> mainWindow;
     int result = 0;
@@ -41,8 +61,11 @@ int TStartup::Run(QApplication& app)
         vesk::TDelayShowForm splash(new TWelcomeForm(nullptr, AppDirectory), Ticks, Sleep);
         splash.Show();
         QApplication::setApplicationDisplayName(QString());
-        for (const QString& problem : Settings.problems)
+        for (const QString& problem : Settings.problems) {
             InfoBox(problem, nullptr);
+            if (endedBy)
+                throw TEnded();
+        }
         // An installed program's first start per user makes that user's books.
         const TBooks books = TBooks::Locate(AppDirectory.isEmpty() ? ::AppDirectory() : AppDirectory);
         const QString made = books.MakeMissingDatabase(Settings);
@@ -58,14 +81,13 @@ int TStartup::Run(QApplication& app)
             throw;
         }
         SetUpgradeBackup(previousBackup);
-        endOnSignals = std::make_unique<TEndOnSignals>([&endedBy](int signal) {
-            endedBy = signal;
-            // Every running loop ends, a modal dialog's too; the way down closes the books.
-            QCoreApplication::exit(128 + signal);
-        });
+        // The books are open here and nowhere else, so no restore of another run is on.
+        TBackupService(Settings).RemoveRestoreLeftovers();
         const QString backupFailure = TBackupService(Settings).TakeAutomaticFailure();
         if (!backupFailure.isEmpty())
             InfoBox(backupFailure, nullptr);
+        if (endedBy)
+            throw TEnded();
         userModule = std::make_unique<T用户模块>(nullptr);
         用户模块 = userModule.get();
         mainWindow = std::make_unique<T主窗口>(nullptr, Settings);
@@ -74,10 +96,13 @@ int TStartup::Run(QApplication& app)
             mainWindow->show();
             result = app.exec();
         }
+    } catch (const TEnded&) {
     } catch (const vesk::Exception& e) {
         showError(AppTitle, e.Message());
+    } catch (const std::exception& e) {
+        showError(AppTitle, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        showError(AppTitle, QString());
+        showError(AppTitle, QStringLiteral("未知错误。"));
     }
     mainWindow.reset();
     用户模块 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "analysis/Graphfrm.h"
 #include "analysis/Statistacfrm.h"
+#include "audit/Changelogfam.h"
 #include "employees/Employeefam.h"
 #include "journal/Moneylogfam.h"
 #include "partners/Customerfam.h"
@@ -23,37 +24,43 @@ TViewFactories SetViewFactories(TViewFactories f)
     return std::exchange(factories(), std::move(f));
 }
 
+namespace {
+
+// The factory set for a view when there is one, else the real view.
+template <typename View, typename Base>
+Base* make(const std::function<Base*(QWidget*)>& factory, QWidget* owner)
+{
+    return factory ? factory(owner) : new View(owner);
+}
+
+} // namespace
+
 TShowDataFrame* CreateJournalFrame(QWidget* owner)
 {
-    if (factories().journal)
-        return factories().journal(owner);
-    return new T资金流水账框架(owner);
+    return make<T资金流水账框架>(factories().journal, owner);
 }
 
 TShowDataFrame* CreatePartnerFrame(QWidget* owner)
 {
-    if (factories().partner)
-        return factories().partner(owner);
-    return new T往来单位框架(owner);
+    return make<T往来单位框架>(factories().partner, owner);
 }
 
 TShowDataFrame* CreateEmployeeFrame(QWidget* owner)
 {
-    if (factories().employee)
-        return factories().employee(owner);
-    return new T员工信息框架(owner);
+    return make<T员工信息框架>(factories().employee, owner);
+}
+
+TShowDataFrame* CreateLogFrame(QWidget* owner)
+{
+    return make<T操作日志框架>(factories().log, owner);
 }
 
 QDialog* CreateChartWindow(QWidget* owner)
 {
-    if (factories().chart)
-        return factories().chart(owner);
-    return new T图表窗口(owner);
+    return make<T图表窗口>(factories().chart, owner);
 }
 
 QDialog* CreateStatisticsWindow(QWidget* owner)
 {
-    if (factories().statistics)
-        return factories().statistics(owner);
-    return new T统计窗口(owner);
+    return make<T统计窗口>(factories().statistics, owner);
 }

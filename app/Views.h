@@ -1,5 +1,5 @@
-// The views the main window opens: the three list frames and the two analysis
-// windows.
+// The views the main window opens, each built here: the list frames (the journal,
+// partners, employees, the change log) and the two analysis windows.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@ class TShowDataFrame;
 TShowDataFrame* CreateJournalFrame(QWidget* owner);
 TShowDataFrame* CreatePartnerFrame(QWidget* owner);
 TShowDataFrame* CreateEmployeeFrame(QWidget* owner);
+TShowDataFrame* CreateLogFrame(QWidget* owner);
 QDialog* CreateChartWindow(QWidget* owner);
 QDialog* CreateStatisticsWindow(QWidget* owner);
 
@@ -20,6 +21,8 @@ struct TViewFactories
 {
     std::function<TShowDataFrame*(QWidget*owner)> journal, partner, employee;
     std::function<QDialog*(QWidget*owner)> chart, statistics;
+    // After the others, so that a brace list of the five above still fills them.
+    std::function<TShowDataFrame*(QWidget* owner)> log = nullptr;
 };
 
 // Returns the previous factories; empty ones bring the real views back.

@@ -1,6 +1,9 @@
 #include "app/Startup.h"
 
+#include "vesk/Veskdiagnostics.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 
 #ifdef VUZUR_TEST_HOOK
 #include "app/Mainfrm.h"
@@ -12,11 +15,18 @@
 
 namespace {
 
-// Only in the tests' build: says on standard output when the main window is up.
+// Only in the tests' build: says on standard output when the main window is up, and
+// "box" when a box comes up before it.
 void reportReady()
 {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        static bool boxSaid = false;
+        if (!boxSaid && !主窗口 && QApplication::activeModalWidget()) {
+            boxSaid = true;
+            std::fputs("box\n", stdout);
+            std::fflush(stdout);
+        }
         if (主窗口 && 主窗口->isVisible()) {
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
@@ -59,6 +69,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuzur"));
     PrepareApplication(app);
+    // A few MB at most, in the user's data folder (the test build's runs too).
+    vesk::StartDiagnosticsLog(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                              QStringLiteral("/diagnostics.log"));
 #ifdef VUZUR_TEST_HOOK
     reportReady();
     InstallTestHook(app);

@@ -1,6 +1,7 @@
 #include "audit/Changelogdm.h"
 
 #include "data/Maindm.h"
+#include "data/Tables.h"
 #include "vesk/Vesksqlmake.h"
 
 #include <QSqlError>
@@ -14,9 +15,7 @@ T操作日志模块::T操作日志模块(QObject* owner) : QObject(owner), ds数
 
 const QStringList& T操作日志模块::Tables()
 {
-    static const QStringList tables{QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                    QStringLiteral("员工信息"), QStringLiteral("用户"),
-                                    QStringLiteral("帐套设置")};
+    static const QStringList tables = LoggedTables();
     return tables;
 }
 
@@ -25,28 +24,34 @@ const QStringList& T操作日志模块::Actions()
     static const QStringList actions{
         QStringLiteral("添加"),     QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("登录"),
         QStringLiteral("登录失败"), QStringLiteral("注销"), QStringLiteral("结账"), QStringLiteral("反结账"),
-        QStringLiteral("备份"),     QStringLiteral("恢复")};
+        QStringLiteral("备份"),     QStringLiteral("恢复"), QStringLiteral("导入"), QStringLiteral("对账"),
+        QStringLiteral("取消对账")};
     return actions;
 }
 
-QString T操作日志模块::SelectSQL(const TLogFilter& f)
+QString T操作日志模块::SelectSQL(const TLogFilter& f, QVariantList* values)
 {
-    using vesk::TSQLMake;
     QStringList where;
-    if (f.from.isValid())
-        where << QStringLiteral("\"时间\" >= '%1'").arg(f.from.toString(QStringLiteral("yyyy-MM-dd")));
-    if (f.to.isValid())
-        where
-            << QStringLiteral("\"时间\" < '%1'").arg(f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-    if (!f.user.isEmpty())
-        where << QStringLiteral("\"用户\" = ") + TSQLMake::QuoteValue(f.user);
-    if (!f.table.isEmpty())
-        where << QStringLiteral("\"表名\" = ") + TSQLMake::QuoteValue(f.table);
-    if (!f.action.isEmpty())
-        where << QStringLiteral("\"操作\" = ") + TSQLMake::QuoteValue(f.action);
+    if (f.from.isValid()) {
+        where << QStringLiteral("\"时间\" >= ?");
+        *values << QDateTime(f.from, QTime(0, 0));
+    }
+    if (f.to.isValid()) {
+        where << QStringLiteral("\"时间\" < ?");
+        *values << QDateTime(f.to.addDays(1), QTime(0, 0));
+    }
+    for (const auto& [column, value] :
+         {std::pair{QStringLiteral("用户"), f.user}, std::pair{QStringLiteral("表名"), f.table},
+          std::pair{QStringLiteral("操作"), f.action}}) {
+        if (value.isEmpty())
+            continue;
+        where << QStringLiteral("\"%1\" = ?").arg(column);
+        *values << value;
+    }
     return QStringLiteral(
                "SELECT \"索引\", SUBSTRING(CAST(\"时间\" AS VARCHAR(24)) FROM 1 FOR 19) AS \"时间\", "
-               "\"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" FROM \"操作日志\"") +
+               "\"用户\", \"数据库用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+               "FROM \"操作日志\"") +
            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
            QStringLiteral(" ORDER BY \"索引\" DESC");
 }
@@ -54,14 +59,16 @@ QString T操作日志模块::SelectSQL(const TLogFilter& f)
 void T操作日志模块::Query(const TLogFilter& filter)
 {
     ds数据->Close();
-    ds数据->SetSelectSQL(SelectSQL(filter));
+    QVariantList values;
+    const QString sql = SelectSQL(filter, &values);
+    ds数据->SetSelectSQL(sql, values);
     ds数据->Open();
 }
 
 QStringList T操作日志模块::LoggedUsers() const
 {
     QStringList users;
-    QSqlQuery q(QSqlDatabase::database(ds数据->ConnectionName()));
+    QSqlQuery q(vesk::Database(ds数据->ConnectionName()));
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"用户\" FROM \"操作日志\" ORDER BY 1")))
         vesk::RaiseDatabaseError(ds数据->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法读取操作日志。"));

@@ -26,7 +26,8 @@ public:
     vesk::TVeskDataSet* ds数据;
 
     // The statement of a filter; every value typed or chosen is a quoted literal.
-    static QString SelectSQL(const TLogFilter& filter);
+    // The listing's statement; its values, bound in order, go into values.
+    static QString SelectSQL(const TLogFilter& filter, QVariantList* values);
     void Query(const TLogFilter& filter);
     // The users the log names, for the filter's list.
     QStringList LoggedUsers() const;

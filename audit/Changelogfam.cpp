@@ -137,6 +137,8 @@ T操作日志框架::T操作日志框架(QWidget* owner)
     grd数据->SetColumns({
         {QStringLiteral("时间"), QString(), Qt::AlignHCenter, 150},
         {QStringLiteral("用户"), QString(), Qt::AlignHCenter, 90},
+        // The database login, which a seat cannot name otherwise than it is.
+        {QStringLiteral("数据库用户"), QStringLiteral("数据库登录"), Qt::AlignHCenter, 100},
         {QStringLiteral("操作"), QString(), Qt::AlignHCenter, 70},
         {QStringLiteral("表名"), QStringLiteral("表"), Qt::AlignHCenter, 90},
         {QStringLiteral("行索引"), QStringLiteral("行"), Qt::AlignRight, 80},
@@ -179,15 +181,18 @@ void T操作日志框架::btn查看Click()
     const vesk::TVeskDataSet* data = Log->ds数据;
     if (!data->Active() || data->RecordCount() <= 0)
         return;
-    GuardUserAction(this, [this] { OpenEditor(1); });
+    GuardUserAction(this, [this] { OpenEditor(TEditMode::Modify); });
 }
 
-void T操作日志框架::OpenEditor(int)
+void T操作日志框架::OpenEditor(TEditMode)
 {
     const vesk::TVeskDataSet* data = Log->ds数据;
     const QString caption =
-        QStringLiteral("%1 %2 %3 %4 %5")
+        QStringLiteral("%1 %2 %3 %4 %5 %6")
             .arg(data->FieldText(QStringLiteral("时间")), data->FieldText(QStringLiteral("用户")),
+                 data->FieldText(QStringLiteral("数据库用户")).isEmpty()
+                     ? QString()
+                     : QStringLiteral("（%1）").arg(data->FieldText(QStringLiteral("数据库用户"))),
                  data->FieldText(QStringLiteral("操作")), data->FieldText(QStringLiteral("表名")),
                  data->FieldText(QStringLiteral("行索引")))
             .simplified();

@@ -44,7 +44,7 @@ public:
     void btn查询Click();
     void btn查看Click();
     void btn导出Click();
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
     QString PrintPeriod() const override;
 };

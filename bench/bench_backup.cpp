@@ -7,6 +7,7 @@
 #include "data/Installsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +77,8 @@ double runTool(const QStringList& arguments)
     return runProcess(QStringLiteral("gbak"), arguments);
 }
 
-// Child mode: filling the book, or one backup, restore or checked restore through
-// the service.
+// Child mode: filling the book, or one backup, restore or the menu's whole restore
+// through the service.
 int serviceChild(const QStringList& args)
 {
     TInstallSettings settings = TInstallSettings::Read(args[2]);
@@ -91,9 +92,10 @@ int serviceChild(const QStringList& args)
         } else if (args[1] == QLatin1String("--restore")) {
             service.Restore(args[3], args[4], progress);
         } else {
+            // As 恢复数据… runs it: restored beside the books and checked, then put in
+            // their place; the books it replaced are kept, as the menu keeps them.
             const TBackupService::TPreparedRestore prepared = service.PrepareRestore(args[3], progress);
-            std::printf("checked %lld entries\n", prepared.counts.value(QStringLiteral("资金流水账")));
-            service.DiscardRestore(prepared);
+            std::printf("%s\n", qPrintable(service.CompleteRestore(prepared)));
         }
     } catch (const vesk::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -150,10 +152,12 @@ int main(int argc, char** argv)
         toolRestore.push_back(runTool({QStringLiteral("-c"), QStringLiteral("-user"), settings.user,
                                        QStringLiteral("-pas"), settings.password, toolFile, toolRestored}));
 
-        // The whole restore as the menu runs it: restore, validation, table check.
-        checked.push_back(runProcess(self, {QStringLiteral("--checked"), ini, ourFile}));
+        // The whole restore as the menu runs it: restore, validation, table check, swap.
+        checked.push_back(runProcess(self, {QStringLiteral("--menu"), ini, ourFile}));
         for (const QString& f : {ourFile, toolFile, ourRestored, toolRestored})
             QFile::remove(f);
+        for (const QFileInfo& kept : QDir(folder).entryInfoList({QStringLiteral("*-恢复前-*")}, QDir::Files))
+            QFile::remove(kept.filePath());
     }
     const double b = bench::Median(ours), bt = bench::Median(tool);
     const double r = bench::Median(oursRestore), rt = bench::Median(toolRestore);
@@ -162,10 +166,12 @@ int main(int argc, char** argv)
     std::printf("medians (min in brackets); the machine's load moves single runs by 30%%\n");
     std::printf("backup:  service %.2f s (%.2f), gbak %.2f s (%.2f), ratio %.2f (min %.2f; target <= 1.2)\n",
                 b, least(ours), bt, least(tool), b / bt, least(ours) / least(tool));
-    std::printf(
-        "restore: service %.2f s (%.2f), gbak -c %.2f s (%.2f), ratio %.2f (min %.2f; target <= 1.2)\n", r,
-        least(oursRestore), rt, least(toolRestore), r / rt, least(oursRestore) / least(toolRestore));
-    std::printf("restore with validation and table check (the menu's): %.2f s\n", bench::Median(checked));
+    const double m = bench::Median(checked);
+    std::printf("restore as 恢复数据… runs it (restore, validation, table check, swap): %.2f s (%.2f), "
+                "gbak -c %.2f s, ratio %.2f (min %.2f; target <= 1.2)\n",
+                m, least(checked), rt, m / rt, least(checked) / least(toolRestore));
+    std::printf("  of it the service's restore alone: %.2f s (%.2f), ratio %.2f (min %.2f)\n", r,
+                least(oursRestore), r / rt, least(oursRestore) / least(toolRestore));
     std::printf("backup size: %.1f MB (gbak's %.1f MB)\n", ourSize / 1048576.0, toolSize / 1048576.0);
     return 0;
 }

@@ -28,15 +28,16 @@ double addEntries(bool logged, int entries)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < entries; ++i) {
-        runner.SetSQL(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
-                                     "\"往来单位\", \"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", "
-                                     "\"经手人\", \"备注\", \"往来单位索引\") VALUES ('2026-%1-%2', %3.25, 0, "
-                                     "'1', '往来单位%4', '货款', 'NO%5', '现金', '收据', '张三', '备注备注', %4)")
-                          .arg(1 + i % 12)
-                          .arg(1 + i % 28)
-                          .arg(i % 1000)
-                          .arg(i % 500)
-                          .arg(i));
+        runner.SetSQL(
+            QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                           "\"往来单位\", \"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", "
+                           "\"经手人\", \"备注\", \"往来单位索引\") VALUES ('2026-%1-%2', %3.25, 0, "
+                           "'1', '往来单位%4', '货款', 'NO%5', '现金', '收据', '张三', '备注备注', %4)")
+                .arg(1 + i % 12)
+                .arg(1 + i % 28)
+                .arg(i % 1000)
+                .arg(i % 500)
+                .arg(i));
         runner.ExecSQL();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;

@@ -1,6 +1,7 @@
 // The journal's year listing of 100,000 entries with 余额 and the totals bar,
-// against the same listing without them, in the same run, the year before closed as
-// a business listing this year has it. Target: <= 1.2x.
+// against the same listing without them, in the same run: first in a book never
+// closed (closing is optional, so that is the figure), then with the year before
+// closed. Target: <= 1.2x.
 //   bench_journal [entries]
 #include "bench/Benchlib.h"
 #include "data/Booksettings.h"
@@ -13,6 +14,44 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+
+namespace {
+
+struct TRatio
+{
+    double plain = 0, balanced = 0;
+    int rows = 0;
+};
+
+TRatio measure(T资金流水帐模块& journal)
+{
+    const QDate day(2024, 6, 1);
+    std::vector<double> plain, balanced;
+    int plainRows = 0, balancedRows = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        journal.QueryYear(day);
+        plainRows = journal.ds数据->RecordCount();
+        plain.push_back(clock.nsecsElapsed() / 1e6);
+
+        clock.restart();
+        journal.QueryBook(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        const double listed = clock.nsecsElapsed() / 1e6;
+        const TJournalTotals totals = journal.BookTotals();
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            std::printf("listing %.1f ms, totals %.1f ms\n", listed, clock.nsecsElapsed() / 1e6 - listed);
+        balancedRows = journal.ds数据->RecordCount();
+        balanced.push_back(clock.nsecsElapsed() / 1e6);
+        if (totals.count != balancedRows)
+            qFatal("totals count %d, rows %d", totals.count, balancedRows);
+    }
+    if (plainRows != balancedRows)
+        qFatal("plain %d rows, balanced %d", plainRows, balancedRows);
+    return {bench::Median(plain), bench::Median(balanced), plainRows};
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,29 +75,10 @@ int main(int argc, char** argv)
         if (!query.exec(block.arg(entries * 2)))
             qFatal("fill: %s", qPrintable(query.lastError().text()));
     }
-    SaveClosedThrough(module.ConnectionName(), QDate(2023, 12, 31));
     T资金流水帐模块 journal;
-    const QDate day(2024, 6, 1);
-    std::vector<double> plain, balanced;
-    int plainRows = 0, balancedRows = 0;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        journal.QueryYear(day);
-        plainRows = journal.ds数据->RecordCount();
-        plain.push_back(clock.nsecsElapsed() / 1e6);
-
-        clock.restart();
-        journal.QueryBook(QDate(2024, 1, 1), QDate(2024, 12, 31));
-        const double listed = clock.nsecsElapsed() / 1e6;
-        const TJournalTotals totals = journal.BookTotals();
-        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-            std::printf("listing %.1f ms, totals %.1f ms\n", listed, clock.nsecsElapsed() / 1e6 - listed);
-        balancedRows = journal.ds数据->RecordCount();
-        balanced.push_back(clock.nsecsElapsed() / 1e6);
-        if (totals.count != balancedRows)
-            qFatal("totals count %d, rows %d", totals.count, balancedRows);
-    }
+    const TRatio unclosed = measure(journal);
+    SaveClosedThrough(module.ConnectionName(), QDate(2023, 12, 31));
+    const TRatio closed = measure(journal);
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         for (const QString& sql :
              {T资金流水帐模块::BookSelect(QDate(2024, 1, 1), QDate(2024, 12, 31), {}),
@@ -78,11 +98,12 @@ int main(int argc, char** argv)
                         clock.nsecsElapsed() / 1e6);
         }
     }
-    if (plainRows != balancedRows)
-        qFatal("plain %d rows, balanced %d", plainRows, balancedRows);
-    const double p = bench::Median(plain), b = bench::Median(balanced);
-    std::printf("year of %d entries (book of %d): listing %.1f ms, with 余额 and totals %.1f ms, ratio %.2f "
-                "(target <= 1.2)\n",
-                plainRows, entries * 2, p, b, b / p);
+    std::printf(
+        "year of %d entries (book of %d), never closed: listing %.1f ms, with 余额 and totals %.1f ms, "
+        "ratio %.2f (target <= 1.2)\n",
+        unclosed.rows, entries * 2, unclosed.plain, unclosed.balanced, unclosed.balanced / unclosed.plain);
+    std::printf(
+        "the same with the year before closed: listing %.1f ms, with 余额 and totals %.1f ms, ratio %.2f\n",
+        closed.plain, closed.balanced, closed.balanced / closed.plain);
     return 0;
 }

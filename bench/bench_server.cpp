@@ -5,6 +5,9 @@
 //    fast as one.
 // 2. The row set opens 100,000 journal rows through the server against the embedded
 //    file.
+// 3. Four clients add 1,000 entries each through the journal module, each with a
+//    seat's own login in the seats' role, against the same through the owner's login:
+//    the grants and the log's login column should cost nothing measurable.
 // Prints the figures; run by hand (not part of the tests).
 //   bench_server [entries-per-client [rows]]
 #include "bench/Benchlib.h"
@@ -105,6 +108,31 @@ double runClients(const std::vector<QStringList>& argumentLists)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Seats' logins in the seats' role, made as SYSDBA (the set-up tool does the same).
+void addSeats(const testlib::TPrivateServer& server, const QString& books, int seats)
+{
+    TInstallSettings sysdba = server.Settings(books);
+    sysdba.user = QStringLiteral("SYSDBA");
+    sysdba.password = server.SysdbaPassword();
+    T主数据模块 module(nullptr, sysdba);
+    QSqlQuery q(module.db数据库());
+    for (int seat = 1; seat <= seats; ++seat) {
+        if (!q.exec(QStringLiteral("CREATE OR ALTER USER BENCHSEAT%1 PASSWORD 'seat%1pw' USING PLUGIN Srp")
+                        .arg(seat)) ||
+            !q.exec(QStringLiteral("GRANT VUZUR_SEAT TO BENCHSEAT%1").arg(seat)))
+            qFatal("seat: %s", qPrintable(q.lastError().text()));
+    }
+}
+
+void writeSeatFile(const testlib::TPrivateServer& server, const QString& books, int seat, const QString& ini)
+{
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        qFatal("cannot write %s", qPrintable(ini));
+    QTextStream(&file) << "[Database]\nPath=" << server.Address(books) << "\nUser=BENCHSEAT" << seat
+                       << "\nPassword=seat" << seat << "pw\nRole=VUZUR_SEAT\n";
+}
+
 int count(const TInstallSettings& settings)
 {
     T主数据模块 books(nullptr, settings);
@@ -196,6 +224,35 @@ int main(int argc, char** argv)
                 "4 journal-module clients x %d: %.0f ms (%.0f rows/s); throughput ratio %.2f (target >= 1)\n",
                 4 * each, p, 4 * each / (p / 1000), each, f, 4 * each / (f / 1000), p / f);
 
+    // 3. The same four writing seats through seats' logins against the owner's.
+    std::vector<double> byOwner, bySeats;
+    for (int round = 0; round < 4; ++round) {
+        // Each side goes first in every other round, so that a warming server favours neither.
+        for (bool seats : {round % 2 == 1, round % 2 == 0}) {
+            const QString books = server.NewDatabase(file);
+            std::vector<QStringList> clients;
+            if (seats)
+                addSeats(server, books, 4);
+            for (int client = 1; client <= 4; ++client) {
+                const QString ini = seat.filePath(QStringLiteral("Seat%1-%2.ini").arg(round).arg(client));
+                if (seats)
+                    writeSeatFile(server, books, client, ini);
+                else
+                    server.WriteSettingsFile(books, ini);
+                clients.push_back(
+                    {QStringLiteral("client"), ini, QString::number(client), QString::number(each)});
+            }
+            (seats ? bySeats : byOwner).push_back(runClients(clients));
+            if (count(server.Settings(books)) != 4 * each)
+                qFatal("the clients did not add %d entries", 4 * each);
+            QFile::remove(books);
+        }
+    }
+    const double o = bench::Median(byOwner), s = bench::Median(bySeats);
+    std::printf(
+        "4 journal-module clients x %d through the server: owner's login %.0f ms, seats' logins %.0f ms, "
+        "ratio %.2f (expected about 1.0)\n",
+        each, o, s, s / o);
     // 2. Reading: the same 100,000 rows embedded and through the server.
     fill(embedded.Settings(), rows);
     const double local = openRowSet(embedded.Settings(), rows);
@@ -203,5 +260,6 @@ int main(int argc, char** argv)
     const double remote = openRowSet(server.Settings(served), rows);
     std::printf("row set of %d rows: embedded %.1f ms, through the server %.1f ms, ratio %.2f\n", rows, local,
                 remote, remote / local);
+
     return 0;
 }

@@ -1,5 +1,10 @@
 #include "data/Backup.h"
 
+#include "data/Bookstructure.h"
+#include "data/Schemaupgrade.h"
+#include "vesk/Veskdataset.h"
+#include "vesk/Veskdberror.h"
+
 #include <ibase.h>
 
 #include <QCryptographicHash>
@@ -16,14 +21,12 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-const QStringList bookTables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                QStringLiteral("员工信息"), QStringLiteral("用户"), QStringLiteral("账户")};
 
 const QString stampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 const QString automaticPrefix = QStringLiteral("VEDOD-自动-");
@@ -273,6 +276,32 @@ bool finished(const QStringList& lines, const char* closingLine)
                        [&](const QString& line) { return line.contains(QLatin1String(closingLine)); });
 }
 
+std::function<void()>& swapStepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// A second name for the same file where the file system has links, else a copy.
+bool linkOrCopy(const QString& from, const QString& to)
+{
+#if defined(Q_OS_UNIX)
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+#endif
+    return QFile::copy(from, to);
+}
+
+// Takes to's name from under it in one step.
+bool replaceFile(const QString& from, const QString& to)
+{
+#if defined(Q_OS_UNIX)
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    return QFile::remove(to) && QFile::rename(from, to);
+#endif
+}
+
 bool removeIfThere(const QString& fileName)
 {
     return !QFileInfo::exists(fileName) || QFile::remove(fileName);
@@ -314,6 +343,7 @@ QSqlDatabase TBackupService::sideConnection(const QString& connection, const QSt
     }
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
+    db.setConnectOptions(m_settings.ConnectOptions());
     return db;
 }
 
@@ -412,24 +442,42 @@ int TBackupService::Attachments() const
     return seats;
 }
 
-void TBackupService::CheckServerRights() const
+QString TBackupService::OwnerName() const
 {
-    if (!OnServer() || m_settings.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
-        return;
+    if (!OnServer())
+        return QString();
     const QString connection = QStringLiteral("vuzur-owner-%1").arg(connectionNumber());
-    QString owner;
+    QString owner, failure;
     {
         QSqlDatabase db = sideConnection(connection, m_target.path);
-        if (db.open()) {
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")) && query.next())
                 owner = query.value(0).toString().trimmed();
+            else
+                failure = query.lastError().text();
             query.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (owner.compare(m_settings.user.trimmed(), Qt::CaseInsensitive) != 0)
+    if (owner.isEmpty())
+        throw vesk::Exception(QStringLiteral("无法读取帐簿数据库的所有者。\n%1").arg(failure));
+    return owner;
+}
+
+bool TBackupService::SeatLogin() const
+{
+    if (!OnServer() || m_settings.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return false;
+    return OwnerName().compare(m_settings.user.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
+void TBackupService::CheckServerRights() const
+{
+    if (SeatLogin())
         throw vesk::Exception(rightsMessage());
 }
 
@@ -500,6 +548,10 @@ QString TBackupService::Backup(const QString& fileName, const TBackupProgress& p
             removeIfThere(working);
         if (denied(e))
             throw vesk::Exception(QStringLiteral("备份失败。\n") + rightsMessage());
+        if (vesk::ClassifyDatabaseError(e.Message()) == vesk::DatabaseFault::DiskFull)
+            throw vesk::Exception(
+                QStringLiteral("磁盘空间不足，备份没有完成。请腾出磁盘空间，或换一个备份文件夹后再试。\n") +
+                e.Message());
         const QString where =
             OnServer()
                 ? QStringLiteral(
@@ -525,7 +577,7 @@ QString TBackupService::BackupNow(const TInstallSettings& settings, TKind kind,
                                   const TBackupProgress& progress)
 {
     TBackupService service(settings);
-    const QString written = service.Backup(service.DefaultFileName(kind), progress);
+    QString written = service.Backup(service.DefaultFileName(kind), progress);
     if (kind == TKind::Automatic)
         service.Rotate();
     return written;
@@ -592,38 +644,60 @@ void TBackupService::Validate(const QString& database)
 
 TTableCounts TBackupService::CheckTables(const QString& database) const
 {
+    return checkRestored(database, false).counts;
+}
+
+TBackupService::TChecked TBackupService::checkRestored(const QString& database, bool structure) const
+{
     const QString connection = QStringLiteral("vuzur-check-%1").arg(connectionNumber());
-    TTableCounts counts;
+    TChecked checked;
     QString failure;
+    QString refusal;
     {
         QSqlDatabase db = sideConnection(connection, database);
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
-            for (const QString& table : bookTables) {
-                // A backup from before the accounts has no such table; the upgrade
-                // after the restore makes it.
-                if (table == QStringLiteral("账户")) {
-                    QSqlQuery exists(db);
-                    if (exists.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                                   "RDB$RELATION_NAME = '账户'")) &&
-                        exists.next() && exists.value(0).toInt() == 0)
-                        continue;
+            try {
+                if (structure) {
+                    // Books of a newer program are refused as opening them would be; older
+                    // ones are brought to this version first, as their first opening would.
+                    TSchemaUpgrade(connection).Run();
+                    const QStringList differences =
+                        StructureDifferences(ExpectedBookStructure(), BookStructure(db));
+                    if (!differences.isEmpty())
+                        refusal = QStringLiteral("备份中的帐簿缺少本程序的保护或结构不符，不能恢复：\n") +
+                                  differences.join(QLatin1Char('\n'));
                 }
-                QSqlQuery query(db);
-                if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !query.next()) {
-                    failure = QStringLiteral("表 %1 无法读取。%2").arg(table, query.lastError().text());
-                    break;
+                for (const QString& table : TablesIn(db)) {
+                    QSqlQuery query(db);
+                    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) ||
+                        !query.next()) {
+                        failure = QStringLiteral("表 %1 无法读取。%2").arg(table, query.lastError().text());
+                        break;
+                    }
+                    checked.counts.insert(table, query.value(0).toLongLong());
                 }
-                counts.insert(table, query.value(0).toLongLong());
+                if (structure && refusal.isEmpty() && failure.isEmpty()) {
+                    QSqlQuery query(db);
+                    if (!query.exec(QStringLiteral("SELECT \"用户名\" FROM \"用户\" WHERE \"允许管理\" = '1' "
+                                                   "ORDER BY \"用户名\"")))
+                        failure = query.lastError().text();
+                    while (query.next())
+                        checked.administrators << query.value(0).toString();
+                }
+            } catch (const vesk::Exception& e) {
+                refusal = e.Message();
             }
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
+    if (!refusal.isEmpty())
+        throw vesk::Exception(refusal);
     if (!failure.isEmpty())
         throw vesk::Exception(QStringLiteral("恢复的数据库未通过检查。\n%1").arg(failure));
-    return counts;
+    return checked;
 }
 
 TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& backupFile,
@@ -642,7 +716,9 @@ TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& b
         try {
             Restore(backupFile, prepared.restoredFile, progress);
             Validate(prepared.restoredFile);
-            prepared.counts = CheckTables(prepared.restoredFile);
+            const TChecked checked = checkRestored(prepared.restoredFile, true);
+            prepared.counts = checked.counts;
+            prepared.administrators = checked.administrators;
         } catch (...) {
             dropOnServer(prepared.restoredFile);
             throw;
@@ -657,7 +733,9 @@ TBackupService::TPreparedRestore TBackupService::PrepareRestore(const QString& b
     try {
         Restore(backupFile, prepared.restoredFile, progress);
         Validate(prepared.restoredFile);
-        prepared.counts = CheckTables(prepared.restoredFile);
+        const TChecked checked = checkRestored(prepared.restoredFile, true);
+        prepared.counts = checked.counts;
+        prepared.administrators = checked.administrators;
     } catch (...) {
         removeIfThere(prepared.restoredFile);
         throw;
@@ -672,11 +750,15 @@ QString TBackupService::RestoreQuestion(const TPreparedRestore& prepared)
     const QString kept = prepared.onServer
                              ? QStringLiteral("当前的帐簿将先备份为服务器上的 VEDOD-恢复前-….fbk")
                              : QStringLiteral("当前的数据库将另存为 VEDOD-恢复前-….FDB");
+    const QString administrators =
+        prepared.administrators.isEmpty()
+            ? QStringLiteral("恢复后的帐簿没有管理员。")
+            : QStringLiteral("恢复后的管理员：") + prepared.administrators.join(QStringLiteral("、"));
     return QStringLiteral("要用 %1 的备份（%2 条流水帐）替换当前的帐簿吗？\n"
-                          "%3，恢复后需要重新登录。")
+                          "%3\n%4，恢复后需要重新登录。")
         .arg(prepared.backupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         .arg(prepared.counts.value(QStringLiteral("资金流水账")))
-        .arg(kept);
+        .arg(administrators, kept);
 }
 
 QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const QDateTime& when)
@@ -684,17 +766,33 @@ QString TBackupService::CompleteRestore(const TPreparedRestore& prepared, const 
     if (OnServer())
         return completeOnServer(prepared, when);
     const QFileInfo current(m_target.path);
-    const QString kept =
+    QString kept =
         current.absolutePath() + QStringLiteral("/VEDOD-恢复前-%1.FDB").arg(when.toString(stampFormat));
     if (QFileInfo::exists(kept))
         throw vesk::Exception(QStringLiteral("文件 %1 已存在，请稍后再试。").arg(kept));
-    if (!QFile::rename(m_target.path, kept))
+    // The current file gets its kept name as a second link first, then the restored file
+    // is renamed over it: at every moment the books' name holds a whole database.
+    if (!linkOrCopy(m_target.path, kept))
         throw vesk::Exception(QStringLiteral("无法保留当前的数据库 %1，帐簿未改变。").arg(m_target.path));
-    if (!QFile::rename(prepared.restoredFile, m_target.path)) {
-        QFile::rename(kept, m_target.path);
+    if (swapStepHook())
+        swapStepHook()();
+    if (!replaceFile(prepared.restoredFile, m_target.path)) {
+        QFile::remove(kept);
         throw vesk::Exception(QStringLiteral("无法换上恢复的数据库，帐簿未改变。"));
     }
     return kept;
+}
+
+void TBackupService::RemoveRestoreLeftovers() const
+{
+    if (OnServer())
+        return;
+    removeLeftovers(QFileInfo(m_target.path).absolutePath(), QStringLiteral("VEDOD-恢复中-*.FDB"));
+}
+
+void TBackupService::SetSwapStepHook(std::function<void()> hook)
+{
+    swapStepHook() = std::move(hook);
 }
 
 QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const QDateTime& when)
@@ -702,7 +800,7 @@ QString TBackupService::completeOnServer(const TPreparedRestore& prepared, const
     const int seats = Attachments();
     if (seats > 0)
         throw vesk::Exception(SeatsMessage(seats));
-    const QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
+    QString kept = Folder() + QStringLiteral("VEDOD-恢复前-%1.fbk").arg(when.toString(stampFormat));
     try {
         Backup(kept);
     } catch (const vesk::Exception& e) {
@@ -757,7 +855,7 @@ QDateTime TBackupService::BackupTime(const QString& backupFile)
     static const QRegularExpression stamp(QStringLiteral("(\\d{8}-\\d{6})\\.fbk$"));
     const QRegularExpressionMatch m = stamp.match(backupFile);
     if (m.hasMatch()) {
-        const QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
+        QDateTime t = QDateTime::fromString(m.captured(1), stampFormat);
         if (t.isValid())
             return t;
     }
@@ -797,8 +895,13 @@ void TBackupService::RunAutomatic(const QDateTime& now)
 {
     if (!AutomaticDue(now.date()))
         return;
+
     QSettings state(stateFile(), QSettings::IniFormat);
     try {
+        // A seat's login cannot back up shared books: their backups are the
+        // administrator's, with the owner's login.
+        if (SeatLogin())
+            return;
         Backup(DefaultFileName(TKind::Automatic, now));
         Rotate();
         state.setValue(stateGroup() + QStringLiteral("/Last"), now.date().toString(Qt::ISODate));
@@ -826,7 +929,7 @@ QString TBackupService::TakeAutomaticFailure()
 {
     QSettings state(stateFile(), QSettings::IniFormat);
     const QString key = stateGroup() + QStringLiteral("/Failure");
-    const QString failure = state.value(key).toString();
+    QString failure = state.value(key).toString();
     if (!failure.isEmpty()) {
         state.remove(key);
         state.sync();
@@ -837,4 +940,21 @@ QString TBackupService::TakeAutomaticFailure()
 void TBackupService::SetStateFile(const QString& fileName)
 {
     stateFileName() = fileName;
+}
+
+qlonglong BookRows(const QString& connectionName)
+{
+    QStringList counts;
+    const QSqlDatabase db = vesk::Database(connectionName);
+    try {
+        for (const QString& table : TablesIn(db))
+            counts << QStringLiteral("(SELECT COUNT(*) FROM \"%1\")").arg(table);
+    } catch (const vesk::Exception&) {
+        return 0; // only the progress bar's guess
+    }
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(counts.join(QStringLiteral(" + ")))) ||
+        !query.next())
+        return 0;
+    return query.value(0).toLongLong();
 }

@@ -25,8 +25,12 @@ public:
     TBackupCancelled() : vesk::Exception(QStringLiteral("操作已取消。")) {}
 };
 
-// The four tables and their row counts, as read from a database.
+// The counted tables (data/Tables.cpp) and their row counts, as read from a database.
 using TTableCounts = QMap<QString, qlonglong>;
+
+// The rows of the tables a backup counts, on the connection, for a backup's percentage;
+// 0 when they cannot be read.
+qlonglong BookRows(const QString& connectionName);
 
 class TBackupService
 {
@@ -60,8 +64,8 @@ public:
                  bool replace = false);
     // The service's validation of a database; raises with the errors it found.
     void Validate(const QString& database);
-    // Opens database on a connection of its own and counts the rows of the four tables;
-    // raises when one is missing or unreadable.
+    // Opens database on a connection of its own and counts the rows of every table it
+    // has; raises when one is unreadable.
     TTableCounts CheckTables(const QString& database) const;
 
     // A restore checked and ready to take the database's place.
@@ -71,6 +75,7 @@ public:
         QString restoredFile; // the restored, validated database beside the current one
         QDateTime backupTime;
         TTableCounts counts;
+        QStringList administrators; // the users with 允许管理 in the restored books
         bool onServer = false;
     };
     // Restores into a new file beside the database and checks it. Nothing of the
@@ -96,6 +101,11 @@ public:
     // On a server: raises, naming the user and what to do, unless the configured user
     // may back up and restore through the service manager (the owner or SYSDBA).
     void CheckServerRights() const;
+    // The books' owner on the server (empty for a local file); raises when it cannot be read.
+    QString OwnerName() const;
+    // On a server, the configured login is a seat's: the service manager backs up and
+    // restores for the owner or SYSDBA only, so those run with the owner's login.
+    bool SeatLogin() const;
     // The server runs on this machine and its backup folder is readable here.
     bool FolderReachable() const;
 
@@ -114,7 +124,21 @@ public:
     // The backup time a backup file's name carries, else the file's modification time.
     static QDateTime BackupTime(const QString& backupFile);
 
+    // The restoring file a killed restore left beside the books (never the server's);
+    // called once the books are open, so no other run of the program is restoring.
+    void RemoveRestoreLeftovers() const;
+    // Tests only: runs between the two steps of the swap of a local restore.
+    static void SetSwapStepHook(std::function<void()> hook);
+
 private:
+    struct TChecked
+    {
+        TTableCounts counts;
+        QStringList administrators;
+    };
+    // With structure, also brings older books to this version and refuses books of a
+    // newer one or of another structure, naming what differs.
+    TChecked checkRestored(const QString& database, bool structure) const;
     QString serviceName() const;
     QString address(const QString& file) const;
     QString rightsMessage() const;

@@ -1,10 +1,13 @@
 #include "data/Basedatadm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "vesk/Veskbase.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 T基本数据模块::T基本数据模块(QObject* owner, const QString& tableName, const QString& keyField,
                              const QStringList& fieldList)
@@ -36,6 +39,8 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
     // On the connection the rows came from, so that each seat's module changes its own.
     TSQLRunner runner(ds数据->ConnectionName());
     runner.SetSQL(vesksql数据->SQL);
+    runner.RunBefore(std::exchange(BeforeNextChange, QStringList()));
+    m_assigned = std::exchange(AssignedNextChange, QStringList());
     vesk::TSQLMake* maker = vesksql数据->Maker();
     static const QRegularExpression changesRow(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -45,7 +50,18 @@ void T基本数据模块::vesksql数据ExecuteSQL(vesk::TVeskSQLExecute*)
         const QString thatRow = vesk::TSQLMake::AssignText(maker->KeyField->Name, m_readValues.first());
         runner.ExpectRow({maker->MakeSelect(thatRow, QString()), m_readNames, m_readValues});
     }
+    if (std::exchange(m_takeKey, false)) {
+        runner.MakeStatementBy([this, maker](QSqlDatabase& db) {
+            m_pendingKey = reserveKey(db);
+            vesksql数据->SetKeyFieldData(m_pendingKey);
+            vesksql数据->SQL = maker->MakeInsert(true);
+            return vesksql数据->SQL;
+        });
+    }
+    runner.CheckStoredBy([this] { return changeStored(vesksql数据->SQL); });
+    m_savedAfterLoss = false;
     runner.ExecSQL();
+    m_savedAfterLoss = runner.SavedAfterLoss();
     // What was read is no longer what is stored.
     if (checked) {
         m_readNames.clear();
@@ -86,33 +102,142 @@ void T基本数据模块::Relist(const QStringList& keys)
     ds数据->SetRecNo(oldRecNo);
 }
 
+QString T基本数据模块::reserveKey(QSqlDatabase& db)
+{
+    const QString connection = ds数据->ConnectionName();
+    const QString failed = QStringLiteral("数据库操作出错，没有保存。");
+    if (m_generator.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$RELATION_FIELDS "
+                                 "WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"));
+        q.addBindValue(vesksql数据->GetTableName());
+        q.addBindValue(vesksql数据->GetKeyField());
+        if (!q.exec())
+            vesk::RaiseDatabaseError(connection, q.lastError(), failed);
+        if (!q.next() || q.value(0).isNull())
+            throw vesk::Exception(vesksql数据->GetTableName() + QStringLiteral("没有自动编号，无法添加。"));
+        m_generator = q.value(0).toString();
+    }
+    QSqlQuery q(db);
+    // A generator's name cannot be bound; this one comes from the system table.
+    if (!q.exec(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE")
+                    .arg(vesk::TSQLMake::QuoteName(m_generator))) ||
+        !q.next()) {
+        const QSqlError error = q.lastError();
+        m_generator.clear(); // a restored file may name it differently
+        vesk::RaiseDatabaseError(connection, error, failed);
+    }
+    return q.value(0).toString();
+}
+
+QStringList T基本数据模块::insertedValues() const
+{
+    QStringList values;
+    const vesk::TSQLMake* maker = vesksql数据->Maker();
+    for (int i = 0; i < maker->Fields->Count(); ++i)
+        values << maker->Fields->Items(i)->Value;
+    return values;
+}
+
+bool T基本数据模块::changeStored(const QString& sql)
+{
+    const vesk::TSQLMake* maker = vesksql数据->Maker();
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    QStringList names;
+    QStringList values;
+    if (verb == QLatin1String("INSERT")) {
+        names << maker->KeyField->Name;
+        values << maker->KeyField->Value;
+        for (int i = 0; i < maker->Fields->Count(); ++i) {
+            if (m_assigned.contains(maker->Fields->Items(i)->Name))
+                continue;
+            names << maker->Fields->Items(i)->Name;
+            values << maker->Fields->Items(i)->Value;
+        }
+    } else {
+        names << maker->KeyField->Name;
+        values << maker->KeyField->OldValue;
+        if (verb == QLatin1String("UPDATE")) {
+            for (int i = 0; i < maker->Fields->Count(); ++i) {
+                if (maker->Fields->Items(i)->Changed) {
+                    names << maker->Fields->Items(i)->Name;
+                    values << maker->Fields->Items(i)->Value;
+                }
+            }
+        }
+    }
+    // Each value is compared as the statement wrote it: the text the database converts
+    // to the column's type.
+    QStringList conditions;
+    for (const QString& name : std::as_const(names))
+        conditions << vesk::TSQLMake::QuoteName(name) +
+                          QStringLiteral(" IS NOT DISTINCT FROM CAST(? AS VARCHAR(4000))");
+    const QString connection = ds数据->ConnectionName();
+    QSqlQuery q(vesk::Database(connection));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                  .arg(vesk::TSQLMake::QuoteName(vesksql数据->GetTableName()),
+                       conditions.join(QStringLiteral(" AND "))));
+    // The statement wrote "" for an empty value, never NULL; a null QString binds NULL.
+    for (const QString& value : std::as_const(values))
+        q.addBindValue(value.isNull() ? QStringLiteral("") : value);
+    if (!q.exec() || !q.next())
+        vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法查明这次修改是否已保存。"));
+    const bool found = q.value(0).toInt() > 0;
+    return verb == QLatin1String("DELETE") ? !found : found;
+}
+
 void T基本数据模块::AddData()
 {
-    const QStringList before = listedKeys();
-    vesksql数据->Insert(InsertWithKey);
-    if (InsertWithKey) {
-        Relist({vesksql数据->Maker()->KeyField->Value});
-        return;
+    m_savedAfterLoss = false;
+    bool again = false;
+    if (!InsertWithKey) {
+        const QStringList values = insertedValues();
+        again = !m_pendingKey.isEmpty() && values == m_pendingValues;
+        if (again) {
+            vesksql数据->SetKeyFieldData(m_pendingKey);
+        } else {
+            m_pendingKey.clear();
+            m_pendingValues = values;
+            m_takeKey = true;
+        }
     }
-    // The database gave the key: ours is the newest of the keys not listed before
-    // (others may have added rows meanwhile).
-    Relist();
-    const QSet<QString> old(before.begin(), before.end());
-    const QStringList after = listedKeys();
-    int newest = -1;
-    for (int row = 0; row < after.size(); ++row) {
-        if (old.contains(after[row]))
-            continue;
-        if (newest < 0 || after[row].toLongLong() > after[newest].toLongLong())
-            newest = row;
+    try {
+        vesksql数据->Insert(true);
+    } catch (const TConnectionLost&) {
+        m_takeKey = false;
+        throw;
+    } catch (const vesk::Exception&) {
+        m_takeKey = false;
+        // Saved again after an outcome nobody knew: the key refused as taken is this
+        // very entry's, stored by the first try.
+        if (!again || !changeStored(vesksql数据->SQL))
+            throw;
+        m_savedAfterLoss = true;
     }
-    if (newest >= 0)
-        ds数据->SetRecNo(newest + 1);
+    m_takeKey = false;
+    m_pendingKey.clear();
+    m_pendingValues.clear();
+    Relist({vesksql数据->Maker()->KeyField->Value});
 }
 
 void T基本数据模块::UpdateData()
 {
-    vesksql数据->Update(false);
+    m_savedAfterLoss = false;
+    try {
+        vesksql数据->Update(false);
+    } catch (const TSaveUnknown&) {
+        m_updateUnconfirmed = true;
+        throw;
+    } catch (const TRecordChanged&) {
+        // Saved again after an outcome nobody knew: the row differs from what was read
+        // because the first try stored exactly these values.
+        if (!std::exchange(m_updateUnconfirmed, false) || !changeStored(vesksql数据->SQL))
+            throw;
+        m_readNames.clear();
+        m_readValues.clear();
+        m_savedAfterLoss = true;
+    }
+    m_updateUnconfirmed = false;
     Relist({vesksql数据->Maker()->KeyField->OldValue});
 }
 
@@ -142,7 +267,7 @@ void T基本数据模块::DeleteData()
         return;
     ReadData();
     const QString key = vesksql数据->Maker()->KeyField->OldValue;
-    if (!AskBox(QStringLiteral("确定删除记录 ") + key + QStringLiteral(" ？"), vesk::MainWindow()))
+    if (!vesk::AskUser(QStringLiteral("确定删除记录 ") + key + QStringLiteral(" ？")))
         return;
     const QStringList listed = listedKeys();
     const int row = ds数据->RecNo() - 1;
@@ -151,21 +276,23 @@ void T基本数据模块::DeleteData()
         vesksql数据->Delete();
     } catch (const vesk::TRecordGone& e) {
         Relist(neighbours);
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (const TRecordChanged& e) {
         // The user confirmed the row as listed; what another seat wrote since is shown
         // before anything of it is thrown away.
         Relist({key});
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (const TConnectionLost& e) {
-        ErrorBox(e.Message(), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, e.Message());
         return;
     } catch (...) {
-        ErrorBox(QStringLiteral("删除数据出错!"), vesk::MainWindow());
+        vesk::TellUser(vesk::MessageKind::Error, vesk::WithCause(QStringLiteral("删除数据出错!")));
         return;
     }
     Relist(neighbours);
-    Notice(QStringLiteral("删除数据完成!"), vesk::MainWindow());
+    vesk::NoticeUser(QStringLiteral("删除数据完成!"));
+    if (m_savedAfterLoss)
+        vesk::NoticeUser(SavedAfterLossNotice);
 }

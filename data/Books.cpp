@@ -1,6 +1,7 @@
 #include "data/Books.h"
 
 #include "data/Databasecreate.h"
+#include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
 
 #include <QDir>
@@ -53,7 +54,11 @@ TBooks TBooks::Locate(const QString& programDirectory, const QString& userDirect
     TBooks books;
     books.program = WithSlash(programDirectory);
     const QFileInfo settings(books.program + SettingsName);
-    const bool beside = settings.exists() ? settings.isWritable() : QFileInfo(books.program).isWritable();
+    // An installed package's settings are a link to the system's copy: every user, root
+    // started through sudo too, keeps books of their own rather than in the program folder.
+    const bool installed = settings.isSymLink();
+    const bool beside =
+        !installed && (settings.exists() ? settings.isWritable() : QFileInfo(books.program).isWritable());
     books.perUser = !beside && !userDirectory.isEmpty();
     books.directory = books.perUser ? WithSlash(userDirectory) : books.program;
     return books;
@@ -61,7 +66,7 @@ TBooks TBooks::Locate(const QString& programDirectory, const QString& userDirect
 
 QString TBooks::SettingsFile() const
 {
-    const QString file = directory + SettingsName;
+    QString file = directory + SettingsName;
     if (perUser) {
         QDir().mkpath(directory + QStringLiteral("Data"));
         QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -78,6 +83,9 @@ QString TBooks::MakeMissingDatabase(const TInstallSettings& settings) const
     const TInstallSettings::Target target = settings.DatabaseTarget();
     if (!target.host.isEmpty() || QFileInfo::exists(target.path))
         return QString();
+    // Whoever calls: the engine takes its lock folder at its first file, and the
+    // machine's /tmp/firebird may be closed to this user.
+    UseOwnLockFolder();
     return CreateDatabaseFromSchema(program + QStringLiteral("Data/schema.sql"), target.path, settings.user,
                                     settings.password);
 }

@@ -4,15 +4,16 @@
 // events (logins, backups, ...). Nobody changes or deletes a log row.
 #pragma once
 
+#include "data/Tables.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
-// The upgrade steps that make the table and then its triggers; data/schema.sql holds
-// the same text.
-QStringList ChangeLogTableStatements();
-QStringList ChangeLogTriggerStatements();
+// The log trigger of a logged table as the newest schema has it (data/schema.sql holds
+// the same text). Upgrade steps never call it: a step's text is frozen as it shipped.
+QString LogTriggerStatement(const TTable& table);
 
 // The message of the log's refusal, the database's exception's text as well.
 inline const QString LogReadOnlyMessage = QStringLiteral("操作日志不能修改或删除。");

@@ -197,7 +197,7 @@ QString RunScript(const QStringList& statements, const QString& path, const QStr
             return QStringLiteral("脚本没有以 CREATE DATABASE 开始。");
         if (Starts(statement, "COMMIT"))
             continue; // each statement is committed already
-        const QString error = run.Execute(statement);
+        QString error = run.Execute(statement);
         if (!error.isEmpty())
             return error;
     }

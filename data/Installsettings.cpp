@@ -116,12 +116,21 @@ TInstallSettings TInstallSettings::Read(const QString& fileName)
         QString* value;
     };
     const Key keys[] = {
-        {"Database/Path", &s.database},  {"Database/User", &s.user}, {"Database/Password", &s.password},
-        {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},    {"Maker/Notice", &s.notice},
+        {"Database/Path", &s.database}, {"Database/User", &s.user},      {"Database/Password", &s.password},
+        {"Database/Role", &s.role},     {"Maker/HomePage", &s.homePage}, {"Maker/Mail", &s.mail},
+        {"Maker/Notice", &s.notice},
     };
     for (const Key& key : keys) {
         if (ini.contains(QLatin1String(key.name)))
             *key.value = ini.value(QLatin1String(key.name)).toString();
+    }
+    // The role goes into the driver's option string, where ';' or '=' would add options.
+    static const QRegularExpression roleName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    s.role = s.role.trimmed();
+    if (!s.role.isEmpty() && !roleName.match(s.role).hasMatch()) {
+        s.problems << QStringLiteral("安装设置文件中的数据库角色 %1 无效，已忽略。")
+                          .arg(Enquote(s.role, QStringLiteral("\"")));
+        s.role.clear();
     }
     readBackupSwitches(ini, s);
     // All of them in one sentence: one box at start, however many typos.
@@ -154,4 +163,9 @@ TInstallSettings::Target TInstallSettings::DatabaseTarget() const
                       ? database
                       : (directory.isEmpty() ? AppDirectory() : directory) + database;
     return target;
+}
+
+QString TInstallSettings::ConnectOptions() const
+{
+    return role.isEmpty() ? QString() : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role;
 }

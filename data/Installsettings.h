@@ -11,6 +11,9 @@ struct TInstallSettings
     QString database = QStringLiteral("Data/VEDOD.FDB");
     QString user = QStringLiteral("axlfwbxkzp");
     QString password = QStringLiteral("plumtrees");
+    // [Database] Role: the database role a seat's login works in on a server (its
+    // rights in the books); empty for the books' owner and on an embedded file.
+    QString role;
     QString homePage = QStringLiteral("www.vuzur.example");
     QString mail = QStringLiteral("support@vuzur.example");
     QString notice = QStringLiteral("版权所有 (C) 青枫软件工作室");
@@ -38,4 +41,6 @@ struct TInstallSettings
         QString path;
     };
     Target DatabaseTarget() const;
+    // The driver's connection options for the role (empty without one).
+    QString ConnectOptions() const;
 };

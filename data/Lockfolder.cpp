@@ -13,7 +13,7 @@ QString UseOwnLockFolder()
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         return QString();
-    const QString folder = QDir(runtime).filePath(QStringLiteral("vuzur-firebird"));
+    QString folder = QDir(runtime).filePath(QStringLiteral("vuzur-firebird"));
     if (!QDir().mkpath(folder))
         return QString();
     // Lock files hold no secrets, but another user able to write here could block the

@@ -8,11 +8,10 @@
 #include "vesk/Veskdberror.h"
 
 #include <QFileInfo>
-#include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <exception>
 #include <iterator>
 
 T主数据模块* 主数据模块 = nullptr;
@@ -77,123 +76,6 @@ private:
     vesk::DatabaseErrorRaiser m_previous;
 };
 
-// Our own pictures: a coloured tile with a white symbol. Hot pictures are brighter.
-QPixmap drawPicture(int index, int size, bool hot)
-{
-    struct Style
-    {
-        QColor colour;
-        int symbol;
-    };
-    // 0 add, 1 delete, 2 modify, 3 close, 4 search, 5 journal, 6 partners, 7 employees,
-    // 8 chart, 9 export, 10 save, 11 previous, 12 next, 13 statistics, 14 print
-    static const Style styles[] = {
-        {QColor(0x2e, 0x9d, 0x4f), 0},  {QColor(0xd0, 0x3b, 0x30), 1},  {QColor(0x2f, 0x74, 0xc0), 2},
-        {QColor(0x7a, 0x7f, 0x87), 3},  {QColor(0x1c, 0x8a, 0x9a), 4},  {QColor(0x3b, 0x6e, 0xc8), 5},
-        {QColor(0xc4, 0x7a, 0x1a), 6},  {QColor(0x8a, 0x4f, 0xb8), 7},  {QColor(0x1f, 0x93, 0x73), 8},
-        {QColor(0x20, 0x7a, 0x3c), 9},  {QColor(0x35, 0x5f, 0x9e), 10}, {QColor(0x5a, 0x6b, 0x7c), 11},
-        {QColor(0x5a, 0x6b, 0x7c), 12}, {QColor(0xb8, 0x4a, 0x6e), 13}, {QColor(0x4a, 0x5a, 0x8c), 14},
-    };
-    const Style& style = styles[index % std::size(styles)];
-    const qreal dpr = 2.0;
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QColor tile = hot ? style.colour.lighter(130) : style.colour;
-    p.setPen(Qt::NoPen);
-    p.setBrush(tile);
-    p.drawRoundedRect(QRectF(1, 1, s - 2, s - 2), s / 5, s / 5);
-    QPen pen(Qt::white, s / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const qreal a = s * 0.28, b = s * 0.72, m = s / 2;
-    switch (style.symbol) {
-    case 0: // plus
-        p.drawLine(QPointF(m, a), QPointF(m, b));
-        p.drawLine(QPointF(a, m), QPointF(b, m));
-        break;
-    case 1: // cross
-        p.drawLine(QPointF(a, a), QPointF(b, b));
-        p.drawLine(QPointF(a, b), QPointF(b, a));
-        break;
-    case 2: // pencil
-        p.drawLine(QPointF(a, b), QPointF(b, a));
-        p.drawLine(QPointF(a, b), QPointF(a + s * 0.1, b));
-        break;
-    case 3: { // door with arrow
-        p.drawRect(QRectF(a, a, s * 0.26, b - a));
-        p.drawLine(QPointF(m, m), QPointF(b, m));
-        p.drawLine(QPointF(b - s * 0.1, m - s * 0.1), QPointF(b, m));
-        p.drawLine(QPointF(b - s * 0.1, m + s * 0.1), QPointF(b, m));
-        break;
-    }
-    case 4: // magnifier
-        p.drawEllipse(QPointF(s * 0.44, s * 0.44), s * 0.16, s * 0.16);
-        p.drawLine(QPointF(s * 0.56, s * 0.56), QPointF(b, b));
-        break;
-    case 5: // ledger lines
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(a, a + i * s * 0.22), QPointF(b, a + i * s * 0.22));
-        break;
-    case 6: { // two buildings
-        p.drawRect(QRectF(a, s * 0.4, s * 0.18, b - s * 0.4));
-        p.drawRect(QRectF(s * 0.52, a, s * 0.2, b - a));
-        break;
-    }
-    case 7: // person
-        p.drawEllipse(QPointF(m, s * 0.38), s * 0.1, s * 0.1);
-        p.drawArc(QRectF(a, s * 0.55, b - a, s * 0.34), 0, 180 * 16);
-        break;
-    case 8: { // line chart
-        QPainterPath path(QPointF(a, b));
-        path.lineTo(s * 0.42, s * 0.5);
-        path.lineTo(s * 0.56, s * 0.62);
-        path.lineTo(b, a);
-        p.drawPath(path);
-        break;
-    }
-    case 9: { // sheet with arrow
-        p.drawRect(QRectF(a, a, s * 0.3, b - a));
-        p.drawLine(QPointF(m, m), QPointF(b, m));
-        p.drawLine(QPointF(b - s * 0.1, m - s * 0.1), QPointF(b, m));
-        p.drawLine(QPointF(b - s * 0.1, m + s * 0.1), QPointF(b, m));
-        break;
-    }
-    case 10: // disk
-        p.drawRect(QRectF(a, a, b - a, b - a));
-        p.drawLine(QPointF(s * 0.38, a), QPointF(s * 0.38, s * 0.42));
-        p.drawLine(QPointF(s * 0.38, s * 0.42), QPointF(s * 0.62, s * 0.42));
-        break;
-    case 11: // left
-        p.drawLine(QPointF(s * 0.6, a), QPointF(s * 0.38, m));
-        p.drawLine(QPointF(s * 0.38, m), QPointF(s * 0.6, b));
-        break;
-    case 12: // right
-        p.drawLine(QPointF(s * 0.4, a), QPointF(s * 0.62, m));
-        p.drawLine(QPointF(s * 0.62, m), QPointF(s * 0.4, b));
-        break;
-    case 14: // printer: the paper above, the body below
-        p.drawRect(QRectF(s * 0.36, a, s * 0.28, s * 0.16));
-        p.drawRoundedRect(QRectF(a, s * 0.44, b - a, s * 0.2), s / 20, s / 20);
-        p.drawRect(QRectF(s * 0.36, s * 0.6, s * 0.28, b - s * 0.6));
-        break;
-    case 13: // bars
-        p.drawLine(QPointF(s * 0.34, b), QPointF(s * 0.34, s * 0.5));
-        p.drawLine(QPointF(m, b), QPointF(m, a));
-        p.drawLine(QPointF(s * 0.66, b), QPointF(s * 0.66, s * 0.42));
-        break;
-    }
-    return pixmap;
-}
-
-TImageList makeList(int size, int count, bool hot)
-{
-    return TImageList(size, count, [size, hot](int i) { return QIcon(drawPicture(i, size, hot)); });
-}
-
 int nextConnectionNumber()
 {
     static int number = 0;
@@ -203,6 +85,14 @@ int nextConnectionNumber()
 } // namespace
 
 TConnectionLost::TConnectionLost() : vesk::Exception(connectionLostMessage) {}
+
+TNotSaved::TNotSaved() : TConnectionLost(QStringLiteral("连接中断，未保存，请重试。")) {}
+
+TSaveUnknown::TSaveUnknown()
+    : TConnectionLost(QStringLiteral("连接中断，还不知道是否已保存；服务器恢复后，列表会显示它。\n"
+                                     "请先查看列表再保存，否则可能重复添加。"))
+{
+}
 
 TRecordChanged::TRecordChanged() : vesk::Exception(QStringLiteral("该记录已被其他用户修改，请刷新后重试。"))
 {
@@ -250,6 +140,9 @@ void TSQLRunner::ExecSQL()
     if (m_sql.trimmed().isEmpty())
         throw vesk::Exception(QStringLiteral("没有要执行的SQL语句"));
     const std::optional<TExpectedRow> expected = std::exchange(m_expected, std::nullopt);
+    const TStoredCheck stored = std::exchange(m_storedCheck, nullptr);
+    const TStatementMaker make = std::exchange(m_make, nullptr);
+    m_savedAfterLoss = false;
     // An UPDATE or DELETE that met no row names a row someone deleted meanwhile.
     static const QRegularExpression changesRows(QStringLiteral("^\\s*(UPDATE|DELETE)\\s"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -257,14 +150,62 @@ void TSQLRunner::ExecSQL()
     std::optional<TConflictRaiser> conflicts;
     if (changesRow || expected)
         conflicts.emplace();
-    const QString name =
-        m_connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : m_connection;
-    const bool wasOpen = QSqlDatabase::database(name, false).isOpen();
-    QSqlDatabase db = QSqlDatabase::database(name);
-    // A connection opened afresh (after a lost server) names the logged-in user again,
-    // so the change log keeps telling who changed what.
-    if (!wasOpen && db.isOpen() && !SessionUser(name).isEmpty())
-        ApplySessionUser(name);
+    QSqlDatabase db = vesk::Database(m_connection);
+    const QStringList before = std::exchange(m_before, QStringList());
+    static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const bool retry = !before.isEmpty() && inserts.match(m_sql).hasMatch();
+    try {
+        // Nothing of a rolled back attempt is stored, so the next one starts afresh.
+        for (int attempt = 1; !run(db, expected, changesRow, make, before, retry && attempt < 10);
+             ++attempt) {
+        }
+    } catch (const TNotSaved&) {
+        throw;
+    } catch (const TConnectionLost&) {
+        // Lost before the commit went out: the server drops the open transaction.
+        throw TNotSaved();
+    }
+    if (db.commit())
+        return;
+    const QSqlError commitError = db.lastError();
+    db.rollback();
+    std::exception_ptr failure;
+    bool lost = vesk::ClassifyDatabaseError(commitError.text()) == vesk::DatabaseFault::ConnectionLost;
+    try {
+        vesk::RaiseDatabaseError(m_connection, commitError,
+                                 QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
+    } catch (const TConnectionLost&) {
+        lost = true;
+        failure = std::current_exception();
+    } catch (const vesk::Exception&) {
+        failure = std::current_exception();
+    }
+    // The server may have stored it and only the answer got lost: look before saying either.
+    if (!stored) {
+        if (lost)
+            throw TSaveUnknown();
+        std::rethrow_exception(failure);
+    }
+    bool found = false;
+    try {
+        found = stored();
+    } catch (const vesk::Exception&) {
+        if (lost)
+            throw TSaveUnknown();
+        std::rethrow_exception(failure);
+    }
+    if (!found) {
+        if (lost)
+            throw TNotSaved();
+        std::rethrow_exception(failure);
+    }
+    m_savedAfterLoss = lost;
+}
+
+bool TSQLRunner::run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+                     const TStatementMaker& make, const QStringList& before, bool retry)
+{
     // In autocommit the driver does not report a failed commit: the change would be
     // confirmed and lost. So each change runs in a transaction of its own.
     if (!db.transaction())
@@ -279,40 +220,49 @@ void TSQLRunner::ExecSQL()
             throw;
         }
     }
+    if (make) {
+        try {
+            m_sql = make(db);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
     int changed = -1;
     QSqlError error;
-    {
+    for (const QString& sql : before + QStringList{m_sql}) {
         QSqlQuery query(db);
-        if (query.exec(m_sql))
+        if (query.exec(sql)) {
             changed = query.numRowsAffected();
-        else
+            // A SELECT's expressions are worked out as its row is fetched.
+            if (query.isSelect())
+                query.next();
+        } else {
             error = query.lastError();
+            break;
+        }
     }
     if (error.isValid()) {
         db.rollback();
+        // Two seats taking the first number of a year both insert its row; any other
+        // key refused (the entry's own, stored by an earlier try) is no race.
+        const QString text = error.databaseText();
+        if (retry && (IsUpdateConflict(error) ||
+                      (text.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive) &&
+                       text.contains(QLatin1String("收据编号序号")))))
+            return false;
         vesk::RaiseDatabaseError(m_connection, error, QStringLiteral("数据库操作出错，没有保存。"));
     }
     if (changed == 0 && changesRow) {
         db.rollback();
         throw vesk::TRecordGone();
     }
-    if (!db.commit()) {
-        const QSqlError commitError = db.lastError();
-        db.rollback();
-        vesk::RaiseDatabaseError(m_connection, commitError,
-                                 QStringLiteral("保存到数据库时出错，这次修改没有保存。"));
-    }
+    return true;
 }
 
 T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& settings)
     : QObject(owner), m_connectionName(QStringLiteral("vuzur-%1").arg(nextConnectionNumber()))
 {
-    // 16×16 in normal/hot pairs: search, search hot, add, add hot (the entry dialog's
-    // partner button and the partner lookup)
-    il16 = TImageList(16, 4, [](int i) { return QIcon(drawPicture(i < 2 ? 4 : 0, 16, i % 2 == 1)); });
-    il24n = makeList(24, 15, false);
-    il24h = makeList(24, 15, true);
-
     qry主数据 = TSQLRunner(m_connectionName);
     UseOwnLockFolder();
     const TInstallSettings::Target target = settings.DatabaseTarget();
@@ -329,6 +279,7 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
         }
         db.setUserName(settings.user);
         db.setPassword(settings.password);
+        db.setConnectOptions(settings.ConnectOptions());
         // Looking first keeps the engine from ever creating anything.
         const QFileInfo file(target.path);
         if (target.host.isEmpty() && !file.exists())
@@ -351,6 +302,12 @@ T主数据模块::T主数据模块(QObject* owner, const TInstallSettings& setti
     }
     // It looks only at server connections, by name, so one for every module serves.
     vesk::SetDatabaseErrorRaiser(raiseDatabaseError);
+    // A connection opened afresh (after a lost server) names the logged-in user again,
+    // so the change log keeps telling who changed what, whichever call reopened it.
+    vesk::SetConnectionReopened([](const QString& connection) {
+        if (!SessionUser(connection).isEmpty())
+            ApplySessionUser(connection);
+    });
     // An older file is brought up to date before anything reads it; a newer one is
     // refused with its own message.
     try {
@@ -392,17 +349,5 @@ void T主数据模块::Close()
 QSqlDatabase T主数据模块::db数据库() const
 {
     // Opens again a connection closed when the server went away.
-    return QSqlDatabase::database(m_connectionName);
-}
-
-QIcon ToolbarIcon(int index)
-{
-    QIcon icon;
-    if (!主数据模块)
-        return icon;
-    const int size = 主数据模块->il24n.Size();
-    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
-        icon.addPixmap(主数据模块->il24n.Icon(index).pixmap(size, size), mode);
-    icon.addPixmap(主数据模块->il24h.Icon(index).pixmap(size, size), QIcon::Active);
-    return icon;
+    return vesk::Database(m_connectionName);
 }

@@ -5,7 +5,6 @@
 #include "data/Installsettings.h"
 #include "vesk/Veskbase.h"
 
-#include <QIcon>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -22,6 +21,24 @@ class TConnectionLost : public vesk::Exception
 {
 public:
     TConnectionLost();
+
+protected:
+    explicit TConnectionLost(const QString& message) : vesk::Exception(message) {}
+};
+
+// The connection was lost before the change was stored: nothing of it is stored.
+class TNotSaved : public TConnectionLost
+{
+public:
+    TNotSaved();
+};
+
+// The commit went out and its answer was lost, and the server cannot be asked yet
+// whether it stored the change.
+class TSaveUnknown : public TConnectionLost
+{
+public:
+    TSaveUnknown();
 };
 
 // Another seat changed the row since this one read it; nothing was stored.
@@ -66,56 +83,39 @@ public:
     // from a server (vesk::TRecordGone from an embedded file), TRecordChanged when it
     // differs or the server reports a conflict.
     void ExpectRow(TExpectedRow row) { m_expected = std::move(row); }
+    // How the next ExecSQL finds its change when the commit fails: true when it is
+    // stored. A commit's answer can be lost after the server stored it, so the runner
+    // asks (on the connection opened again) instead of guessing. Stored, ExecSQL
+    // returns as a success; not stored, it raises TNotSaved after a lost connection
+    // (else the commit's error); when the server cannot be asked, TSaveUnknown.
+    // Without a check a lost commit raises TSaveUnknown.
+    using TStoredCheck = std::function<bool()>;
+    void CheckStoredBy(TStoredCheck check) { m_storedCheck = std::move(check); }
+    // Makes the next ExecSQL's statement inside its transaction, on its connection, just
+    // before it is sent (an insert that first takes its key from a generator there, so
+    // that one commit serves both).
+    using TStatementMaker = std::function<QString(QSqlDatabase& db)>;
+    void MakeStatementBy(TStatementMaker make) { m_make = std::move(make); }
+    // The last ExecSQL's connection was lost at the commit and the change was found stored.
+    bool SavedAfterLoss() const { return m_savedAfterLoss; }
+    // Statements the next ExecSQL runs first in its transaction (a context that the
+    // database's triggers read). An INSERT with them is run again, whole, up to a few
+    // times when it meets another seat's change of the same row (a number both take).
+    void RunBefore(QStringList statements) { m_before = std::move(statements); }
 
 private:
     void checkRow(const TExpectedRow& row) const;
+    // False when the attempt met another seat's change and may be made again.
+    bool run(QSqlDatabase& db, const std::optional<TExpectedRow>& expected, bool changesRow,
+             const TStatementMaker& make, const QStringList& before, bool retry);
 
     QString m_connection;
     QString m_sql;
     std::optional<TExpectedRow> m_expected;
-};
-
-// Pictures of one size, addressed by position. They are painted on first use, so a
-// data module also serves a program without a GUI.
-class TImageList
-{
-public:
-    using TPainter = std::function<QIcon(int index)>;
-
-    TImageList() = default;
-    TImageList(int size, QVector<QIcon> icons)
-        : m_size(size), m_count(icons.size()), m_icons(std::move(icons))
-    {
-    }
-    TImageList(int size, int count, TPainter paint) : m_size(size), m_count(count), m_paint(std::move(paint))
-    {
-    }
-    int Count() const { return m_count; }
-    int Size() const { return m_size; }
-    QIcon Icon(int index) const
-    {
-        if (m_paint) {
-            for (int i = 0; i < m_count; ++i)
-                m_icons << m_paint(i);
-            m_paint = nullptr;
-        }
-        return m_icons.value(index);
-    }
-    // The picture at normal with the one at hot shown while the pointer is over it.
-    QIcon Icon(int normal, int hot) const
-    {
-        QIcon icon = Icon(normal);
-        for (const QSize& size : Icon(hot).availableSizes())
-            icon.addPixmap(Icon(hot).pixmap(size), QIcon::Active);
-        return icon;
-    }
-    bool Painted() const { return !m_paint; }
-
-private:
-    int m_size = 0;
-    int m_count = 0;
-    mutable TPainter m_paint;
-    mutable QVector<QIcon> m_icons;
+    TStoredCheck m_storedCheck;
+    TStatementMaker m_make;
+    bool m_savedAfterLoss = false;
+    QStringList m_before;
 };
 
 class T主数据模块 : public QObject
@@ -136,9 +136,6 @@ public:
     QSqlDatabase db数据库() const;
 
     TSQLRunner qry主数据;
-    TImageList il16;
-    TImageList il24n; // normal toolbar pictures
-    TImageList il24h; // the same, while the pointer is over the button
 
 private:
     QString m_connectionName;
@@ -146,6 +143,3 @@ private:
 
 // The single instance, set while it lives.
 extern T主数据模块* 主数据模块;
-
-// A toolbar button's picture: normal and hot states from il24n/il24h.
-QIcon ToolbarIcon(int index);

@@ -1,7 +1,7 @@
 #include "employees/Employeedm.h"
 
-#include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 namespace {
 

@@ -77,11 +77,11 @@ void T员工信息编辑窗口::SetModule(T员工模块* module)
     EmployeeModule = module;
 }
 
-void T员工信息编辑窗口::Prepare(int mode)
+void T员工信息编辑窗口::Prepare(TEditMode mode)
 {
-    if (mode == 0) {
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加员工信息"));
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改员工信息"));
         ReadFields();
     }

@@ -25,7 +25,7 @@ public:
 
     void SetModule(T员工模块* module);
 
-    void Prepare(int mode) override;
+    void Prepare(TEditMode mode) override;
     void WriteFields() override;
     // A stored sex other than exactly "男" (empty included) shows as "女".
     virtual void ReadFields();

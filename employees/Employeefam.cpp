@@ -1,4 +1,5 @@
 #include "employees/Employeefam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "employees/Employeedm.h"
@@ -39,6 +40,11 @@ T员工信息框架::T员工信息框架(QWidget* owner) : TShowDataFrame(owner)
     connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    edt查询->setAccessibleName(cbb查询->currentText());
+    cbb查询->setAccessibleName(QStringLiteral("查询项目"));
+    // The list is there when the view opens, not after a search first.
+    if (主数据模块)
+        Search();
 }
 
 void T员工信息框架::Search()
@@ -48,7 +54,7 @@ void T员工信息框架::Search()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 
@@ -58,7 +64,7 @@ void T员工信息框架::btn查询Click()
         Search();
 }
 
-void T员工信息框架::OpenEditor(int mode)
+void T员工信息框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T员工信息编辑窗口> dialog = new T员工信息编辑窗口(this);

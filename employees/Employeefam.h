@@ -27,7 +27,7 @@ public:
     // Employees whose name contains the search text, by key; everyone for "".
     void Search();
 
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
 
     void btn查询Click();

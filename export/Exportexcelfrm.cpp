@@ -134,6 +134,16 @@ QString T导出Excel窗口::SuggestedFileName() const
     return vesk::SuggestedSaveName(m_view, m_period, QStringLiteral("xlsx"), vesk::SaveFolder::Documents);
 }
 
+QString T导出Excel窗口::Heading() const
+{
+    QStringList parts{m_view};
+    if (!m_period.isEmpty())
+        parts << m_period;
+    if (!m_account.isEmpty())
+        parts << QStringLiteral("账户：") + m_account;
+    return parts.join(QChar(0x3000));
+}
+
 QStringList T导出Excel窗口::QtFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -211,12 +221,16 @@ void T导出Excel窗口::ExportToExcel()
         WaitCursor wait;
         try {
             veskeeMS->Open();
+            veskeeMS->SheetName = m_view;
             if (m_titleRow && !veskeeMS->FieldList().isEmpty()) {
+                veskeeMS->SetCells(1, 1, Heading());
+                veskeeMS->SetHeadingRow(1);
                 const QStringList titles = m_titles.isEmpty() ? veskeeMS->FieldList() : m_titles;
                 for (int i = 0; i < titles.size(); ++i)
-                    veskeeMS->SetCells(i + 1, 1, titles[i]);
+                    veskeeMS->SetCells(i + 1, 2, titles[i]);
+                veskeeMS->SetRowBold(2);
                 veskeeMS->SetColPos(1);
-                veskeeMS->SetRowPos(2);
+                veskeeMS->SetRowPos(3);
             }
             veskeeMS->Export();
             veskeeMS->Quit();
@@ -236,7 +250,7 @@ void T导出Excel窗口::ExportToExcel()
         ErrorBox(error, this);
         return;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    vesk::OpenSavedFile(fileName, this);
 }
 
 void ExportListedRows(QWidget* owner, vesk::TVeskDataSet* rows, const QList<vesk::TVeskColumn>& columns,

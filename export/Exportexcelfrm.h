@@ -38,7 +38,8 @@ public:
     // The same from grid columns; their titles (the field where a title is empty)
     // head the columns when SetTitleRow(true).
     void SetExportData(vesk::TVeskDataSet* dataSet, const QList<vesk::TVeskColumn>& columns);
-    // Off by default: the sheet then holds the rows alone, from row 1.
+    // Off by default: the sheet then holds the rows alone, from row 1. On: a heading
+    // row (the view, its period, its account), the captions under it in bold, then the rows.
     void SetTitleRow(bool on) { m_titleRow = on; }
     bool TitleRow() const { return m_titleRow; }
     const QStringList& Titles() const { return m_titles; }
@@ -52,6 +53,10 @@ public:
     // ("资金流水账-2026年12月"), in the user's documents folder.
     void SetSuggestedName(const QString& view, const QString& period = QString());
     QString SuggestedFileName() const;
+    // The account the listing is of, named in the heading; empty where there is none.
+    void SetAccount(const QString& account) { m_account = account; }
+    // "资金流水账　2026年12月　账户：现金": the heading row of the sheet.
+    QString Heading() const;
 
     // Exports of more rows than this show a progress dialog that can cancel.
     static int ProgressThreshold;
@@ -66,6 +71,7 @@ private:
     QStringList m_titles;
     QString m_view = QStringLiteral("导出数据");
     QString m_period;
+    QString m_account;
     bool m_titleRow = false;
 };
 

@@ -139,6 +139,8 @@ bool Probe(QTcpSocket& socket, const QString& host, quint16 port, int timeoutMs)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % before the promised limit.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -205,6 +207,7 @@ TStep FetchOnce(QNetworkAccessManager& manager, const QUrl& address, QFile& file
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // the limit holds to the millisecond, not 5 % early
     QObject::connect(&timer, &QTimer::timeout, &loop, fail);
     timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
     if (!reply->isFinished())
@@ -248,7 +251,7 @@ bool DownloadToFile(const QUrl& address, const QString& path, const TDownloadLim
     };
 
     QNetworkAccessManager manager;
-    const QDeadlineTimer deadline(limits.timeoutMs);
+    const QDeadlineTimer deadline(limits.timeoutMs, Qt::PreciseTimer);
     QUrl current = address;
     for (int redirects = 0;; ++redirects) {
         QUrl next;

@@ -52,8 +52,8 @@ bool Probe(QTcpSocket& socket, const QString& host, quint16 port, int timeoutMs)
 
 struct TDownloadLimits
 {
-    int timeoutMs = 10000;       // the whole download, redirects included
-    qint64 maxBytes = 64 * 1024; // a larger body is refused
+    int timeoutMs = 10000;               // the whole download, redirects included
+    qint64 maxBytes = qint64{64} * 1024; // a larger body is refused
     int maxRedirects = 3;
 };
 

@@ -16,7 +16,7 @@ struct TFreshenOptions
     int pauseMs = 2000; // after the question, whatever the answer
     int probeTimeoutMs = 10000;
     int downloadTimeoutMs = 10000;
-    qint64 maxVersionFileBytes = 64 * 1024;
+    qint64 maxVersionFileBytes = qint64{64} * 1024;
     int maxRedirects = 3;
 };
 

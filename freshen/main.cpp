@@ -1,5 +1,6 @@
 // Freshen: checks once whether the update server names a later version, then ends.
 #include "freshen/Freshenfrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "vesk/Veskbase.h"
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
             app.exec();
         }
     } catch (...) {
+        // The updater ends quietly, as it always has; the cause is kept.
+        qCWarning(lcVesk).noquote() << "the updater ended on an error:" << vesk::CaughtText();
     }
     return 0;
 }

@@ -158,7 +158,7 @@ QChar guessDelimiter(const QString& text)
     for (QChar candidate : {QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')}) {
         QVector<TImportRow> rows;
         try {
-            rows = parseCsv(text.left(64 * 1024), candidate, 60);
+            rows = parseCsv(text.left(qsizetype(64) * 1024), candidate, 60);
         } catch (const vesk::Exception&) {
             // A sample cut inside a quoted field; the whole text decides later.
         }

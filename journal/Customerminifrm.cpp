@@ -1,10 +1,12 @@
 #include "journal/Customerminifrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
@@ -19,14 +21,16 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 QIcon smallPicture(int normal, int hot, QStyle::StandardPixmap fallback, const QStyle* style)
 {
-    const QIcon icon = 主数据模块 ? 主数据模块->il16.Icon(normal, hot) : QIcon();
+    const QIcon icon = ToolbarPictures().il16.Icon(normal, hot);
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
@@ -80,16 +84,20 @@ T查询往来单位::T查询往来单位(QWidget* owner)
     layout->addWidget(pnl1);
     layout->addWidget(grd1, 1);
     setFixedSize(300, 360);
+    edt查询->setAccessibleName(QStringLiteral("查找往来单位"));
+    grd1->setAccessibleName(QStringLiteral("往来单位列表"));
 
-    PlaceAtCursor();
+    move(QCursor::pos());
 
     Partners = new T往来单位模块(this);
     Partners->setObjectName(QStringLiteral("Partners"));
     grd1->SetDataSet(Partners->ds数据);
 
     connect(act查询, &QAction::triggered, this, [this] { edt查询RightButtonClick(); });
-    // Enter in the search box searches, as the right button does.
-    connect(edt查询, &QLineEdit::returnPressed, this, [this] { edt查询RightButtonClick(); });
+    // The list follows the search as it is typed.
+    connect(edt查询, &QLineEdit::textChanged, this, [this] { edt查询RightButtonClick(); });
+    connect(edt查询, &QLineEdit::returnPressed, this,
+            [this] { GuardUserAction(this, [this] { edt查询Enter(); }); });
     connect(act新增, &QAction::triggered, this,
             [this] { GuardUserAction(this, [this] { edt查询LeftButtonClick(); }); });
 
@@ -98,27 +106,54 @@ T查询往来单位::T查询往来单位(QWidget* owner)
 
 T查询往来单位::~T查询往来单位() = default;
 
-void T查询往来单位::PlaceAtCursor()
+void T查询往来单位::PlaceBelow(const QWidget* field)
 {
-    // Where the user clicked; the window is not pulled back onto the screen.
-    move(QCursor::pos());
+    const QRect frame = frameGeometry();
+    const QSize outer = frame.isValid() ? frame.size() : size();
+    QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+    if (const QScreen* screen = field->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + outer.height() > room.bottom())
+            at.setY(field->mapToGlobal(QPoint(0, 0)).y() - outer.height());
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - outer.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - outer.height())));
+    }
+    move(at);
+}
+
+void T查询往来单位::Search(const QString& text)
+{
+    edt查询->setText(text);
+    if (m_listed != text)
+        edt查询RightButtonClick();
 }
 
 void T查询往来单位::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    grd1->setFocus();
+    // Typing searches at once; Down goes on to the list.
+    edt查询->setFocus();
+}
+
+void T查询往来单位::edt查询Enter()
+{
+    if (m_listed != edt查询->text())
+        edt查询RightButtonClick();
+    if (m_listed == edt查询->text() && Partners->ds数据->Active() && Partners->ds数据->RecordCount() > 0)
+        grd1DblClick();
 }
 
 void T查询往来单位::edt查询RightButtonClick()
 {
     const QString text = edt查询->text();
+    m_listed.clear();
     try {
         Partners->Query单位名称(text);
+        m_listed = text;
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错")), this);
     }
 }
 
@@ -128,7 +163,7 @@ void T查询往来单位::edt查询LeftButtonClick()
         return;
     QPointer<T往来单位模块> partners = new T往来单位模块(this);
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);
-    // Not prepared: the dialog keeps its design caption and adds (EditMode 0).
+    // Not prepared: the dialog keeps its design caption and adds (TEditMode::Add).
     dialog->SetModule(partners);
     const bool added = dialog->exec() == QDialog::Accepted;
     const QString name = dialog ? dialog->edt单位名称->text() : QString();

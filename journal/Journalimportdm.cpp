@@ -20,7 +20,7 @@ const QString failedStore = QStringLiteral("流水账导入失败，没有导入
     vesk::RaiseDatabaseError(主数据模块 ? 主数据模块->ConnectionName() : QString(), error, failed);
 }
 
-QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values)
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
@@ -220,9 +220,7 @@ TJournalStored StoreJournal(qint64 account, const QString& fileName, const TJour
                 raise(insert.lastError(), QStringLiteral("第%1行无法保存，没有导入任何一行。").arg(e.line));
             ++stored.added;
         }
-        run(db,
-            QStringLiteral("INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"新值\") VALUES "
-                           "('导入', '资金流水账', ?, ?)"),
+        run(db, QStringLiteral("EXECUTE PROCEDURE \"记录事件\"('导入', '资金流水账', ?, ?)"),
             {QString::number(account), QStringLiteral("文件=%1\n帐目=%2\n新往来单位=%3")
                                            .arg(fileName)
                                            .arg(stored.added)

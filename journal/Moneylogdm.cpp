@@ -1,10 +1,13 @@
 #include "journal/Moneylogdm.h"
 #include "vesk/Veskdataset.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Booksettings.h"
+#include "data/Changelog.h"
 #include "data/Maindm.h"
-#include "ui/Tamobase.h"
+#include "vesk/Veskamountwords.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskinput.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -134,8 +137,9 @@ qint64 T资金流水帐模块::Get账户索引()
 qint64 T资金流水帐模块::Get转账号()
 {
     // Only the book's listing carries it.
-    return ds数据->FieldIndex(JournalColumns[jc转账号]) >= 0 ? ds数据->FieldText(JournalColumns[jc转账号]).toLongLong()
-                                                         : 0;
+    return ds数据->FieldIndex(JournalColumns[jc转账号]) >= 0
+               ? ds数据->FieldText(JournalColumns[jc转账号]).toLongLong()
+               : 0;
 }
 
 QString T资金流水帐模块::Get金额()
@@ -171,47 +175,64 @@ void T资金流水帐模块::Set收支类别(int category)
     vesksql数据->SetFieldData(JournalColumns[jc收支类别], QString::number(category), QString());
 }
 
+int T资金流水帐模块::TextLimit(TJournalColumn column)
+{
+    switch (column) {
+    case jc往来单位:
+    case jc备注:
+        return 64;
+    case jc款项用途:
+    case jc收据编号:
+    case jc款项类别:
+    case jc收据凭证:
+    // 32 bytes, although the column holds more: handlers' names have always been held to it.
+    case jc经手人:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 void T资金流水帐模块::Set往来单位(const QString& value)
 {
     CheckRequired(value, JournalCaptions[jc往来单位]);
-    CheckLength(value, JournalCaptions[jc往来单位], 64);
+    CheckLength(value, JournalCaptions[jc往来单位], TextLimit(jc往来单位));
     vesksql数据->SetFieldData(JournalColumns[jc往来单位], value, QString());
 }
 
 void T资金流水帐模块::Set款项用途(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc款项用途], 32);
+    CheckLength(value, JournalCaptions[jc款项用途], TextLimit(jc款项用途));
     vesksql数据->SetFieldData(JournalColumns[jc款项用途], value, QString());
 }
 
 void T资金流水帐模块::Set备注(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc备注], 64);
+    CheckLength(value, JournalCaptions[jc备注], TextLimit(jc备注));
     vesksql数据->SetFieldData(JournalColumns[jc备注], value, QString());
 }
 
 void T资金流水帐模块::Set收据编号(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc收据编号], 32);
+    CheckLength(value, JournalCaptions[jc收据编号], TextLimit(jc收据编号));
     vesksql数据->SetFieldData(JournalColumns[jc收据编号], value, QString());
 }
 
 void T资金流水帐模块::Set款项类别(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc款项类别], 32);
+    CheckLength(value, JournalCaptions[jc款项类别], TextLimit(jc款项类别));
     vesksql数据->SetFieldData(JournalColumns[jc款项类别], value, QString());
 }
 
 void T资金流水帐模块::Set收据凭证(const QString& value)
 {
-    CheckLength(value, JournalCaptions[jc收据凭证], 32);
+    CheckLength(value, JournalCaptions[jc收据凭证], TextLimit(jc收据凭证));
     vesksql数据->SetFieldData(JournalColumns[jc收据凭证], value, QString());
 }
 
 void T资金流水帐模块::Set经手人(const QString& value)
 {
-    // 32 bytes, although the column holds more: handlers' names have always been held to it.
-    CheckLength(value, JournalCaptions[jc经手人], 32);
+    CheckLength(value, JournalCaptions[jc经手人], TextLimit(jc经手人));
     vesksql数据->SetFieldData(JournalColumns[jc经手人], value, QString());
 }
 
@@ -283,6 +304,13 @@ QString T资金流水帐模块::FlowCondition(qint64 account)
     return condition;
 }
 
+void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
+                                    qint64 account)
+{
+    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
+                        quotedName(column));
+}
+
 QString T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
 {
     const QString date = quotedName(jc日期);
@@ -349,8 +377,8 @@ QString accountCondition(qint64 account, const QString& row = QString())
 // entries after it are summed; an account without them sums its whole past.
 QString balanceBefore(const QString& from, qint64 account)
 {
-    const QString accounts = account == AllAccounts ? QString()
-                                                    : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
+    const QString accounts =
+        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
     return QStringLiteral(
                "SELECT COALESCE(SUM(\"期初余额\"), 0), IIF(COUNT(\"结账余额\") = COUNT(*), "
                "SUM(\"结账余额\"), NULL) FROM \"账户\"%4 INTO :\"余额\", :\"结余\"; "
@@ -368,7 +396,7 @@ const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE 
 qint64 readBalanceBefore(const QString& connectionName, const QString& from, qint64 account,
                          const QString& failed)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    QSqlQuery q(vesk::Database(connectionName));
     const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
                                        "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
                                        "SUSPEND; END")
@@ -430,6 +458,15 @@ qint64 cellCents(const QByteArray& cell)
 
 } // namespace
 
+namespace {
+
+// One account's rows in the book's order, by its index whatever the statistics say:
+// after the upgrade they know of one account only.
+const QString oneAccountPlan =
+    QStringLiteral("PLAN (\"行\" ORDER \"资金流水账_账户日期\" INDEX (\"资金流水账_账户日期\")) ");
+
+} // namespace
+
 QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
     const QString first = literal(boundText(from)), last = literal(boundText(to));
@@ -453,7 +490,7 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
     return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2), \"账户名称\" TYPE OF COLUMN "
                           "\"账户\".\"名称\", \"转账\" VARCHAR(4)) AS %8DECLARE \"上个账户\" BIGINT; BEGIN %2"
                           "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 "
+                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 %11"
                           "ORDER BY %10\"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
                           "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); "
                           "IF (\"上个账户\" IS DISTINCT FROM \"账户索引\") THEN BEGIN "
@@ -465,7 +502,7 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
              columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
              condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition),
              kBalanceVariables, accountCondition(filter.account, QStringLiteral("\"行\".")),
-             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString());
+             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString(), one ? oneAccountPlan : QString());
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
@@ -532,25 +569,42 @@ TJournalTotals T资金流水帐模块::BookTotals()
     return totals;
 }
 
-QStringList T资金流水帐模块::UsedKinds()
+QStringList T资金流水帐模块::List款项类别()
 {
     QStringList kinds;
     if (!主数据模块)
         return kinds;
     QSqlQuery q(主数据模块->db数据库());
+    q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
                                "ORDER BY 1")))
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取款项类别。"));
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法读取款项类别。"));
     while (q.next())
-        kinds << q.value(0).toString();
+        kinds << q.value(0).toString().trimmed();
     return kinds;
+}
+
+QDate T资金流水帐模块::ClosedThrough()
+{
+    if (!主数据模块)
+        return {};
+    return ReadBookSettings(主数据模块->ConnectionName()).结账日期;
 }
 
 void T资金流水帐模块::CheckOpenDate(const QDate& date)
 {
     if (!date.isValid() || !主数据模块)
         return;
-    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    QDate closed;
+    try {
+        closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    } catch (const vesk::Exception& e) {
+        // Only a courtesy ahead of the database's own rule: the save itself then says
+        // what is wrong.
+        qCWarning(lcVesk).noquote() << "the closed day could not be read before a save:" << e.Message();
+        return;
+    }
     if (closed.isValid() && date <= closed)
         throw vesk::Exception(ClosedMonthMessage);
 }
@@ -596,6 +650,167 @@ QDate T资金流水帐模块::MatchedDate()
     q.prepare(QStringLiteral("SELECT \"对账日期\" FROM \"对账记录\" WHERE \"流水账索引\" = ?"));
     q.addBindValue(key.toLongLong());
     if (!q.exec())
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), QStringLiteral("无法读取对账记录。"));
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法读取对账记录。"));
     return q.next() ? q.value(0).toDate() : QDate();
+}
+
+QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
+{
+    QList<TMonthSums> months;
+    if (!主数据模块 || firstYear > lastYear)
+        return months;
+    const QString first = literal(boundText(QDate(firstYear, 1, 1))),
+                  last = literal(boundText(QDate(lastYear, 12, 31)));
+    const QString failed = QStringLiteral("无法计算每月的收支。");
+    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, AllAccounts, failed);
+    // Transfers are neither income nor expense; over every account they net to nothing,
+    // so the month-end balances stay whole without them.
+    QMap<int, QPair<qint64, qint64>> sums; // year * 100 + month -> income, expense
+    {
+        QSqlQuery q(主数据模块->db数据库());
+        if (!q.exec(
+                QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
+                               "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
+                               "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
+                               "WHERE \"日期\" >= %1 AND \"日期\" <= %2 AND \"转账号\" IS NULL GROUP BY 1")
+                    .arg(first, last)))
+            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
+        while (q.next())
+            sums.insert(q.value(0).toInt(), {CentsOf(q.value(1).toString()), CentsOf(q.value(2).toString())});
+    }
+    qint64 balance = opening;
+    for (int year = firstYear; year <= lastYear; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const QPair<qint64, qint64> sum = sums.value(year * 100 + month);
+            TMonthSums m;
+            m.year = year;
+            m.month = month;
+            m.income = sum.first;
+            m.expense = sum.second;
+            m.net = sum.first - sum.second;
+            balance += m.net;
+            m.closing = balance;
+            months << m;
+        }
+    }
+    return months;
+}
+
+QString T资金流水帐模块::ReceiptNumberText(const QString& prefix, int year, int number)
+{
+    return prefix + QString::number(year) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+QString T资金流水帐模块::ProposedReceiptNumber(const QDate& date, int category)
+{
+    const QString failed = QStringLiteral("无法读取收据编号。");
+    if (!date.isValid() || (category != 0 && category != 1))
+        return QString();
+    const QString connection = ds数据->ConnectionName();
+    QSqlQuery q(vesk::Database(connection));
+    q.prepare(QStringLiteral(
+        "SELECT (SELECT CASE WHEN CAST(? AS CHAR(1)) = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
+        "FROM \"帐套设置\" WHERE \"编号\" = 1), (SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = ? "
+        "AND "
+        "\"收支类别\" = ?) FROM RDB$DATABASE"));
+    q.addBindValue(QString::number(category));
+    q.addBindValue(date.year());
+    q.addBindValue(QString::number(category));
+    if (!q.exec() || !q.next())
+        vesk::RaiseDatabaseError(connection, q.lastError(), failed);
+    return ReceiptNumberText(q.value(0).toString(), date.year(), q.value(1).toInt() + 1);
+}
+
+void T资金流水帐模块::TakeReceiptNumber()
+{
+    BeforeNextChange = {
+        QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT', '1') FROM RDB$DATABASE")};
+    AssignedNextChange = {JournalColumns[jc收据编号]};
+}
+
+bool T资金流水帐模块::ReceiptNumberUsed(const QString& number, const QDate& date, int category,
+                                        const QString& exceptKey)
+{
+    const QString connection = ds数据->ConnectionName();
+    QSqlQuery q(vesk::Database(connection));
+    q.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = ? AND \"收支类别\" = ? AND "
+                       "\"日期\" >= ? AND \"日期\" <= ? AND \"索引\" <> ?"));
+    q.addBindValue(number);
+    q.addBindValue(QString::number(category));
+    q.addBindValue(QDate(date.year(), 1, 1));
+    q.addBindValue(QDate(date.year(), 12, 31));
+    q.addBindValue(exceptKey.isEmpty() ? qlonglong(-1) : exceptKey.toLongLong());
+    if (!q.exec() || !q.next())
+        vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法检查收据编号。"));
+    return q.value(0).toInt() > 0;
+}
+
+QString T资金流水帐模块::AmountFigures(qint64 cents)
+{
+    const QString plain = CentsText(cents < 0 ? -cents : cents);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    QString whole = plain.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (cents < 0 ? QStringLiteral("-¥") : QStringLiteral("¥")) + whole + plain.mid(point);
+}
+
+namespace {
+
+const QString printedAction = QStringLiteral("打印收据");
+const QString reprintedAction = QStringLiteral("补打收据");
+
+} // namespace
+
+vesk::TReceiptSlip T资金流水帐模块::CurrentReceipt()
+{
+    if (!ds数据->Active() || ds数据->RecNo() == 0)
+        throw vesk::Exception(QStringLiteral("没有当前记录"));
+    const QString connection = ds数据->ConnectionName();
+    const TBookSettings settings = ReadBookSettings(connection);
+    const int category = Get收支类别();
+    const QString key = ds数据->FieldText(JournalColumns[jc索引]);
+    bool printed = false;
+    {
+        QSqlQuery q(vesk::Database(connection));
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" = '资金流水账' AND \"行索引\" = ? "
+            "AND \"操作\" IN (?, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(printedAction);
+        q.addBindValue(reprintedAction);
+        if (!q.exec() || !q.next())
+            vesk::RaiseDatabaseError(connection, q.lastError(), QStringLiteral("无法读取收据的打印记录。"));
+        printed = q.value(0).toInt() > 0;
+    }
+    vesk::TReceiptSlip slip;
+    slip.unitName = settings.单位名称;
+    slip.title = category == 1 ? QStringLiteral("收款收据") : QStringLiteral("付款单");
+    slip.number = Get收据编号();
+    slip.date = QLocale(QLocale::Chinese, QLocale::China)
+                    .toString(ReadDate(Get日期()), QStringLiteral("yyyy年M月d日"));
+    slip.partner = Get往来单位();
+    slip.purpose = Get款项用途();
+    slip.kind = Get款项类别();
+    slip.voucher = Get收据凭证();
+    const qint64 cents = CentsOf(Get金额());
+    slip.amountFigures = AmountFigures(cents);
+    slip.amountWords = vesk::AmountInWords(cents);
+    slip.handler = Get经手人();
+    slip.remark = Get备注();
+    slip.signatures = category == 1 ? QStringList{QStringLiteral("收款人"), QStringLiteral("交款人")}
+                                    : QStringList{QStringLiteral("领款人"), QStringLiteral("审批人")};
+    if (printed)
+        slip.reprint = QStringLiteral("补打 ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return slip;
+}
+
+void T资金流水帐模块::RecordReceiptPrinted(const vesk::TReceiptSlip& slip)
+{
+    LogEvent(ds数据->ConnectionName(), slip.reprint.isEmpty() ? printedAction : reprintedAction,
+             QStringLiteral("资金流水账"), ds数据->FieldText(JournalColumns[jc索引]),
+             slip.title + QLatin1Char(' ') + slip.number);
 }

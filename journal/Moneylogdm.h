@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Basedatadm.h"
+#include "vesk/Veskprint.h"
 
 #include <QDate>
 #include <QString>
@@ -31,10 +32,10 @@ enum TJournalColumn {
 // The column names used with the gateway and in condition texts, and the captions
 // that begin the setters' check messages (for this table they are the same words).
 inline const QStringList JournalColumns{
-    QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
-    QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
-    QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-    QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
+    QStringLiteral("索引"),         QStringLiteral("日期"),     QStringLiteral("收入"),
+    QStringLiteral("支出"),         QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+    QStringLiteral("款项用途"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+    QStringLiteral("收据凭证"),     QStringLiteral("经手人"),   QStringLiteral("备注"),
     QStringLiteral("往来单位索引"), QStringLiteral("账户索引"), QStringLiteral("转账号")};
 inline const QStringList JournalCaptions = JournalColumns;
 
@@ -67,6 +68,14 @@ struct TJournalTotals
 QString CentsText(qint64 cents);
 // The cents of a decimal text ("12.5", "-3", ""); 0 for what does not read.
 qint64 CentsOf(const QString& text);
+
+// One month of the year report, in cents: the month's income, expense and net, and
+// the book's balance at its end.
+struct TMonthSums
+{
+    int year = 0, month = 0;
+    qint64 income = 0, expense = 0, net = 0, closing = 0;
+};
 
 class T资金流水帐模块 : public T基本数据模块
 {
@@ -109,6 +118,8 @@ public:
     void Set收据凭证(const QString& value);
     void Set经手人(const QString& value);
     void Set往来单位索引(const QString& value);
+    // The most GBK bytes a text column's setter takes; 0 for the others.
+    static int TextLimit(TJournalColumn column);
     void Set账户索引(qint64 account);
     // The entry's amount and category together: the column of the category gets the
     // amount, the other one "0". Raises "未知的写入收支类别！" for anything but 1 or 0,
@@ -127,6 +138,9 @@ public:
     void QueryByPurpose(const QDate& from, const QDate& to, int category, qint64 account = AllAccounts);
     void QueryByPartner(const QDate& from, const QDate& to, int category, qint64 account = AllAccounts);
     void QueryFlows(const QDate& from, const QDate& to, qint64 account = AllAccounts);
+    // The same, ordered by 经手人, 款项类别 or 收据凭证 (any column), for its page.
+    void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
+                       qint64 account = AllAccounts);
 
     // "日期">='from' AND "日期"<='to'
     static QString RangeCondition(const QDate& from, const QDate& to);
@@ -148,17 +162,44 @@ public:
     static QList<qint64> DayEndBalances(const QDate& from, const QDate& to, qint64 account = AllAccounts);
     // One account's balance (or the total funds) before the day from, in cents.
     static qint64 BalanceBefore(const QDate& from, qint64 account = AllAccounts);
+    // Every month from January of firstYear to December of lastYear, in order; one
+    // GROUP BY of the months in the database and the balance before the first.
+    static QList<TMonthSums> MonthSums(int firstYear, int lastYear);
     // The month close's check, before anything is sent: raises ClosedMonthMessage
     // for a day on or before the closed-through day; no date passes.
     void CheckOpenDate(const QDate& date);
-    // The 款项类别 the book uses, sorted, without the empty one.
-    QStringList UsedKinds();
+    // The 款项类别 the entries use, each once, in order; raises with the database's
+    // reason when they cannot be read.
+    static QStringList List款项类别();
+    QStringList UsedKinds() { return List款项类别(); }
+    // The last day of the closed months; invalid while none is closed.
+    QDate ClosedThrough();
     // The current row's stored date, "" when it has none.
     QString StoredDate() { return get(jc日期); }
     // The statement line's date when the current entry is matched with one (银行对账);
     // invalid otherwise. A matched entry keeps its date, amount and account.
     QDate MatchedDate();
     QDate BookTo() const { return m_bookTo; }
+
+    // The receipt number the next entry of that year and category (1 收款, 0 付款) takes
+    // when nobody else takes one first: "SK2026-0001". Raises vesk::Exception.
+    QString ProposedReceiptNumber(const QDate& date, int category);
+    // The next added entry takes the next number of its year and category, in its
+    // own transaction, in place of the 收据编号 set.
+    void TakeReceiptNumber();
+    // Whether another entry (not the one of exceptKey) of that year and category has
+    // the number.
+    bool ReceiptNumberUsed(const QString& number, const QDate& date, int category, const QString& exceptKey);
+    // The current entry's 收款收据 (income) or 付款单 (expense), with the business's
+    // name; a receipt printed before says 补打 and today's date. Raises vesk::Exception.
+    vesk::TReceiptSlip CurrentReceipt();
+    // Notes in the change log that the current entry's receipt was printed or saved.
+    void RecordReceiptPrinted(const vesk::TReceiptSlip& slip);
+    // "¥1,005.08" for 100508.
+    static QString AmountFigures(qint64 cents);
+
+    // The form the database gives: the prefix, the year, "-", at least four digits.
+    static QString ReceiptNumberText(const QString& prefix, int year, int number);
 
 private:
     QString get(TJournalColumn column);

@@ -1,16 +1,21 @@
 #include "journal/Moneylogfam.h"
+#include "vesk/Veskdiagnostics.h"
 
+#include "accounts/Accountbox.h"
+#include "accounts/Transferfrm.h"
+#include "data/Booksettings.h"
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Totalsbar.h"
-#include "accounts/Accountbox.h"
-#include "accounts/Transferfrm.h"
 #include "ui/Accessrights.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskexportexcel.h"
+#include "vesk/Veskprint.h"
 #include "vesk/Vesksettings.h"
 
 #include <QAction>
@@ -21,9 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -99,15 +106,13 @@ T资金流水账框架::T资金流水账框架(QWidget* owner) : TShowDataFrame(
     column->insertWidget(column->indexOf(grd数据), pnl3);
     column->insertWidget(column->indexOf(grd数据), pnl搜索);
     column->insertWidget(column->indexOf(grd数据) + 1, pnl合计);
-    btn内部转账 = AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
-    // Beside the buttons that change entries, before 导出.
-    tlb1->removeAction(tlb1->actions().constLast());
-    for (QAction* action : tlb1->actions())
-        if (tlb1->widgetForAction(action) == btn导出) {
-            tlb1->insertWidget(action, btn内部转账);
-            break;
-        }
-    btn内部转账->show();
+    btn内部转账 =
+        AddToolbarButton(tlb1, QStringLiteral("btn内部转账"), QStringLiteral("内部转账"), 2, 89, 30);
+    buildReceiptActions();
+    // Beside the buttons that change entries, before 导出; the slips beside the list's
+    // own printing, before 关闭.
+    ArrangeToolbarRows(
+        tlb1, {{btn添加, btn删除, btn修改, btn内部转账, btn导出, btn打印, btn导出PDF, btn收据, btn关闭}});
 
     Journal = new T资金流水帐模块(this);
     Journal->setObjectName(QStringLiteral("Journal"));
@@ -149,8 +154,18 @@ void T资金流水账框架::buildPeriodRow()
     };
     const QDate today = QDate::currentDate();
     dtp日期 = picker(QStringLiteral("dtp日期"), today, 190);
-    dtp从 = picker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1), 170);
-    dtp至 = picker(QStringLiteral("dtp至"), today, 170);
+    // The range is typed like the entry dialog's date.
+    const auto rangePicker = [&](const QString& name, const QDate& date) {
+        auto* box = new TDateBox(pnl3);
+        box->setObjectName(name);
+        box->setMinimumWidth(130);
+        box->setDate(date);
+        return box;
+    };
+    dtp从 = rangePicker(QStringLiteral("dtp从"), QDate(today.year(), today.month(), 1));
+    dtp至 = rangePicker(QStringLiteral("dtp至"), today);
+    dtp从->setAccessibleName(QStringLiteral("从"));
+    dtp至->setAccessibleName(QStringLiteral("至"));
 
     btn上一天 = pictureButton(pnl3, QStringLiteral("btn上一天"), ToolbarIcon(11), QStringLiteral("上一天"));
     btn下一天 = pictureButton(pnl3, QStringLiteral("btn下一天"), ToolbarIcon(12), QStringLiteral("下一天"));
@@ -185,14 +200,21 @@ void T资金流水账框架::buildSearchRow()
     edt搜索->setPlaceholderText(QStringLiteral("往来单位、款项用途、备注、收据编号、经手人"));
     edt搜索->setClearButtonEnabled(true);
     edt搜索->setMinimumWidth(220);
+    edt搜索->setAccessibleName(QStringLiteral("查找"));
+    tmr搜索 = new QTimer(this);
+    tmr搜索->setSingleShot(true);
+    tmr搜索->setInterval(SearchPauseMs);
     cbb收支类别 = new QComboBox(pnl搜索);
+    cbb收支类别->setAccessibleName(QStringLiteral("收支类别"));
     cbb收支类别->setObjectName(QStringLiteral("cbb收支类别"));
     cbb收支类别->addItems({QStringLiteral("全部"), QStringLiteral("收入"), QStringLiteral("支出")});
-    cbb款项类别 = new QComboBox(pnl搜索);
+    cbb款项类别 = new TDropDownComboBox(pnl搜索);
     cbb款项类别->setObjectName(QStringLiteral("cbb款项类别"));
+    cbb款项类别->setAccessibleName(QStringLiteral("款项类别"));
     cbb款项类别->setEditable(true);
     cbb款项类别->setInsertPolicy(QComboBox::NoInsert);
     cbb款项类别->addItem(QStringLiteral("全部"));
+    cbb款项类别->OnDropDown = [this] { GuardUserAction(this, [this] { cbb款项类别DropDown(); }); };
     cbb款项类别->setMinimumWidth(100);
     auto* searchRow = new QHBoxLayout(pnl搜索);
     searchRow->setContentsMargins(6, 0, 6, 3);
@@ -232,8 +254,10 @@ void T资金流水账框架::connectHandlers()
     connect(btn上一天, &QToolButton::clicked, this, [this] { btn上一天Click(); });
     connect(btn下一天, &QToolButton::clicked, this, [this] { btn下一天Click(); });
     connect(btn刷新, &QToolButton::clicked, this, [this] { cbb查询Change(); });
-    connect(dtp从, &QDateEdit::dateChanged, this, [this] { dtp范围Change(); });
-    connect(dtp至, &QDateEdit::dateChanged, this, [this] { dtp范围Change(); });
+    connect(dtp从, &TDateBox::dateEdited, this, [this] { dtp范围Change(); });
+    connect(dtp至, &TDateBox::dateEdited, this, [this] { dtp范围Change(); });
+    connect(edt搜索, &QLineEdit::textEdited, this, [this] { edt搜索Change(); });
+    connect(tmr搜索, &QTimer::timeout, this, [this] { cbb查询Change(); });
     connect(edt搜索, &QLineEdit::returnPressed, this, [this] { cbb查询Change(); });
     connect(cbb收支类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
     connect(cbb款项类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
@@ -243,6 +267,35 @@ void T资金流水账框架::connectHandlers()
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
     connect(btn内部转账, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn内部转账Click(); }); });
+}
+
+void T资金流水账框架::buildReceiptActions()
+{
+    act打印收据 = new QAction(QStringLiteral("打印收据..."), this);
+    act打印收据->setObjectName(QStringLiteral("act打印收据"));
+    act收据PDF = new QAction(QStringLiteral("收据存为PDF..."), this);
+    act收据PDF->setObjectName(QStringLiteral("act收据PDF"));
+    btn收据 = new QToolButton(tlb1);
+    btn收据->setObjectName(QStringLiteral("btn收据"));
+    btn收据->setText(QStringLiteral("收据(&R)"));
+    btn收据->setIcon(ToolbarIcon(14));
+    btn收据->setIconSize(QSize(24, 24));
+    btn收据->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn收据->setAutoRaise(true);
+    btn收据->setMinimumSize(89, 30);
+    btn收据->setFocusPolicy(Qt::TabFocus);
+    btn收据->setToolTip(QStringLiteral("打印所选流水的收款收据或付款单"));
+    auto* receiptMenu = new QMenu(btn收据);
+    receiptMenu->addAction(act打印收据);
+    receiptMenu->addAction(act收据PDF);
+    btn收据->setMenu(receiptMenu);
+    btn收据->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btn收据, &QToolButton::clicked, this, [this] { PrintReceipt(false); });
+    connect(act打印收据, &QAction::triggered, this, [this] { PrintReceipt(false); });
+    connect(act收据PDF, &QAction::triggered, this, [this] { PrintReceipt(true); });
+    grd数据->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grd数据->addAction(act打印收据);
+    grd数据->addAction(act收据PDF);
 }
 
 void T资金流水账框架::restorePeriod()
@@ -301,10 +354,11 @@ void T资金流水账框架::OpenTransfer(qint64 number)
 
 T资金流水账框架::~T资金流水账框架() = default;
 
-void T资金流水账框架::OpenEditor(int mode)
+void T资金流水账框架::OpenEditor(TEditMode mode)
 {
     // A transfer's half is changed as the transfer, both halves together.
-    if (mode == 1 && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() && Journal->Get转账号() != 0) {
+    if (mode == TEditMode::Modify && Journal->ds数据->Active() && !Journal->ds数据->IsEmpty() &&
+        Journal->Get转账号() != 0) {
         OpenTransfer(Journal->Get转账号());
         return;
     }
@@ -321,6 +375,32 @@ void T资金流水账框架::OpenEditor(int mode)
     delete dialog;
 }
 
+void T资金流水账框架::PrintReceipt(bool pdf)
+{
+    GuardUserAction(this, [this, pdf] {
+        if (!Journal->ds数据->Active() || Journal->ds数据->IsEmpty()) {
+            InfoBox(QStringLiteral("请先选择一笔流水。"), this);
+            return;
+        }
+        vesk::TReceiptSlip slip;
+        try {
+            slip = Journal->CurrentReceipt();
+        } catch (const vesk::Exception& e) {
+            ErrorBox(QStringLiteral("读取收据内容出错!\n") + e.Message(), this);
+            return;
+        }
+        const vesk::TVeskReceiptPrint document(slip);
+        if (!(pdf ? vesk::SavePdfFile(document, this) : vesk::PrintWithDialog(document, this)))
+            return;
+        try {
+            Journal->RecordReceiptPrinted(slip);
+        } catch (const vesk::Exception& e) {
+            // The slip is out; only the note that makes the next one say 补打 is missing.
+            ErrorBox(QStringLiteral("收据已输出，但没有记下打印记录：\n") + e.Message(), this);
+        }
+    });
+}
+
 void T资金流水账框架::DeleteCurrent()
 {
     if (Journal->ds数据->Active() && !Journal->ds数据->IsEmpty()) {
@@ -331,7 +411,8 @@ void T资金流水账框架::DeleteCurrent()
             return;
         }
         if (const qint64 number = Journal->Get转账号(); number != 0) {
-            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"), this))
+            if (!AskBox(QStringLiteral("这是一笔内部转账，两个账户中的两条帐目将一起删除。\n确定删除吗？"),
+                        this))
                 return;
             T账户模块::DeleteTransfer(T账户模块::LoadTransfer(number));
             Journal->Relist();
@@ -341,8 +422,39 @@ void T资金流水账框架::DeleteCurrent()
     Journal->DeleteData();
 }
 
+int T资金流水账框架::SearchPauseMs = 300;
+
+void T资金流水账框架::edt搜索Change()
+{
+    // Emptied, the whole period is back at once; typed, once the typing pauses.
+    if (edt搜索->text().isEmpty()) {
+        cbb查询Change();
+        return;
+    }
+    tmr搜索->start(SearchPauseMs);
+}
+
+void T资金流水账框架::cbb款项类别DropDown()
+{
+    const QString typed = cbb款项类别->currentText();
+    QStringList kinds;
+    try {
+        kinds = Journal->List款项类别();
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
+    const QSignalBlocker blocker(cbb款项类别);
+    cbb款项类别->clear();
+    cbb款项类别->addItem(QStringLiteral("全部"));
+    cbb款项类别->addItems(kinds);
+    // Filling the list must not replace the filter shown.
+    cbb款项类别->setCurrentIndex(cbb款项类别->findText(typed));
+    cbb款项类别->setEditText(typed);
+}
+
 void T资金流水账框架::cbb查询Change()
 {
+    tmr搜索->stop();
     vesk::SetUserSetting(periodKey, cbb查询->currentIndex());
     vesk::SetUserSetting(accountKey, Account());
     // The 账户 column says whose each entry is only where the list holds several.
@@ -353,11 +465,30 @@ void T资金流水账框架::cbb查询Change()
         QDate from, to;
         PeriodBounds(from, to);
         Journal->QueryBook(from, to, CurrentFilter());
+        ShowClosedRows();
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
+}
+
+void T资金流水账框架::ShowClosedRows()
+{
+    const QDate closed = Journal->ClosedThrough();
+    if (!closed.isValid()) {
+        grd数据->Model()->SetRowLock({}, QString());
+        return;
+    }
+    // Dates are yyyy-MM-dd text: their order is the text's.
+    const QString last = DateText(closed);
+    vesk::TVeskDataSet* rows = Journal->ds数据;
+    grd数据->Model()->SetRowLock(
+        [rows, last](int row) {
+            const int date = rows->FieldIndex(JournalColumns[jc日期]);
+            return date >= 0 && rows->Text(row, date) <= last;
+        },
+        ClosedMonthMessage);
 }
 
 void T资金流水账框架::PeriodBounds(QDate& from, QDate& to) const
@@ -444,15 +575,10 @@ void T资金流水账框架::btn下一天Click()
 
 QString T资金流水账框架::PeriodText() const
 {
-    const QDate date = dtp日期->date();
-    switch (cbb查询->currentIndex()) {
-    case 1:
-        return QStringLiteral("%1年%2月").arg(date.year()).arg(date.month());
-    case 2:
-        return QStringLiteral("%1年").arg(date.year());
-    default:
-        return vesk::PeriodText(date, date);
-    }
+    QDate from, to;
+    PeriodBounds(from, to);
+    // The same words as the period's own: "2026年12月", "2026年", or the days.
+    return vesk::PeriodText(from, to);
 }
 
 void T资金流水账框架::btn导出Click()
@@ -497,6 +623,7 @@ void T资金流水账框架::btn导出Click()
                 sender->SetCells(col + at, row, text);
         };
         sender->SetCells(col, row, QStringLiteral("合计"));
+        sender->SetRowBold(row);
         put(JournalColumns[jc收入], income);
         put(JournalColumns[jc支出], expense);
         put(QStringLiteral("余额"), closing);

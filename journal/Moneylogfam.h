@@ -10,8 +10,12 @@
 
 class QComboBox;
 class QDateEdit;
+class QTimer;
+class TDateBox;
+class TDropDownComboBox;
 class QFrame;
 class QLineEdit;
+class QAction;
 class QToolButton;
 class T合计栏;
 class T账户选择框;
@@ -43,12 +47,22 @@ public:
     // The search row: a free date range (cbb查询's 日期范围), a text and the two
     // category filters, applied to every period.
     QFrame* pnl搜索;
-    QDateEdit* dtp从;
-    QDateEdit* dtp至;
-    QLineEdit* edt搜索;
+    TDateBox* dtp从; // typed as the entry's date is
+    TDateBox* dtp至;
+    QLineEdit* edt搜索; // lists as it is typed, after a short pause
+    QTimer* tmr搜索;
     QComboBox* cbb收支类别; // 全部, 收入, 支出
-    QComboBox* cbb款项类别; // 全部, then the kinds in use; editable
+    // 全部, then the kinds in use, read from the books each time it opens; editable.
+    TDropDownComboBox* cbb款项类别;
     T合计栏* pnl合计;
+
+    // The selected entry's 收款收据 or 付款单: printed through the print dialog (where
+    // the paper is chosen) or saved as PDF; each one done is noted, so the next says 补打.
+    // Behind the toolbar's 收据 button and the list's context menu.
+    QToolButton* btn收据;
+    QAction* act打印收据;
+    QAction* act收据PDF;
+    void PrintReceipt(bool pdf);
 
     TJournalFilter CurrentFilter() const;
     qint64 Account() const; // the chosen account, AllAccounts for 全部账户
@@ -62,9 +76,15 @@ public:
     // The listed period's first and last day.
     void PeriodBounds(QDate& from, QDate& to) const;
     void UpdateTotals();
+    // Rows of closed months are shown greyed and locked.
+    void ShowClosedRows();
     void dtp范围Change();
+    void cbb款项类别DropDown();
+    void edt搜索Change();
+    // How long typing in the search may pause before the list follows.
+    static int SearchPauseMs;
 
-    void OpenEditor(int mode) override;
+    void OpenEditor(TEditMode mode) override;
     void DeleteCurrent() override;
 
     // Runs the selected period's query for the picker's date; the handler of the
@@ -96,6 +116,7 @@ public:
 private:
     void buildPeriodRow();
     void buildSearchRow();
+    void buildReceiptActions();
     void fillChoices();
     void connectHandlers();
     void restorePeriod();

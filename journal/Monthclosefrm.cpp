@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,14 +20,6 @@ TBookSettings readSettings()
     if (!主数据模块)
         throw vesk::Exception(QStringLiteral("数据库没有连接"));
     return ReadBookSettings(主数据模块->ConnectionName());
-}
-
-QDate firstEntryDate()
-{
-    QSqlQuery q(主数据模块->db数据库());
-    if (q.exec(QStringLiteral("SELECT MIN(\"日期\") FROM \"资金流水账\"")) && q.next())
-        return q.value(0).toDate();
-    return QDate();
 }
 
 } // namespace
@@ -129,7 +120,8 @@ void T结账窗口::btn反结账Click()
         const QDate month(settings.结账日期.year(), settings.结账日期.month(), 1);
         if (!AskBox(QStringLiteral("确定反结账 %1年%2月 ？").arg(month.year()).arg(month.month()), this))
             return;
-        SaveClosedThrough(主数据模块->ConnectionName(), ReopenedThrough(settings, firstEntryDate()));
+        SaveClosedThrough(主数据模块->ConnectionName(),
+                          ReopenedThrough(settings, FirstEntryDate(主数据模块->ConnectionName())));
     } catch (const vesk::Exception& e) {
         ErrorBox(QStringLiteral("反结账出错!\n") + e.Message(), this);
         return;

@@ -1,4 +1,5 @@
-// 期初设置: the day the books start and the cash held that day.
+// 期初设置: the day the books start, the cash held that day, and what the receipts
+// say of the book: the business's name and the prefixes of the receipt numbers.
 #pragma once
 
 #include <QDialog>
@@ -16,6 +17,9 @@ public:
 
     QDateEdit* dtp建账日期;
     QLineEdit* edt期初余额;
+    QLineEdit* edt单位名称;
+    QLineEdit* edt收款编号前缀;
+    QLineEdit* edt付款编号前缀;
     QPushButton* btn确定;
     QPushButton* btn取消;
 

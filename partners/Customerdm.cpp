@@ -1,7 +1,13 @@
 #include "partners/Customerdm.h"
 
+#include "data/Maindm.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdataset.h"
+#include "vesk/Veskinput.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 T往来单位模块::T往来单位模块(QObject* owner)
     : T基本数据模块(owner, QStringLiteral("往来单位"), CustomerColumns[cc索引],
@@ -142,4 +148,19 @@ QString T往来单位模块::ListSelect(const QString& where)
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql + QStringLiteral(" ORDER BY p.\"索引\";");
+}
+
+QList<TPartnerName> T往来单位模块::ListNames()
+{
+    QList<TPartnerName> partners;
+    if (!主数据模块)
+        return partners;
+    QSqlQuery q(主数据模块->db数据库());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT \"索引\", \"单位名称\" FROM \"往来单位\" ORDER BY \"索引\"")))
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("读取往来单位列表出错!"));
+    while (q.next())
+        partners.append({q.value(0).toLongLong(), q.value(1).toString().trimmed()});
+    return partners;
 }

@@ -28,6 +28,13 @@ inline const QStringList CustomerColumns{
     QStringLiteral("联系电话"), QStringLiteral("地址"),     QStringLiteral("备注")};
 inline const QStringList CustomerCaptions = CustomerColumns;
 
+// A partner as a choice in a list: its key and its name.
+struct TPartnerName
+{
+    qint64 key = 0;
+    QString name;
+};
+
 class T往来单位模块 : public T基本数据模块
 {
     Q_OBJECT
@@ -62,6 +69,9 @@ public:
     // The four totals are computed from the journal; the row set names them as the
     // stored columns.
     void Query单位名称(const QString& text);
+    // Every partner's key and name, by key; without the totals the list adds. Raises
+    // vesk::Exception with the database's reason when the books cannot be read.
+    static QList<TPartnerName> ListNames();
     // The list's SELECT over the condition (on unqualified partner columns).
     static QString ListSelect(const QString& where);
 

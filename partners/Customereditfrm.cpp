@@ -112,11 +112,11 @@ void T往来单位编辑窗口::SetModule(T往来单位模块* module)
     PartnerModule = module;
 }
 
-void T往来单位编辑窗口::Prepare(int mode)
+void T往来单位编辑窗口::Prepare(TEditMode mode)
 {
-    if (mode == 0) {
+    if (mode == TEditMode::Add) {
         setWindowTitle(QStringLiteral("添加往来单位"));
-    } else if (mode == 1) {
+    } else if (mode == TEditMode::Modify) {
         setWindowTitle(QStringLiteral("修改往来单位"));
         ReadFields();
     }
@@ -143,7 +143,7 @@ void T往来单位编辑窗口::WriteFields()
     PartnerModule->Set联系电话(edt联系电话->text());
     PartnerModule->Set地址(edt地址->text());
     PartnerModule->Set备注(edt备注->text());
-    if (EditMode == 0) {
+    if (EditMode == TEditMode::Add) {
         const QString zero = QStringLiteral("0");
         PartnerModule->Set收入累计(zero);
         PartnerModule->Set支出累计(zero);

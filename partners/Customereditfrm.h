@@ -29,7 +29,7 @@ public:
 
     void SetModule(T往来单位模块* module);
 
-    void Prepare(int mode) override;
+    void Prepare(TEditMode mode) override;
     void WriteFields() override;
     virtual void ReadFields();
 };

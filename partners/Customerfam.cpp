@@ -1,4 +1,5 @@
 #include "partners/Customerfam.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Maindm.h"
 #include "export/Exportexcelfrm.h"
@@ -42,6 +43,11 @@ T往来单位框架::T往来单位框架(QWidget* owner) : TShowDataFrame(owner)
     connect(edt查询, &QLineEdit::returnPressed, this, [this] { btn查询Click(); });
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
+    edt查询->setAccessibleName(cbb查询->currentText());
+    cbb查询->setAccessibleName(QStringLiteral("查询项目"));
+    // The list is there when the view opens, not after a search first.
+    if (主数据模块)
+        Search();
 }
 
 void T往来单位框架::Search()
@@ -51,7 +57,7 @@ void T往来单位框架::Search()
     } catch (const TConnectionLost& e) {
         ErrorBox(e.Message(), this);
     } catch (...) {
-        ErrorBox(QStringLiteral("查询数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("查询数据出错!")), this);
     }
 }
 
@@ -61,7 +67,7 @@ void T往来单位框架::btn查询Click()
         Search();
 }
 
-void T往来单位框架::OpenEditor(int mode)
+void T往来单位框架::OpenEditor(TEditMode mode)
 {
     // Guarded: the dialog may go with its owner while its modal loop runs.
     QPointer<T往来单位编辑窗口> dialog = new T往来单位编辑窗口(this);

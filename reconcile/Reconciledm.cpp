@@ -75,9 +75,9 @@ QString dayKey(const QDate& date, qint64 cents, const QString& text, int occurre
 
 void log(const QString& action, const QString& table, const QString& row, const QString& text)
 {
-    run(QStringLiteral(
-            "INSERT INTO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"新值\") VALUES (?, ?, ?, ?)"),
-        {action, table, row, text.left(4000)}, QStringLiteral("无法写入操作日志。"));
+    // A seat's login may not write the log itself; the books' procedure writes events.
+    run(QStringLiteral("EXECUTE PROCEDURE \"记录事件\"(?, ?, ?, ?)"), {action, table, row, text.left(4000)},
+        QStringLiteral("无法写入操作日志。"));
 }
 
 qint64 lineAccount(qint64 line, QDate* date = nullptr, qint64* cents = nullptr)

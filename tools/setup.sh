@@ -4,11 +4,19 @@
 # every test.
 #   tools/setup.sh run    build and start Vuzur
 #   tools/setup.sh test     build and run every test
-#   tools/setup.sh package  build the Debian package (vuzur_<version>_amd64.deb in the build folder)
+#   tools/setup.sh lint     check the formatting (.clang-format) and run clang-tidy
+#                           (.clang-tidy) on the product's sources
+#   tools/setup.sh package  build only what the package ships, then the Debian package
+#                           (vuzur_<version>_amd64.deb in the build folder)
 #   tools/setup.sh deps     only install the packages
 #   tools/setup.sh share [BOOKS]
 #                           move the embedded books onto this machine's Firebird
-#                           server (tools/share.sh; the README's "Sharing the books")
+#                           server, owned by a login no seat uses (tools/share.sh; the
+#                           README's "Sharing the books")
+#   tools/setup.sh share seat NAME [--admin] [--ini FILE]
+#   tools/setup.sh share convert | upgrade
+#                           a seat's own login; books shared with one login; an upgrade
+#                           as the owner
 set -eu
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +26,10 @@ packages="g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase
   qt6-translations-l10n qt6-l10n-tools
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
-  libxlsxwriter-dev fonts-arphic-uming fonts-wqy-zenhei
+  libxlsxwriter-dev libicu-dev fonts-arphic-uming fonts-wqy-zenhei fonts-noto-color-emoji
   libzip-dev libfreexl-dev libofx-dev
   python3-openpyxl xvfb xauth poppler-utils
-  dpkg-dev lintian appstream desktop-file-utils"
+  dpkg-dev lintian appstream desktop-file-utils clang-format clang-tidy"
 
 missing=""
 for p in $packages; do
@@ -39,7 +47,14 @@ if [ "$mode" = share ]; then
   exec sh "$root/tools/share.sh" "$@"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings stop the build in CI (or with VUZUR_WERROR=ON) only. The package needs neither
+# tests nor benchmarks; every other mode builds them.
+werror=${VUZUR_WERROR:-OFF}
+[ "${CI:-}" = true ] && werror=ON
+extras=ON
+[ "$mode" = package ] && extras=OFF
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUZUR_WERROR=$werror \
+  -DVUZUR_TESTS=$extras -DVUZUR_BENCH=$extras
 cmake --build "$build"
 
 case "$mode" in
@@ -52,17 +67,25 @@ case "$mode" in
     # In CI the tests run once more in an AddressSanitizer/UBSan build.
     if [ "${CI:-}" = true ]; then
       sanitized="$build-sanitize"
-      cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUZUR_SANITIZE=ON
+      cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUZUR_SANITIZE=ON -DVUZUR_WERROR=ON
       cmake --build "$sanitized"
       cd "$sanitized" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --output-on-failure -j "$(nproc)"
     fi
     ;;
+  lint)
+    # The product's folders; tests and benchmarks are formatted but not linted.
+    product="vesk data ui accounts import reconcile journal partners employees users analysis export audit app freshen"
+    cd "$root"
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+      "^$root/($(echo $product | tr ' ' '|'))/[^/]*\.cpp\$"
+    ;;
   package)
     (cd "$build" && cpack -G DEB)
     ;;
   *)
-    echo "usage: $0 run|test|package|deps|share" >&2
+    echo "usage: $0 run|test|lint|package|deps|share" >&2
     exit 2
     ;;
 esac

@@ -22,7 +22,7 @@ TRightsProvider SetRightsProvider(TRightsProvider p)
 bool HasRight(TRight right)
 {
     const TRightsProvider& p = provider();
-    return !p || p(right);
+    return p && p(right);
 }
 
 QString RefusalMessage(TRight right)

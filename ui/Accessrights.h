@@ -10,11 +10,11 @@ class QWidget;
 // Admin: user administration, the change log, the book's settings and restore.
 enum class TRight { Browse, Add, Edit, Delete, Admin };
 
-// Answers whether the current user holds a right. With no provider installed every
-// right is held (nobody restricts the bases, e.g. in their own tests).
+// Answers whether the current user holds a right. With no provider installed nobody is
+// logged in, and no right is held.
 using TRightsProvider = std::function<bool(TRight right)>;
 
-// Installs a provider; an empty one allows everything again. Returns the previous one.
+// Installs a provider; an empty one refuses everything again. Returns the previous one.
 TRightsProvider SetRightsProvider(TRightsProvider provider);
 
 bool HasRight(TRight right);

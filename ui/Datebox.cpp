@@ -31,13 +31,20 @@ QIcon calendarIcon(const QPalette& palette)
     return QIcon(picture);
 }
 
-// Eight digits typed without dashes read as yyyyMMdd.
+// Eight digits typed without dashes read as yyyyMMdd; a month and day alone as
+// that day of this year; "今天" or "t" as today.
 QDate readTyped(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^ *([0-9]{4})([0-9]{2})([0-9]{2}) *$"));
-    const QRegularExpressionMatch m = digits.match(text);
-    if (m.hasMatch())
+    static const QRegularExpression monthDay(QStringLiteral("^ *([0-9]{1,2})-([0-9]{1,2}) *$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed == QStringLiteral("今天") || trimmed.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+        return QDate::currentDate();
+    if (const QRegularExpressionMatch m = digits.match(text); m.hasMatch())
         return ReadDate(m.captured(1) + QLatin1Char('-') + m.captured(2) + QLatin1Char('-') + m.captured(3));
+    if (const QRegularExpressionMatch m = monthDay.match(text); m.hasMatch())
+        return ReadDate(QString::number(QDate::currentDate().year()) + QLatin1Char('-') + m.captured(1) +
+                        QLatin1Char('-') + m.captured(2));
     return ReadDate(text);
 }
 
@@ -45,12 +52,13 @@ QDate readTyped(const QString& text)
 
 TDateBox::TDateBox(QWidget* parent) : QLineEdit(parent)
 {
-    // Digits and at most two dashes; what is half typed stays until it is left.
+    // Digits and at most two dashes, or today's word; what is half typed stays until
+    // it is left.
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}-?[0-9]{0,2}-?[0-9]{0,2}")), this));
+        QRegularExpression(QStringLiteral("[0-9]{0,4}-?[0-9]{0,2}-?[0-9]{0,2}|[tT]|今天?")), this));
     setMaxLength(10);
     setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-    setToolTip(QStringLiteral("年-月-日，F4 打开日历"));
+    setToolTip(QStringLiteral("年-月-日；月-日为今年；t 或“今天”为今天；F4 打开日历"));
     actCalendar = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
     actCalendar->setObjectName(QStringLiteral("actCalendar"));
     actCalendar->setToolTip(QStringLiteral("日历"));
@@ -66,7 +74,17 @@ QDate TDateBox::date() const
 
 void TDateBox::setDate(const QDate& date)
 {
+    m_committed = date;
     setText(DateText(date));
+}
+
+void TDateBox::commit()
+{
+    const QDate typed = date();
+    if (typed.isValid() && typed != m_committed) {
+        m_committed = typed;
+        emit dateEdited(typed);
+    }
 }
 
 void TDateBox::ShowCalendar()
@@ -102,7 +120,8 @@ void TDateBox::ShowCalendar()
 
 void TDateBox::choose(const QDate& date)
 {
-    setDate(date);
+    setText(DateText(date));
+    commit();
     selectAll();
     if (m_calendar)
         m_calendar->close();
@@ -123,7 +142,8 @@ void TDateBox::keyPressEvent(QKeyEvent* event)
         if (current.isValid()) {
             const QDate next = current.addDays(event->key() == Qt::Key_Up ? 1 : -1);
             if (!DateText(next).isEmpty()) {
-                setDate(next);
+                setText(DateText(next));
+                commit();
                 selectAll();
             }
         }
@@ -159,8 +179,9 @@ void TDateBox::normalise()
     // else stays as typed, so the save can say what is wrong with it.
     const QDate typed = date();
     if (typed.isValid() && text() != DateText(typed))
-        setDate(typed);
+        setText(DateText(typed));
     markValidity(false);
+    commit();
 }
 
 void TDateBox::markValidity(bool typing)

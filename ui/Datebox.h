@@ -26,6 +26,11 @@ public:
     // The open calendar; null while it is closed.
     QCalendarWidget* Calendar() const { return m_calendar; }
 
+signals:
+    // The user made it another date: typed and left or confirmed with Enter, chosen
+    // in the calendar, or stepped with the arrows. Not for setDate.
+    void dateEdited(const QDate& date);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -35,6 +40,8 @@ private:
     void normalise();
     void choose(const QDate& date);
     void markValidity(bool typing);
+    void commit();
 
     QPointer<QCalendarWidget> m_calendar;
+    QDate m_committed; // the date last set or told
 };

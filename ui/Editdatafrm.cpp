@@ -1,4 +1,5 @@
 #include "ui/Editdatafrm.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "data/Basedatadm.h"
 #include "data/Maindm.h"
@@ -52,11 +53,18 @@ bool TEditDataForm::TryWriteFields()
 {
     try {
         WriteFields();
+    } catch (const TNotSaved& e) {
+        ErrorBox(e.Message(), this);
+        return false;
+    } catch (const TConnectionLost&) {
+        // A check that reads the books (a closed month) lost the server: nothing was sent.
+        ErrorBox(TNotSaved().Message(), this);
+        return false;
     } catch (const vesk::Exception& e) {
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("未知的数据异常!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("未知的数据异常!")), this);
         return false;
     }
     return true;
@@ -88,10 +96,12 @@ bool TEditDataForm::PostUpdate()
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("更新数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("更新数据出错!")), this);
         return false;
     }
     Notice(QStringLiteral("更新数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 
@@ -105,26 +115,28 @@ bool TEditDataForm::PostInsert()
         ErrorBox(e.Message(), this);
         return false;
     } catch (...) {
-        ErrorBox(QStringLiteral("添加数据出错!"), this);
+        ErrorBox(vesk::WithCause(QStringLiteral("添加数据出错!")), this);
         return false;
     }
     Notice(QStringLiteral("添加数据完成!"), this);
+    if (Module->SavedAfterLoss())
+        Notice(SavedAfterLossNotice, this);
     return true;
 }
 
 void TEditDataForm::Confirm()
 {
     // Say so before any check runs: nothing the user types can make this save.
-    if (EditMode == 1 && !m_recordRead) {
+    if (EditMode == TEditMode::Modify && !m_recordRead) {
         ErrorBox(readFailed, this);
         return;
     }
     if (!TryWriteFields())
         return;
     bool saved = true;
-    if (EditMode == 0)
+    if (EditMode == TEditMode::Add)
         saved = PostInsert();
-    else if (EditMode == 1)
+    else if (EditMode == TEditMode::Modify)
         saved = PostUpdate();
     if (saved)
         accept();
@@ -140,7 +152,7 @@ bool TEditDataForm::ReadRecord()
             throw vesk::Exception(QString());
         Module->ReadData();
     } catch (...) {
-        ErrorBox(readFailed, this);
+        ErrorBox(vesk::WithCause(readFailed), this);
         return false;
     }
     m_recordRead = true;

@@ -1,6 +1,9 @@
 // The edit dialog base: 确定 and 取消 around a concrete dialog's controls, adding
-// (mode 0) or changing (mode 1) the current row of a borrowed data module.
+// (TEditMode::Add) or changing (TEditMode::Modify) the current row of a borrowed data
+// module.
 #pragma once
+
+#include "ui/Editmode.h"
 
 #include <QDialog>
 
@@ -17,13 +20,13 @@ public:
     QPushButton* btn确定;
     QPushButton* btn取消;
 
-    int EditMode = 0;                // 0 add, 1 modify; set by Prepare
-    T基本数据模块* Module = nullptr; // borrowed, set by the concrete SetModule
+    TEditMode EditMode = TEditMode::Add; // set by Prepare
+    T基本数据模块* Module = nullptr;     // borrowed, set by the concrete SetModule
 
     // The concrete dialog lays its controls out here; the buttons sit below.
     QWidget* Client() const { return m_client; }
 
-    virtual void Prepare(int mode) = 0;
+    virtual void Prepare(TEditMode mode) = 0;
     virtual void WriteFields() = 0;
     virtual bool TryWriteFields();
     // Report whether the row reached the database. Success is a status-bar notice,

@@ -2,6 +2,7 @@
 
 #include "data/Maindm.h"
 #include "ui/Accessrights.h"
+#include "ui/Toolbarpictures.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdatagrid.h"
 #include "vesk/Veskdataset.h"
@@ -169,7 +170,7 @@ void TShowDataFrame::btn添加Click()
 {
     if (!CheckRight(TRight::Add, this))
         return;
-    GuardUserAction(this, [this] { OpenEditor(0); });
+    GuardUserAction(this, [this] { OpenEditor(TEditMode::Add); });
 }
 
 void TShowDataFrame::btn删除Click()
@@ -186,7 +187,7 @@ void TShowDataFrame::btn修改Click()
         return;
     if (!CheckRight(TRight::Edit, this))
         return;
-    GuardUserAction(this, [this] { OpenEditor(1); });
+    GuardUserAction(this, [this] { OpenEditor(TEditMode::Modify); });
 }
 
 void TShowDataFrame::btn关闭Click()

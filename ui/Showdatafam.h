@@ -2,6 +2,7 @@
 // the rows of one data module. Concrete frames supply the module and the dialog.
 #pragma once
 
+#include "ui/Editmode.h"
 #include "vesk/Veskbase.h"
 
 #include <QFont>
@@ -74,7 +75,7 @@ public:
     void SetDataSet(vesk::TVeskDataSet* dataSet);
     vesk::TVeskDataSet* DataSet() const;
 
-    virtual void OpenEditor(int mode) = 0;
+    virtual void OpenEditor(TEditMode mode) = 0;
     virtual void DeleteCurrent() = 0;
 
     void btn添加Click();

@@ -51,7 +51,8 @@ T修改用户密码窗口::T修改用户密码窗口(QWidget* owner)
     lbl2->setBuddy(edt新密码);
     lbl3->setBuddy(edt确认密码);
 
-    // No default or cancel button: Enter and Escape do nothing by themselves.
+    // No default or cancel button: Enter in a field confirms (keyPressEvent), Escape
+    // does nothing.
     for (QPushButton* button : {btn修改, btn关闭}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -180,6 +181,13 @@ void T修改用户密码窗口::open()
 
 void T修改用户密码窗口::keyPressEvent(QKeyEvent* event)
 {
+    // Enter in a field is 修改; on a button it presses that button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        event->accept();
+        btn修改->click();
+        return;
+    }
     if (!TakeDialogKey(this, event))
         QDialog::keyPressEvent(event);
 }

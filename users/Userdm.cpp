@@ -106,7 +106,7 @@ bool T用户模块::Get允许管理()
 QStringList T用户模块::UserNames()
 {
     QStringList names;
-    QSqlQuery q(QSqlDatabase::database(connection()));
+    QSqlQuery q(vesk::Database(connection()));
     if (!q.exec(QStringLiteral("SELECT \"用户名\" FROM \"用户\" ORDER BY \"用户名\"")))
         vesk::RaiseDatabaseError(connection(), q.lastError(), QStringLiteral("无法读取用户。"));
     while (q.next())

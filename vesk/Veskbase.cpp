@@ -1,5 +1,7 @@
 #include "vesk/Veskbase.h"
 
+#include "vesk/Veskdiagnostics.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -19,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
@@ -53,6 +58,12 @@ ProgramLauncher& launcher()
 SaveNamePresenter& saveNamePresenter()
 {
     static SaveNamePresenter p;
+    return p;
+}
+
+SavedFilePresenter& savedFilePresenter()
+{
+    static SavedFilePresenter p;
     return p;
 }
 
@@ -94,9 +105,58 @@ SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter p)
     return std::exchange(saveNamePresenter(), std::move(p));
 }
 
+SavedFilePresenter SetSavedFilePresenter(SavedFilePresenter p)
+{
+    return std::exchange(savedFilePresenter(), std::move(p));
+}
+
+static QString SavedFileText(const QString& file, bool opened)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    return opened ? QStringLiteral("已保存：%1").arg(shown)
+                  : QStringLiteral("已保存：%1（没有能打开它的程序）").arg(shown);
+}
+
+void OpenSavedFile(const QString& file, QWidget* owner)
+{
+    const bool opened = StartProgram(file, QStringLiteral("0"), QStringLiteral("0"));
+    if (auto& p = savedFilePresenter())
+        p(file, opened, owner);
+    else
+        Notice(SavedFileText(file, opened), owner);
+}
+
+QWidget* SavedFileBar(const QString& file, bool opened, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("wgt已保存"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(SavedFileText(file, opened), bar);
+    label->setObjectName(QStringLiteral("lbl已保存"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    const auto button = [&](const QString& name, const QString& text, const QString& target) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAccessibleName(text);
+        b->setAutoRaise(true);
+        layout->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, label, [label, file, target] {
+            if (!StartProgram(target, QStringLiteral("0"), QStringLiteral("0")))
+                label->setText(QStringLiteral("没有能打开“%1”的程序").arg(QDir::toNativeSeparators(target)));
+        });
+    };
+    button(QStringLiteral("btn打开"), QStringLiteral("打开"), file);
+    button(QStringLiteral("btn打开所在文件夹"), QStringLiteral("打开所在文件夹"),
+           QFileInfo(file).absolutePath());
+    return bar;
+}
+
 QString SaveFolderPath(SaveFolder folder)
 {
-    const QString path =
+    QString path =
         QStandardPaths::writableLocation(folder == SaveFolder::Pictures ? QStandardPaths::PicturesLocation
                                                                         : QStandardPaths::DocumentsLocation);
     // A folder the desktop names but nobody made is no place to open a dialog in.
@@ -258,6 +318,7 @@ bool AskBox(const QString& text, QWidget* owner)
 
 void ErrorBox(const QString& text, QWidget* owner)
 {
+    qCWarning(lcVesk).noquote() << "error box:" << text;
     auto& p = vesk::presenter();
     p ? (void)p(vesk::MessageKind::Error, text, owner)
       : (void)vesk::ShowMessageBox(vesk::MessageKind::Error, text, owner);
@@ -268,6 +329,28 @@ void Notice(const QString& text, QWidget* owner)
     if (auto& p = vesk::noticePresenter())
         p(text, owner);
 }
+
+namespace vesk {
+
+bool AskUser(const QString& text)
+{
+    return AskBox(text, MainWindow());
+}
+
+void TellUser(MessageKind kind, const QString& text)
+{
+    if (kind == MessageKind::Error)
+        ErrorBox(text, MainWindow());
+    else
+        InfoBox(text, MainWindow());
+}
+
+void NoticeUser(const QString& text)
+{
+    Notice(text, MainWindow());
+}
+
+} // namespace vesk
 
 QString AppDirectory()
 {

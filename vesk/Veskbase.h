@@ -61,12 +61,24 @@ using NoticePresenter = std::function<void(const QString& text, QWidget* owner)>
 // returns the chosen path, or "" to cancel. Tests install a recorder here.
 using SaveNamePresenter = std::function<QString(QFileDialog* dialog, const QString& suggested)>;
 
+// Where a saved file is told of: opened is whether a program opened it. The main window
+// shows a SavedFileBar in its status bar. Tests install a recorder here.
+using SavedFilePresenter = std::function<void(const QString& file, bool opened, QWidget* owner)>;
+
 // An empty function restores the real presenter or launcher. Returns the previous one.
 MessagePresenter SetMessagePresenter(MessagePresenter presenter);
 // Without one installed a notice goes nowhere: no box ever interrupts for it.
 NoticePresenter SetNoticePresenter(NoticePresenter presenter);
 ProgramLauncher SetProgramLauncher(ProgramLauncher launcher);
 SaveNamePresenter SetSaveNamePresenter(SaveNamePresenter presenter);
+SavedFilePresenter SetSavedFilePresenter(SavedFilePresenter presenter);
+
+// Opens a file just saved through the launcher and tells where it is, saying so
+// when no program could open it.
+void OpenSavedFile(const QString& file, QWidget* owner);
+// "已保存：<file>" with 打开 and 打开所在文件夹, each through the launcher; when it
+// cannot open the file or the folder, the bar says so.
+QWidget* SavedFileBar(const QString& file, bool opened, QWidget* parent);
 
 // Where saved files go first: the user's documents or pictures folder (the home
 // folder where that folder is missing).
@@ -104,6 +116,12 @@ void UseChineseInterface();
 // The application's main window, owner of the boxes that the Parts give to it.
 void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
+
+// The seam for modules that ask nothing and paint nothing themselves: the presenter puts
+// the question, the message or the notice to the user, owned by the main window.
+bool AskUser(const QString& text);
+void TellUser(MessageKind kind, const QString& text); // Info or Error
+void NoticeUser(const QString& text);
 
 // The real implementations, for code that wraps them.
 bool ShowMessageBox(MessageKind kind, const QString& text, QWidget* owner);

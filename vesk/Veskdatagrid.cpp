@@ -2,10 +2,12 @@
 
 #include "vesk/Vesksettings.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -146,6 +148,18 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
             m_columns.isEmpty() ? Qt::AlignLeft : m_columns[index.column()].alignment;
         return int(horizontal | Qt::AlignVCenter);
     }
+    case Qt::ForegroundRole:
+        if (RowLocked(index.row()))
+            return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return QVariant();
+    case Qt::DecorationRole:
+        if (index.column() == 0 && RowLocked(index.row()))
+            return LockIcon();
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (RowLocked(index.row()))
+            return m_lockReason;
+        return QVariant();
     case SortRole: {
         const int field =
             index.column() < static_cast<int>(m_fieldOf.size()) ? m_fieldOf[index.column()] : -1;
@@ -160,6 +174,32 @@ QVariant TVeskDataModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+void TVeskDataModel::SetRowLock(std::function<bool(int row)> locked, const QString& reason)
+{
+    m_locked = std::move(locked);
+    m_lockReason = reason;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QIcon TVeskDataModel::LockIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        p.setPen(QPen(ink, 1.6));
+        p.drawArc(QRectF(4.5, 1.5, 7, 8), 0, 180 * 16);
+        p.drawLine(QPointF(4.5, 5.5), QPointF(4.5, 7.5));
+        p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 7.5));
+        p.fillRect(QRectF(3, 7, 10, 8), ink);
+        return QIcon(picture);
+    }();
+    return icon;
 }
 
 QVariant TVeskDataModel::headerData(int section, Qt::Orientation orientation, int role) const

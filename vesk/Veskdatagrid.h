@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <functional>
 
 namespace vesk {
 
@@ -41,6 +42,13 @@ public:
     // What a title click sorts by: numbers as numbers, everything else as its text.
     static constexpr int SortRole = Qt::UserRole;
 
+    // A locked row (by its row in the row set) is shown greyed with a lock before
+    // it, and says why on its tooltip.
+    void SetRowLock(std::function<bool(int row)> locked, const QString& reason);
+    bool RowLocked(int row) const { return m_locked && m_locked(row); }
+    // The picture a locked row shows.
+    static QIcon LockIcon();
+
 private:
     void mapColumns();
     QString shownText(int row, int column) const;
@@ -49,6 +57,8 @@ private:
 
     QPointer<TVeskDataSet> m_dataSet;
     QList<TVeskColumn> m_columns;
+    std::function<bool(int)> m_locked;
+    QString m_lockReason;
     std::vector<int> m_fieldOf; // row-set column of each shown column, -1 when absent
     int m_shown = 0;            // rows the views know of; a fill may hold more
 };

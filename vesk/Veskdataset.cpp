@@ -32,6 +32,28 @@ DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser)
     return std::exchange(databaseErrorRaiser(), std::move(raiser));
 }
 
+namespace {
+ConnectionReopened& connectionReopened()
+{
+    static ConnectionReopened hook;
+    return hook;
+}
+} // namespace
+
+ConnectionReopened SetConnectionReopened(ConnectionReopened hook)
+{
+    return std::exchange(connectionReopened(), std::move(hook));
+}
+
+QSqlDatabase Database(const QString& connection)
+{
+    const QString name = connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isValid() && !db.isOpen() && db.open() && connectionReopened())
+        connectionReopened()(name);
+    return db;
+}
+
 void RaiseDatabaseError(const QString& connection, const QSqlError& error, const QString& sentence)
 {
     if (const DatabaseErrorRaiser& raiser = databaseErrorRaiser())
@@ -278,15 +300,25 @@ void TVeskDataSet::openQuery(int firstRows)
     Close();
     if (m_sql.trimmed().isEmpty())
         throw Exception(QStringLiteral("数据集没有查询语句"));
-    const QSqlDatabase db =
-        m_connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connection);
+    const QSqlDatabase db = Database(m_connection);
     const QString sql = m_rewrite ? m_rewrite(m_sql) : m_sql;
     auto fill = std::make_unique<Fill>();
     fill->query = std::make_unique<QSqlQuery>(db);
     QSqlQuery& query = *fill->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.exec(sql))
+    bool ran = false;
+    if (m_values.isEmpty() || m_rewrite) {
+        if (!m_values.isEmpty())
+            throw Exception(QStringLiteral("数据集的查询语句带有参数，不能改写"));
+        ran = query.exec(sql);
+    } else {
+        ran = query.prepare(sql);
+        for (const QVariant& value : m_values)
+            query.addBindValue(value);
+        ran = ran && query.exec();
+    }
+    if (!ran)
         RaiseDatabaseError(m_connection, query.lastError(), readFailed);
     const bool firebird = db.driverName() == QLatin1String("QIBASE");
     const QStringList candidates = m_fieldDefs + quotedNames(sql);
@@ -520,8 +552,7 @@ struct TVeskRowStream::Reader
 TVeskRowStream::TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs)
     : m_connection(connection), m_reader(std::make_unique<Reader>())
 {
-    const QSqlDatabase db =
-        connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection);
+    const QSqlDatabase db = Database(connection);
     m_reader->query = std::make_unique<QSqlQuery>(db);
     QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +29,13 @@ DatabaseErrorRaiser SetDatabaseErrorRaiser(DatabaseErrorRaiser raiser);
 [[noreturn]] void RaiseDatabaseError(const QString& connection, const QSqlError& error,
                                      const QString& sentence);
 
+// The connection by name (the default one when empty), opened when it is closed: the
+// one way this program opens a connection again after a lost server. The hook then
+// runs, whichever call reopened it (the main data module's names the logged-in user).
+using ConnectionReopened = std::function<void(const QString& connection)>;
+ConnectionReopened SetConnectionReopened(ConnectionReopened hook);
+QSqlDatabase Database(const QString& connection);
+
 enum class FieldKind { Text, Integer, Decimal, Date, DateTime };
 
 class TVeskDataSet : public QObject
@@ -41,8 +50,15 @@ public:
     void SetConnectionName(const QString& name) { m_connection = name; }
     QString ConnectionName() const { return m_connection; }
 
-    void SetSelectSQL(const QString& sql) { m_sql = sql; }
+    // values are bound to the statement's ? in order; a statement rewrite, which may
+    // repeat the statement, is only for statements without them.
+    void SetSelectSQL(const QString& sql, QVariantList values = {})
+    {
+        m_sql = sql;
+        m_values = std::move(values);
+    }
     QString SelectSQL() const { return m_sql; }
+    const QVariantList& BindValues() const { return m_values; }
     // While set, Open() runs what it makes of SelectSQL() instead: for an owner that
     // wants the database to condense the rows a data module asks for.
     void SetStatementRewrite(std::function<QString(const QString&)> rewrite)
@@ -130,6 +146,7 @@ private:
 
     QString m_connection;
     QString m_sql;
+    QVariantList m_values;
     std::function<QString(const QString&)> m_rewrite;
     QStringList m_fieldDefs;
     bool m_active = false;

@@ -11,7 +11,7 @@ DatabaseFault ClassifyDatabaseError(const QString& driverText)
     };
     // Checked from the most particular text to the most general one: a full disk and
     // a refused lock folder also come as I/O errors.
-    if (has("No space left on device") || has("Disk quota exceeded"))
+    if (has("No space left on device") || has("Disk quota exceeded") || has("free disk space exhausted"))
         return DatabaseFault::DiskFull;
     if (has("lock files directory") || has("operating system directive access failed"))
         return DatabaseFault::LockFolder;
@@ -35,6 +35,8 @@ DatabaseFault ClassifyDatabaseError(const QString& driverText)
     if (has("Error reading data from the connection") || has("Error writing data to the connection") ||
         has("connection shutdown") || has("connection lost"))
         return DatabaseFault::ConnectionLost;
+    if (has("Integer overflow") || has("numeric value is out of range"))
+        return DatabaseFault::SumTooLarge;
     return DatabaseFault::Other;
 }
 
@@ -70,6 +72,9 @@ QString DatabaseFaultSentence(DatabaseFault fault)
         return QStringLiteral("磁盘已满。请腾出磁盘空间后再试。");
     case DatabaseFault::ConnectionLost:
         return QStringLiteral("与数据库的连接已经中断。请重新启动软件。");
+    case DatabaseFault::SumTooLarge:
+        return QStringLiteral("金额的合计超出了本软件能计算的范围（一个合计最多 92,233,720,368,547,758.07）。"
+                              "请缩小查询的日期范围，或检查是否录入了过大的金额。");
     case DatabaseFault::Other:
         break;
     }

@@ -20,6 +20,7 @@ enum class DatabaseFault {
     BadLogin,     // the server refused the user name or password
     DiskFull,
     ConnectionLost,
+    SumTooLarge, // a sum beyond what NUMERIC(18,2) holds
 };
 
 // Sorts a driver's error text (the engine's messages are English).

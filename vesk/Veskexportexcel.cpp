@@ -1,5 +1,6 @@
 #include "vesk/Veskexportexcel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,11 @@
 #include <vector>
 
 #include <xlsxwriter.h>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_LINUX)
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace vesk {
 namespace {
@@ -243,6 +249,25 @@ private:
 bool inSheet(int col, int row)
 {
     return col >= 1 && row >= 1 && col <= kMaxCols && row <= kMaxRows;
+}
+
+// The file format forbids []:*?/\\ in a sheet's name, a quote at either end, and more than 31 characters.
+QString validSheetName(const QString& name)
+{
+    QString valid;
+    for (const QChar c : name)
+        valid += QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20 ? QChar(u' ') : c;
+    valid = valid.trimmed();
+    while (valid.startsWith(QLatin1Char('\'')))
+        valid.remove(0, 1);
+    while (valid.endsWith(QLatin1Char('\'')))
+        valid.chop(1);
+    if (valid.size() > 31) {
+        valid.truncate(31);
+        if (valid.back().isHighSurrogate())
+            valid.chop(1);
+    }
+    return valid.trimmed();
 }
 
 class SaveFailed : public std::exception
@@ -683,6 +708,18 @@ void TVeskExportExcel::Quit()
     ExecuteEvent(OnQuit);
 }
 
+void TVeskExportExcel::SetRowBold(int row)
+{
+    if (row >= 1 && row <= kMaxRows)
+        FBoldRows.push_back(quint32(row - 1));
+}
+
+void TVeskExportExcel::SetHeadingRow(int row)
+{
+    if (row >= 1 && row <= kMaxRows)
+        FHeadingRows.push_back(quint32(row - 1));
+}
+
 void TVeskExportExcel::SafeClose() noexcept
 {
     if (FSheet) {
@@ -692,21 +729,51 @@ void TVeskExportExcel::SafeClose() noexcept
         }
     }
     FSheet.reset();
+    FBoldRows.clear();
+    FHeadingRows.clear();
     FOpened = false;
 }
 
 namespace {
 
-// A save killed midway leaves its temporary behind. One untouched for ten minutes is
-// nobody's: a live save writes to its file as it goes, so another copy's is kept.
+// Whether pid is a running copy of this very program (then its temporary is in use).
+bool runsThisProgram(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+#if defined(Q_OS_LINUX)
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (!exe.exists())
+        return false;
+    const QString target = exe.symLinkTarget();
+    // Another user's process cannot be looked into: leave its file alone.
+    return target.isEmpty() ||
+           QFileInfo(target).fileName() == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+#elif defined(Q_OS_UNIX)
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+// A save killed midway leaves its temporary behind, named with its program's pid: one
+// whose program no longer runs goes, whatever its age. Those named before the pid was
+// in the name go once untouched for ten minutes (a live save writes as it goes).
 void removeStaleTemporaries(const QString& folder)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\.~.+\\.[0-9a-f]{1,8}\\.tmp$"));
+    static const QRegularExpression owned(QStringLiteral("^\\.~.+\\.p([0-9]{1,10})-[0-9a-f]{1,8}\\.tmp$"));
+    static const QRegularExpression older(QStringLiteral("^\\.~.+\\.[0-9a-f]{1,8}\\.tmp$"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
     const QFileInfoList found =
         QDir(folder).entryInfoList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& f : found) {
-        if (!f.isSymLink() && ours.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before)
+        if (f.isSymLink())
+            continue;
+        const QRegularExpressionMatch match = owned.match(f.fileName());
+        const bool stale = match.hasMatch()
+                               ? !runsThisProgram(match.captured(1).toLongLong())
+                               : older.match(f.fileName()).hasMatch() && f.lastModified().toUTC() < before;
+        if (stale)
             QFile::remove(f.absoluteFilePath());
     }
 }
@@ -726,7 +793,8 @@ void TVeskExportExcel::saveWorkbook()
     removeStaleTemporaries(target.absolutePath());
     QString temp;
     do {
-        temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QLatin1Char('.') +
+        temp = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".p") +
+               QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
                QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
     } while (QFileInfo::exists(temp));
     struct TempFile
@@ -744,6 +812,9 @@ void TVeskExportExcel::saveWorkbook()
     std::vector<int> widths;
     qint64 rowCount = 0;
     qint64 lastRow = -1;
+    const auto listed = [](const std::vector<quint32>& rows, quint32 row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
     for (const Cell& c : cells) {
         if (c.length == 0)
             continue;
@@ -751,6 +822,8 @@ void TVeskExportExcel::saveWorkbook()
             ++rowCount;
             lastRow = c.row;
         }
+        if (listed(FHeadingRows, c.row))
+            continue;
         const int width = cellWidth(c.kind, FSheet->Data(c), c.length);
         if (widths.size() <= c.col)
             widths.resize(size_t(c.col) + 1, 0);
@@ -829,29 +902,35 @@ void TVeskExportExcel::saveWorkbook()
         }
     } owner{book};
 
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const QByteArray sheetName = validSheetName(SheetName).toUtf8();
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!sheet)
         throw SaveFailed();
-    lxw_format* numberFormats[16] = {};
-    lxw_format* dateFormat = nullptr;
-    lxw_format* dateTimeFormat = nullptr;
+    // Each format twice: plain and bold.
+    lxw_format* numberFormats[16][2] = {};
+    lxw_format* dateFormat[2] = {};
+    lxw_format* dateTimeFormat[2] = {};
+    lxw_format* textFormat[2] = {};
+    bool bold = false; // the row being written
+    auto formatOf = [&](lxw_format*(&format)[2], const char* pattern) {
+        lxw_format*& f = format[bold];
+        if (!f) {
+            f = workbook_add_format(book);
+            if (pattern)
+                format_set_num_format(f, pattern);
+            if (bold)
+                format_set_bold(f);
+        }
+        return f;
+    };
+    // Amounts group their thousands; whole numbers (counts, numbers of entries) do not.
     auto numberFormat = [&](int decimals) {
-        lxw_format*& format = numberFormats[decimals];
-        if (!format) {
-            format = workbook_add_format(book);
-            const std::string pattern =
-                decimals == 0 ? std::string("0") : "0." + std::string(size_t(decimals), '0');
-            format_set_num_format(format, pattern.c_str());
-        }
-        return format;
+        const std::string pattern =
+            decimals == 0 ? std::string("0") : "#,##0." + std::string(size_t(decimals), '0');
+        return formatOf(numberFormats[decimals], pattern.c_str());
     };
-    auto formatOf = [&](lxw_format*& format, const char* pattern) {
-        if (!format) {
-            format = workbook_add_format(book);
-            format_set_num_format(format, pattern);
-        }
-        return format;
-    };
+    auto plainText = [&]() { return bold ? formatOf(textFormat, nullptr) : nullptr; };
 
     for (size_t c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)
@@ -881,12 +960,12 @@ void TVeskExportExcel::saveWorkbook()
             break;
         case Text:
             if (needsEscape(data, length))
-                check(worksheet_write_string(sheet, row, col, escaped(data, length).c_str(), nullptr));
+                check(worksheet_write_string(sheet, row, col, escaped(data, length).c_str(), plainText()));
             else if (terminated)
-                check(worksheet_write_string(sheet, row, col, data, nullptr));
+                check(worksheet_write_string(sheet, row, col, data, plainText()));
             else {
                 buffer.assign(data, length);
-                check(worksheet_write_string(sheet, row, col, buffer.c_str(), nullptr));
+                check(worksheet_write_string(sheet, row, col, buffer.c_str(), plainText()));
             }
             break;
         }
@@ -918,6 +997,7 @@ void TVeskExportExcel::saveWorkbook()
         if (row >= 0 && ++rowsDone % kProgressRows == 0 && !reportProgress(TStage::Save, rowsDone, rowCount))
             throw TExportCancelled();
         row = coming;
+        bold = listed(FBoldRows, quint32(row)) || listed(FHeadingRows, quint32(row));
         for (; next < cells.size() && cells[next].row == row; ++next) {
             const Cell& c = cells[next];
             if (c.length > 0)

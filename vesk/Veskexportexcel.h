@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vesk {
 
@@ -41,6 +42,14 @@ public:
 
     QString OpenFileName;
     QString SaveFileName;
+    // The sheet's name; characters a sheet name cannot hold become spaces and it is
+    // cut to the 31 a name may have. Empty: the writer's own "Sheet1".
+    QString SheetName;
+
+    // Rows (1-based) shown bold: the captions, the totals. A heading row is bold too
+    // and its long text runs over the empty cells beside it, so it widens no column.
+    void SetRowBold(int row);
+    void SetHeadingRow(int row);
 
     int ColPos() const { return FColPos; }
     void SetColPos(int value) { FColPos = value < 1 ? 1 : value; }
@@ -111,6 +120,8 @@ private:
     TRowStreamFactory FStreamOpen;
     qint64 FStreamRows = 0;
     QStringList FFieldList;
+    std::vector<quint32> FBoldRows;      // 0-based
+    std::vector<quint32> FHeadingRows;   // 0-based
     std::unique_ptr<TExcelSheet> FSheet; // the workbook's first sheet, in memory; empty when closed
     bool FOpened = false;
 };

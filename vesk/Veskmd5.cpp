@@ -34,7 +34,7 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 
 TVeskMD5::TVeskMD5(QObject* owner) : QObject(owner) {}
 
-QByteArray TVeskMD5::MD5(QByteArray text)
+QByteArray TVeskMD5::MD5(const QByteArray& text)
 {
     char output[33];
     GetMD5OfStr(reinterpret_cast<const std::uint8_t*>(text.constData()), text.size(), output);
@@ -55,7 +55,7 @@ char* TVeskMD5::GetMD5OfStr(const std::uint8_t* input, std::int64_t length, char
     MD5Final();
     std::uint8_t digest[16];
     Encode(digest, state, 16);
-    for (int i = 0; i < 16; ++i) {
+    for (std::ptrdiff_t i = 0; i < 16; ++i) {
         output[2 * i] = GetChar(digest[i] >> 4);
         output[2 * i + 1] = GetChar(digest[i] & 0x0F);
     }

@@ -16,7 +16,7 @@ public:
     explicit TVeskMD5(QObject* owner = nullptr);
 
     // Digest of every byte of text; every call starts afresh.
-    QByteArray MD5(QByteArray text);
+    QByteArray MD5(const QByteArray& text);
 
     // Writes the 32 digits and a terminating zero into output (33 bytes at least).
     char* GetMD5OfStr(const std::uint8_t* input, std::int64_t length, char* output);

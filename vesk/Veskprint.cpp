@@ -9,9 +9,12 @@
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +113,27 @@ void TVeskPrintDocument::PaintFooter(QPainter& painter, const QRectF& page, int 
 
 // ---- TVeskListPrint
 
+namespace {
+
+// The lines text takes in width, broken between words, or anywhere in a word too long.
+int WrappedLines(const QString& text, const QFont& font, QPaintDevice* device, qreal width)
+{
+    QTextLayout lines(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    int count = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    lines.endLayout();
+    return std::max(1, count);
+}
+
+} // namespace
+
 struct TVeskListPrint::Layout
 {
     QRectF page;
@@ -117,6 +141,8 @@ struct TVeskListPrint::Layout
     qreal unit = 1; // device units per point
     qreal rowHeight = 0, titleHeight = 0, runningHeight = 0, footerHeight = 0, padding = 0;
     std::vector<qreal> widths;
+    qreal headHeight = 0;
+    std::vector<qreal> rowHeights; // of each row: long texts wrap and make it taller
     struct Page
     {
         int first = 0;
@@ -224,24 +250,50 @@ TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
             width *= layout.page.width() / total;
     }
 
+    // A row is as tall as its most wrapped cell, and never taller than a page holds.
+    const qreal rowSpace = layout.page.height() - layout.footerHeight;
+    const qreal tallest = rowSpace - layout.titleHeight - layout.rowHeight * 2;
+    const auto heightOf = [&](const QStringList& cells, const QFont& font) {
+        const QFontMetricsF metrics(font, printer);
+        qreal height = layout.rowHeight;
+        for (size_t c = 0; c < layout.widths.size(); ++c) {
+            const QString& text = cells.value(int(c));
+            const qreal inner = layout.widths[c] - 2 * layout.padding;
+            if (text.isEmpty() || metrics.horizontalAdvance(text) <= inner)
+                continue;
+            const int lines = WrappedLines(text, font, printer, inner);
+            height = std::max(height, lines * metrics.lineSpacing() + layout.rowHeight - metrics.height());
+        }
+        return std::min(height, std::max(layout.rowHeight, tallest));
+    };
+    QStringList titles;
+    for (const Column& column : m_columns)
+        titles << column.title;
+    layout.headHeight = heightOf(titles, layout.head);
+    layout.rowHeights.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        layout.rowHeights.push_back(heightOf(row.cells, row.bold ? layout.bold : layout.body));
+
     // Rows per page: the first page carries the title, the others a running head;
     // the column titles head every page.
-    const qreal rowSpace = layout.page.height() - layout.footerHeight - layout.rowHeight;
-    const int firstRows = std::max(1, int((rowSpace - layout.titleHeight) / layout.rowHeight));
-    const int otherRows = std::max(1, int((rowSpace - layout.runningHeight) / layout.rowHeight));
     const int rows = RowCount();
     int next = 0;
+    qreal room = 0;
     do {
         Layout::Page page;
         page.first = next;
-        page.count = std::min(rows - next, layout.pages.empty() ? firstRows : otherRows);
-        next += page.count;
+        room =
+            rowSpace - layout.headHeight - (layout.pages.empty() ? layout.titleHeight : layout.runningHeight);
+        while (next < rows && (page.count == 0 || layout.rowHeights[size_t(next)] <= room)) {
+            room -= layout.rowHeights[size_t(next)];
+            ++page.count;
+            ++next;
+        }
         layout.pages.push_back(page);
     } while (next < rows);
     if (!m_totals.isEmpty()) {
         Layout::Page& last = layout.pages.back();
-        const int room = (layout.pages.size() == 1 ? firstRows : otherRows) - last.count;
-        if (room >= m_totals.size()) {
+        if (room >= m_totals.size() * layout.rowHeight) {
             last.totals = true;
         } else {
             Layout::Page page;
@@ -298,12 +350,11 @@ void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int inde
 
     QPen line(Qt::black);
     line.setWidthF(0.5 * layout.unit);
-    const auto drawRow = [&](const QStringList& cells, const QFont& font, bool heading) {
-        const QFontMetricsF metrics(font, painter.device());
+    const auto drawRow = [&](const QStringList& cells, const QFont& font, bool heading, qreal height) {
         painter.setFont(font);
         qreal x = 0;
         for (size_t c = 0; c < m_columns.size(); ++c) {
-            const QRectF cell(x, y, layout.widths[c], layout.rowHeight);
+            const QRectF cell(x, y, layout.widths[c], height);
             if (heading)
                 painter.fillRect(cell, QColor(0xe8, 0xe8, 0xe8));
             painter.setPen(line);
@@ -311,21 +362,25 @@ void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int inde
             const QRectF inner = cell.adjusted(layout.padding, 0, -layout.padding, 0);
             const Qt::Alignment alignment = heading ? Qt::AlignHCenter : m_columns[c].alignment;
             painter.setPen(Qt::black);
-            painter.drawText(inner, int(alignment | Qt::AlignVCenter),
-                             metrics.elidedText(cells.value(int(c)), Qt::ElideRight, inner.width()));
+            QTextOption option(alignment | Qt::AlignVCenter);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            painter.save();
+            painter.setClipRect(cell);
+            painter.drawText(inner, cells.value(int(c)), option);
+            painter.restore();
             x += layout.widths[c];
         }
-        y += layout.rowHeight;
+        y += height;
     };
 
     if (page.count > 0 || !page.totals) {
         QStringList titles;
         for (const Column& column : m_columns)
             titles << column.title;
-        drawRow(titles, layout.head, true);
+        drawRow(titles, layout.head, true, layout.headHeight);
         for (int r = page.first; r < page.first + page.count; ++r) {
             const Row& row = m_rows[static_cast<size_t>(r)];
-            drawRow(row.cells, row.bold ? layout.bold : layout.body, false);
+            drawRow(row.cells, row.bold ? layout.bold : layout.body, false, layout.rowHeights[size_t(r)]);
         }
     }
     if (page.totals) {
@@ -375,6 +430,150 @@ void TVeskPicturePrint::PaintPages(QPainter& painter, QPrinter* printer) const
     PaintFooter(painter, area, 1, 1);
 }
 
+// ---- TVeskReceiptPrint
+
+namespace {
+
+constexpr qreal kSlipWidthMm = 241;
+constexpr qreal kSlipHeightMm = 93;
+constexpr qreal kSlipMarginMm = 6;
+
+} // namespace
+
+TVeskReceiptPrint::TVeskReceiptPrint(TReceiptSlip slip)
+    : TVeskPrintDocument(slip.title, slip.number), m_slip(std::move(slip))
+{
+}
+
+QPageSize TVeskReceiptPrint::SlipPageSize()
+{
+    return QPageSize(QSizeF(kSlipWidthMm, kSlipHeightMm), QPageSize::Millimeter,
+                     QStringLiteral("收据 241×93"));
+}
+
+int TVeskReceiptPrint::CopiesPerPage(const QSizeF& pageMm)
+{
+    // Each copy keeps the slip's proportions across the page's printable width.
+    const qreal width = pageMm.width() - 2 * kSlipMarginMm, height = pageMm.height() - 2 * kSlipMarginMm;
+    const qreal slip = width * (kSlipHeightMm - 2 * kSlipMarginMm) / (kSlipWidthMm - 2 * kSlipMarginMm);
+    return std::max(1, std::min(2, int(height / slip)));
+}
+
+void TVeskReceiptPrint::PreparePrinter(QPrinter* printer) const
+{
+    printer->setPageSize(SlipPageSize());
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageMargins(QMarginsF(kSlipMarginMm, kSlipMarginMm, kSlipMarginMm, kSlipMarginMm),
+                            QPageLayout::Millimeter);
+    printer->setDocName(Title() + QLatin1Char('-') + m_slip.number);
+}
+
+void TVeskReceiptPrint::PaintPages(QPainter& painter, QPrinter* printer) const
+{
+    const QRectF page(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
+    const qreal unit = printer->resolution() / 72.0; // device pixels per point
+    const QSizeF paperMm = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const int copies = CopiesPerPage(paperMm);
+    const qreal slipHeight =
+        std::min(page.height() / copies,
+                 page.width() * (kSlipHeightMm - 2 * kSlipMarginMm) / (kSlipWidthMm - 2 * kSlipMarginMm));
+    for (int copy = 0; copy < copies; ++copy) {
+        const QRectF area(0, copy * (page.height() / copies), page.width(), slipHeight);
+        if (copy > 0) {
+            QPen cut(Qt::gray, 0.5 * unit, Qt::DashLine);
+            painter.setPen(cut);
+            painter.drawLine(QPointF(0, area.top() - 3 * unit), QPointF(page.width(), area.top() - 3 * unit));
+        }
+        paintSlip(painter, area, unit);
+    }
+}
+
+void TVeskReceiptPrint::paintSlip(QPainter& painter, const QRectF& area, qreal unit) const
+{
+    painter.save();
+    painter.translate(area.topLeft());
+    const qreal w = area.width(), h = area.height();
+    // The slip's parts in shares of its height, so any paper size reads alike.
+    const QFont name = PrintFont(11, true), title = PrintFont(18, true), body = PrintFont(10.5),
+                small = PrintFont(9), words = PrintFont(12, true);
+    const auto text = [&](const QRectF& r, int flags, const QString& t, const QFont& f) {
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        const QFontMetricsF m(f, painter.device());
+        painter.drawText(r, flags, m.elidedText(t, Qt::ElideRight, r.width()));
+    };
+    const qreal nameH = h * 0.11, titleH = h * 0.16, infoH = h * 0.09;
+    text(QRectF(0, 0, w, nameH), Qt::AlignCenter, m_slip.unitName, name);
+    text(QRectF(0, nameH, w, titleH), Qt::AlignCenter, m_slip.title, title);
+    // A double rule under the title, as printed forms have it.
+    {
+        const QFontMetricsF m(title, painter.device());
+        const qreal half = m.horizontalAdvance(m_slip.title) / 2 + 6 * unit;
+        painter.setPen(QPen(Qt::black, 0.6 * unit));
+        const qreal y = nameH + titleH * 0.85;
+        painter.drawLine(QPointF(w / 2 - half, y), QPointF(w / 2 + half, y));
+        painter.drawLine(QPointF(w / 2 - half, y + 2 * unit), QPointF(w / 2 + half, y + 2 * unit));
+    }
+    if (!m_slip.reprint.isEmpty())
+        text(QRectF(0, 0, w, nameH), Qt::AlignRight | Qt::AlignVCenter, m_slip.reprint, small);
+    const qreal infoY = nameH + titleH;
+    text(QRectF(0, infoY, w / 2, infoH), Qt::AlignLeft | Qt::AlignVCenter,
+         QStringLiteral("日期：") + m_slip.date, body);
+    text(QRectF(w / 2, infoY, w / 2, infoH), Qt::AlignRight | Qt::AlignVCenter,
+         QStringLiteral("收据编号：") + m_slip.number, body);
+
+    // The grid: four rows of caption and value.
+    const qreal gridY = infoY + infoH, rowH = h * 0.12, capW = w * 0.14, pad = 2 * unit;
+    painter.setPen(QPen(Qt::black, 0.8 * unit));
+    const QRectF grid(0, gridY, w, 4 * rowH);
+    painter.drawRect(grid);
+    painter.setPen(QPen(Qt::black, 0.4 * unit));
+    for (int r = 1; r < 4; ++r)
+        painter.drawLine(QPointF(0, gridY + r * rowH), QPointF(w, gridY + r * rowH));
+    const auto cell = [&](qreal x, qreal width, int row, const QString& caption, const QString& value,
+                          const QFont& valueFont, Qt::Alignment valueAlign = Qt::AlignLeft) {
+        const qreal y = gridY + row * rowH;
+        painter.setPen(QPen(Qt::black, 0.4 * unit));
+        painter.drawLine(QPointF(x + capW, y), QPointF(x + capW, y + rowH));
+        if (x > 0)
+            painter.drawLine(QPointF(x, y), QPointF(x, y + rowH));
+        text(QRectF(x + pad, y, capW - 2 * pad, rowH), Qt::AlignCenter, caption, body);
+        text(QRectF(x + capW + pad, y, width - capW - 2 * pad, rowH), int(valueAlign | Qt::AlignVCenter),
+             value, valueFont);
+    };
+    const qreal half = w / 2;
+    cell(0, half, 0, QStringLiteral("往来单位"), m_slip.partner, body);
+    cell(half, half, 0, QStringLiteral("款项类别"), m_slip.kind, body);
+    cell(0, half, 1, QStringLiteral("款项用途"), m_slip.purpose, body);
+    cell(half, half, 1, QStringLiteral("收据凭证"), m_slip.voucher, body);
+    const qreal figuresW = w * 0.26;
+    cell(0, w - figuresW, 2, QStringLiteral("人民币（大写）"), m_slip.amountWords, words);
+    cell(w - figuresW, figuresW, 2, QStringLiteral("小写"), m_slip.amountFigures, words, Qt::AlignRight);
+    cell(0, w, 3, QStringLiteral("备注"), m_slip.remark, body);
+
+    // The people: who handled it, and the two lines to sign.
+    const qreal peopleY = gridY + 4 * rowH + h * 0.03, peopleH = h - (gridY + 4 * rowH + h * 0.03);
+    const QStringList people = QStringList{QStringLiteral("经手人：") + m_slip.handler} + [this] {
+        QStringList lines;
+        for (const QString& s : m_slip.signatures)
+            lines << s + QStringLiteral("：");
+        return lines;
+    }();
+    const qreal each = w / std::max<qsizetype>(1, people.size());
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        const QRectF r(i * each, peopleY, each, std::min(peopleH, rowH));
+        text(r, Qt::AlignLeft | Qt::AlignVCenter, people[i], body);
+        if (i > 0) {
+            const QFontMetricsF m(body, painter.device());
+            const qreal x = r.left() + m.horizontalAdvance(people[i]);
+            painter.setPen(QPen(Qt::black, 0.4 * unit));
+            painter.drawLine(QPointF(x, r.bottom() - rowH * 0.2),
+                             QPointF(r.right() - 8 * unit, r.bottom() - rowH * 0.2));
+        }
+    }
+    painter.restore();
+}
+
 // ---- the views' two actions
 
 void PrintWithPreview(const TVeskPrintDocument& document, QWidget* owner)
@@ -390,7 +589,28 @@ void PrintWithPreview(const TVeskPrintDocument& document, QWidget* owner)
     dialog.exec();
 }
 
+bool PrintWithDialog(const TVeskPrintDocument& document, QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    document.PreparePrinter(&printer);
+    QPrintDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("dlg打印"));
+    dialog.setWindowTitle(QStringLiteral("打印 - ") + document.Title());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!document.Paint(&printer)) {
+        ErrorBox(QStringLiteral("无法开始打印。"), owner);
+        return false;
+    }
+    return true;
+}
+
 void SavePdf(const TVeskPrintDocument& document, QWidget* owner)
+{
+    SavePdfFile(document, owner);
+}
+
+bool SavePdfFile(const TVeskPrintDocument& document, QWidget* owner)
 {
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("dlg导出PDF"));
@@ -403,15 +623,16 @@ void SavePdf(const TVeskPrintDocument& document, QWidget* owner)
         SuggestedSaveName(document.Title(), document.Period(), QStringLiteral("pdf"), SaveFolder::Documents);
     QString fileName = ChooseSaveName(&dialog, suggested);
     if (fileName.isEmpty())
-        return;
+        return false;
     fileName = WithSuffix(fileName, QStringLiteral("pdf"));
     try {
         document.WritePdf(fileName);
     } catch (const Exception& e) {
         ErrorBox(e.Message(), owner);
-        return;
+        return false;
     }
-    StartProgram(fileName, QStringLiteral("0"), QStringLiteral("0"));
+    OpenSavedFile(fileName, owner);
+    return true;
 }
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     virtual bool WantsLandscape() const = 0;
 
     // A4 with margins, turned to the orientation the content wants.
-    void PreparePrinter(QPrinter* printer) const;
+    virtual void PreparePrinter(QPrinter* printer) const;
     // Raises where the file cannot be written.
     void WritePdf(const QString& fileName) const;
 
@@ -106,6 +107,49 @@ protected:
 private:
     QImage m_picture;
 };
+
+// What a 收款收据 or 付款单 of one entry says, every text as printed.
+struct TReceiptSlip
+{
+    QString unitName; // the business, above the title
+    QString title;    // 收款收据, 付款单
+    QString number, date, partner, purpose, kind, voucher;
+    QString amountFigures; // ¥1,005.08
+    QString amountWords;   // 壹仟零伍元零捌分
+    QString handler, remark;
+    QStringList signatures; // the two lines to sign: 收款人, 交款人 or 领款人, 审批人
+    QString reprint;        // "补打 2026-12-25" on a reprint, else empty
+};
+
+// One entry's slip. On its own paper (241 × 93 mm, the default) it fills the page;
+// a page with room for two (A4) takes two copies, one above the other, to cut apart.
+class TVeskReceiptPrint : public TVeskPrintDocument
+{
+public:
+    explicit TVeskReceiptPrint(TReceiptSlip slip);
+
+    static QPageSize SlipPageSize();
+    const TReceiptSlip& Slip() const { return m_slip; }
+    // The copies a page of that size in millimetres (width × height, portrait or not) takes.
+    static int CopiesPerPage(const QSizeF& pageMm);
+
+    int PageCount(QPrinter*) const override { return 1; }
+    bool WantsLandscape() const override { return true; }
+    void PreparePrinter(QPrinter* printer) const override;
+
+protected:
+    void PaintPages(QPainter& painter, QPrinter* printer) const override;
+
+private:
+    void paintSlip(QPainter& painter, const QRectF& area, qreal unit) const;
+    TReceiptSlip m_slip;
+};
+
+// The desktop's print dialog, then the printer; false when the user cancels or the
+// printer cannot start (said in a box).
+bool PrintWithDialog(const TVeskPrintDocument& document, QWidget* owner);
+// As SavePdf, and says whether the file was written.
+bool SavePdfFile(const TVeskPrintDocument& document, QWidget* owner);
 
 // The preview, with the desktop's print dialog behind its print button.
 void PrintWithPreview(const TVeskPrintDocument& document, QWidget* owner);

@@ -27,7 +27,9 @@ void addEntryTo(const testlib::TestDatabase& db, qint64 account, const QString& 
                 const QString& amount)
 {
     const qint64 key = addEntry(db, date, category, amount);
-    db.Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"账户索引\" = %1 WHERE \"索引\" = %2").arg(account).arg(key));
+    db.Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"账户索引\" = %1 WHERE \"索引\" = %2")
+                .arg(account)
+                .arg(key));
 }
 
 T转账 transfer(qint64 from, qint64 to, const QString& amount, const QDate& date = QDate(2009, 5, 4))
@@ -49,7 +51,8 @@ QString yearEnd(T资金流水帐模块& m, qint64 account)
     TJournalFilter filter;
     filter.account = account;
     m.QueryBook(yearFrom, yearTo, filter);
-    const QString last = m.ds数据->Text(m.ds数据->RecordCount() - 1, m.ds数据->FieldIndex(QStringLiteral("余额")));
+    const QString last =
+        m.ds数据->Text(m.ds数据->RecordCount() - 1, m.ds数据->FieldIndex(QStringLiteral("余额")));
     const QString closing = CentsText(m.BookTotals().closing);
     return last == closing ? last : last + QStringLiteral(" ≠ ") + closing;
 }
@@ -101,10 +104,18 @@ private slots:
         QTest::addColumn<QString>("cash");
         QTest::addColumn<QString>("bankEnd");
         QTest::addColumn<int>("entries");
-        QTest::newRow("added") << "add" << "120.00" << "830.00" << 4;
-        QTest::newRow("changed") << "change" << "80.00" << "870.00" << 4;
-        QTest::newRow("changed the other way") << "reverse" << "220.00" << "730.00" << 4;
-        QTest::newRow("deleted") << "delete" << "150.00" << "800.00" << 2;
+        QTest::newRow("added") << "add"
+                               << "120.00"
+                               << "830.00" << 4;
+        QTest::newRow("changed") << "change"
+                                 << "80.00"
+                                 << "870.00" << 4;
+        QTest::newRow("changed the other way") << "reverse"
+                                               << "220.00"
+                                               << "730.00" << 4;
+        QTest::newRow("deleted") << "delete"
+                                 << "150.00"
+                                 << "800.00" << 2;
     }
     void balancesPerAccountAcrossATransfer()
     {
@@ -135,10 +146,11 @@ private slots:
         QCOMPARE(yearEnd(*m, bank), bankEnd);
         QCOMPARE(yearEnd(*m, AllAccounts), QStringLiteral("950.00"));
         // The same by an independent sum of the stored rows.
-        QCOMPARE(db->Scalar(QStringLiteral("SELECT CAST(100 + SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)) "
-                                           "AS VARCHAR(20)) FROM \"资金流水账\" WHERE \"账户索引\" = 1"))
-                     .toString(),
-                 cash);
+        QCOMPARE(
+            db->Scalar(QStringLiteral("SELECT CAST(100 + SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)) "
+                                      "AS VARCHAR(20)) FROM \"资金流水账\" WHERE \"账户索引\" = 1"))
+                .toString(),
+            cash);
         QCOMPARE(T资金流水帐模块::DayEndBalances(QDate(2009, 5, 3), QDate(2009, 5, 4), bank).last(),
                  CentsOf(bankEnd));
     }
@@ -153,8 +165,12 @@ private slots:
         QCOMPARE(m->ds数据->RecordCount(), 2);
         QStringList rows;
         for (m->ds数据->First(); !m->ds数据->Eof(); m->ds数据->Next())
-            rows << QStringList{m->ds数据->FieldText(QStringLiteral("账户名称")), m->ds数据->FieldText(QStringLiteral("转账")),
-                                m->Get往来单位(), m->Get收入(), m->Get支出(), m->ds数据->FieldText(QStringLiteral("余额"))}
+            rows << QStringList{m->ds数据->FieldText(QStringLiteral("账户名称")),
+                                m->ds数据->FieldText(QStringLiteral("转账")),
+                                m->Get往来单位(),
+                                m->Get收入(),
+                                m->Get支出(),
+                                m->ds数据->FieldText(QStringLiteral("余额"))}
                         .join(QLatin1Char('/'));
         QCOMPARE(rows, (QStringList{QStringLiteral("现金/转账/工商银行/0.00/30.00/920.00"),
                                     QStringLiteral("工商银行/转账/现金/30.00/0.00/950.00")}));
@@ -174,7 +190,10 @@ private slots:
             QVERIFY2(e.Message().contains(QStringLiteral("该账户已停用")), qPrintable(e.Message()));
         }
         QCOMPARE(db->Count(QStringLiteral("资金流水账")), 2);
-        QCOMPARE(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" IS NOT NULL")).toInt(), 0);
+        QCOMPARE(
+            db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" IS NOT NULL"))
+                .toInt(),
+            0);
         // The connection is usable again: no transaction was left open.
         t.转入账户 = CashAccount;
         t.转出账户 = bank;
@@ -277,19 +296,17 @@ private slots:
                                                 "建设银行/银行存款/5.00/0.00/0.00/5.00",
                                                 "小计/银行存款/1005.00/30.00/200.00/835.00",
                                                 "合计//1105.00/80.00/230.00/955.00"};
-        QTest::newRow("a day without entries") << QDate(2009, 6, 1) << QDate(2009, 6, 1)
-                                               << QStringList{"现金/现金/120.00/0.00/0.00/120.00",
-                                                              "小计/现金/120.00/0.00/0.00/120.00",
-                                                              "工商银行/银行存款/830.00/0.00/0.00/830.00",
-                                                              "小计/银行存款/830.00/0.00/0.00/830.00",
-                                                              "合计//950.00/0.00/0.00/950.00"};
+        QTest::newRow("a day without entries")
+            << QDate(2009, 6, 1) << QDate(2009, 6, 1)
+            << QStringList{"现金/现金/120.00/0.00/0.00/120.00", "小计/现金/120.00/0.00/0.00/120.00",
+                           "工商银行/银行存款/830.00/0.00/0.00/830.00",
+                           "小计/银行存款/830.00/0.00/0.00/830.00", "合计//950.00/0.00/0.00/950.00"};
         // The second bank opens in June: before that it is in no report.
-        QTest::newRow("before an account's start") << QDate(2009, 5, 1) << QDate(2009, 5, 31)
-                                                   << QStringList{"现金/现金/100.00/50.00/30.00/120.00",
-                                                                  "小计/现金/100.00/50.00/30.00/120.00",
-                                                                  "工商银行/银行存款/1000.00/30.00/200.00/830.00",
-                                                                  "小计/银行存款/1000.00/30.00/200.00/830.00",
-                                                                  "合计//1100.00/80.00/230.00/950.00"};
+        QTest::newRow("before an account's start")
+            << QDate(2009, 5, 1) << QDate(2009, 5, 31)
+            << QStringList{"现金/现金/100.00/50.00/30.00/120.00", "小计/现金/100.00/50.00/30.00/120.00",
+                           "工商银行/银行存款/1000.00/30.00/200.00/830.00",
+                           "小计/银行存款/1000.00/30.00/200.00/830.00", "合计//1100.00/80.00/230.00/950.00"};
     }
     void dailyReport()
     {
@@ -309,10 +326,12 @@ private slots:
         T转账 t = transfer(CashAccount, bank, QStringLiteral("30"));
         T账户模块::SaveTransfer(t);
         SaveClosedThrough(db->Module()->ConnectionName(), QDate(2009, 5, 31));
-        QCOMPARE(db->Scalar(QStringLiteral("SELECT CAST(\"结账余额\" AS VARCHAR(20)) FROM \"账户\" WHERE \"索引\" = 1"))
+        QCOMPARE(db->Scalar(QStringLiteral(
+                                "SELECT CAST(\"结账余额\" AS VARCHAR(20)) FROM \"账户\" WHERE \"索引\" = 1"))
                      .toString(),
                  QStringLiteral("20.00"));
-        QCOMPARE(db->Scalar(QStringLiteral("SELECT CAST(\"结账余额\" AS VARCHAR(20)) FROM \"账户\" WHERE \"索引\" = %1")
+        QCOMPARE(db->Scalar(QStringLiteral(
+                                "SELECT CAST(\"结账余额\" AS VARCHAR(20)) FROM \"账户\" WHERE \"索引\" = %1")
                                 .arg(bank))
                      .toString(),
                  QStringLiteral("-170.00"));
@@ -341,13 +360,15 @@ private slots:
         m->Set账户索引(bank);
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, m->AddData());
         QSqlQuery plain(db->Module()->db数据库());
-        QVERIFY(!plain.exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"账户索引\") VALUES "
-                                           "('2009-05-10', 1, %1)")
-                                .arg(bank)));
+        QVERIFY(
+            !plain.exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"账户索引\") VALUES "
+                                       "('2009-05-10', 1, %1)")
+                            .arg(bank)));
         QVERIFY(plain.lastError().text().contains(QStringLiteral("该账户已停用")));
         QCOMPARE(db->Count(QStringLiteral("资金流水账")), 2);
         QCOMPARE(yearEnd(*m, bank), QStringLiteral("800.00"));
-        db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"支出\" = 150 WHERE \"账户索引\" = %1").arg(bank));
+        db->Exec(
+            QStringLiteral("UPDATE \"资金流水账\" SET \"支出\" = 150 WHERE \"账户索引\" = %1").arg(bank));
         QCOMPARE(yearEnd(*m, bank), QStringLiteral("850.00"));
         QCOMPARE(T账户模块::List(false).size(), 1);
         QCOMPARE(T账户模块::List(true).size(), 2);
@@ -392,9 +413,11 @@ private slots:
         accounts.Set备注(QString());
         accounts.AddData();
         QCOMPARE(accounts.Get名称(), QStringLiteral("农业银行"));
-        QCOMPARE(db->Scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\" WHERE \"表名\" = '账户' AND \"新值\" CONTAINING '农业银行'")).toString(),
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\" WHERE \"表名\" = '账户' AND "
+                                           "\"新值\" CONTAINING '农业银行'"))
+                     .toString(),
                  QStringLiteral("名称=农业银行\n类型=银行存款\n开户行=农行城东支行\n账号=6228 0000 1111\n"
-                                "期初余额=12.50\n建账日期=2009-07-01\n停用=0\n备注=\n"));
+                                "期初余额=12.50\n建账日期=2009-07-01\n停用=0\n备注=\n结账余额\n"));
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.Set类型(QStringLiteral("支票")));
         // The same name twice is refused by the database.
         QVERIFY_THROWS_EXCEPTION(vesk::Exception, accounts.AddData());

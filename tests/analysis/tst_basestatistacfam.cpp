@@ -7,13 +7,19 @@
 #include "vesk/Veskexportexcel.h"
 
 #include <QAbstractItemModelTester>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -87,6 +93,8 @@ private slots:
     void printingWithoutLinesSaysNoData_data();
     void printingWithoutLinesSaysNoData();
     void pdfHoldsTheLinesAndTheTotalRow();
+    void pieShowsTheLargestAndTheRest();
+    void pieSavedAsPicture();
 
 private:
     void count(const QDate& from, const QDate& to);
@@ -101,6 +109,59 @@ private:
     int category = 1;
     bool failQuery = false;
 };
+
+// Ten purposes of 10 to 1 and one without a name: eight slices, the rest as 其它.
+void TestBasestatistacfam::pieShowsTheLargestAndTheRest()
+{
+    for (int i = 0; i < 10; ++i)
+        addEntry(*db, QStringLiteral("2009-05-01"), 1, QString::number(10 - i),
+                 QStringLiteral("用途%1").arg(i));
+    addEntry(*db, QStringLiteral("2009-05-02"), 1, QStringLiteral("11"), QString());
+    frame->chk饼图->click();
+    QVERIFY(frame->PieView->isVisibleTo(frame));
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+    const QList<QAbstractSeries*> series = frame->PieView->chart()->series();
+    QCOMPARE(series.size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(series.first());
+    QVERIFY(pie);
+    QStringList labels;
+    QList<double> values;
+    for (const QPieSlice* slice : pie->slices()) {
+        labels << slice->label();
+        values << slice->value();
+    }
+    // Of 66: 11 is 16.66%, 10 is 15.15%; the last three (3 + 2 + 1) are 其它, 9.09%.
+    QCOMPARE(labels.size(), 9);
+    QCOMPARE(labels.first(), QStringLiteral("（空） 16.66%"));
+    QCOMPARE(labels[1], QStringLiteral("用途0 15.15%"));
+    QCOMPARE(labels.last(), QStringLiteral("其它 9.09%"));
+    QCOMPARE(values.last(), 6.0);
+    QVERIFY(frame->btn保存饼图->isEnabled());
+    // Unticked, the pie goes and cannot be saved.
+    frame->chk饼图->click();
+    QVERIFY(!frame->PieView->isVisibleTo(frame));
+    QVERIFY(!frame->btn保存饼图->isEnabled());
+}
+
+void TestBasestatistacfam::pieSavedAsPicture()
+{
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("30"), QStringLiteral("货款"));
+    addEntry(*db, QStringLiteral("2009-05-01"), 1, QStringLiteral("10"), QStringLiteral("利息"));
+    owner->show();
+    frame->chk饼图->click();
+    count(QDate(2009, 5, 1), QDate(2009, 5, 31));
+    testlib::SaveNameAnswer answer(dir->filePath(QStringLiteral("饼")));
+    frame->btn保存饼图->click();
+    QVERIFY2(answer.suggested.endsWith(QStringLiteral("-饼图-2009年5月.png")), qPrintable(answer.suggested));
+    const QImage picture(dir->filePath(QStringLiteral("饼.png")), "PNG");
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), frame->PieView->size());
+    // The background and the two slices' colours: the slices are drawn.
+    QSet<QRgb> colours;
+    for (int x = 0; x < picture.width(); x += 4)
+        colours.insert(picture.pixel(x, picture.height() / 2));
+    QVERIFY(colours.size() >= 3);
+}
 
 void TestBasestatistacfam::init()
 {

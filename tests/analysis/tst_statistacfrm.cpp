@@ -1,5 +1,6 @@
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
+#include "analysis/Yearreportfam.h"
 #include "journal/Moneylogdm.h"
 #include "tests/analysis/Analysistestdata.h"
 #include "tests/testlib/Testlib.h"
@@ -42,12 +43,13 @@ private slots:
     void init();
     void cleanup();
 
-    void fourPagesOnOneJournal();
+    void tenPagesOnOneJournal();
     void eachPageGroupsItsColumnAndCategory_data();
     void eachPageGroupsItsColumnAndCategory();
     void pagesShareOneRange();
     void pageShownAgainCountsTheSharedRange();
     void opensWholeOnTheScreen();
+    void opensOnThisMonthCounted();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -76,6 +78,17 @@ void TestStatistacfrm::init()
              QStringLiteral("甲"));
     addEntry(*db, QStringLiteral("2009-06-01"), 1, QStringLiteral("999"), QStringLiteral("工资"),
              QStringLiteral("甲"));
+    // Handler, kind and voucher of each: one handler with a trailing blank, one none.
+    const char* const others[][4] = {
+        {"2009-05-01", "'王芳'", "'现金'", "'发票'"}, {"2009-05-02", "NULL", "'支票'", "'收据'"},
+        {"2009-05-03", "'王芳 '", "'现金'", "NULL"},  {"2009-05-04", "'李四'", "'转帐'", "'发票'"},
+        {"2009-05-05", "'王芳'", "'现金'", "'发票'"}, {"2009-06-01", "'王芳'", "'现金'", "'发票'"}};
+    for (const auto& o : others)
+        db->Exec(
+            QStringLiteral("UPDATE \"资金流水账\" SET \"经手人\" = %2, \"款项类别\" = %3, \"收据凭证\" = %4 "
+                           "WHERE \"日期\" = '%1'")
+                .arg(QString::fromUtf8(o[0]), QString::fromUtf8(o[1]), QString::fromUtf8(o[2]),
+                     QString::fromUtf8(o[3])));
 }
 
 void TestStatistacfrm::cleanup()
@@ -85,18 +98,29 @@ void TestStatistacfrm::cleanup()
     db.reset();
 }
 
-void TestStatistacfrm::fourPagesOnOneJournal()
+void TestStatistacfrm::tenPagesOnOneJournal()
 {
     QCOMPARE(window->windowTitle(), QStringLiteral("统计中心"));
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(window->pgc1->count(), 4);
+    QCOMPARE(window->pgc1->count(), 11);
+    QCOMPARE(window->pgc1->tabText(10), QStringLiteral("年度汇总"));
+    QCOMPARE(window->pgc1->widget(10), window->ts年度汇总);
+    QCOMPARE(window->年度汇总框架->parentWidget(), window->ts年度汇总);
     QCOMPARE(window->pgc1->currentIndex(), 0);
-    const QStringList captions{QStringLiteral("按用途统计收入"), QStringLiteral("按用途统计支出"),
-                               QStringLiteral("按往来单位统计收入"), QStringLiteral("按往来单位统计支出")};
-    const QList<QWidget*> pages{window->ts1, window->ts2, window->ts3, window->ts4};
-    const QList<T基本统计框架*> frames{window->用途统计收入框架, window->用途统计支出框架,
-                                       window->客户统计收入框架, window->客户统计支出框架};
-    for (int i = 0; i < 4; ++i) {
+    const QStringList captions{QStringLiteral("按用途统计收入"),     QStringLiteral("按用途统计支出"),
+                               QStringLiteral("按往来单位统计收入"), QStringLiteral("按往来单位统计支出"),
+                               QStringLiteral("按经手人统计收入"),   QStringLiteral("按经手人统计支出"),
+                               QStringLiteral("按款项类别统计收入"), QStringLiteral("按款项类别统计支出"),
+                               QStringLiteral("按收据凭证统计收入"), QStringLiteral("按收据凭证统计支出")};
+    const QList<QWidget*> pages{window->ts1, window->ts2, window->ts3, window->ts4, window->ts5,
+                                window->ts6, window->ts7, window->ts8, window->ts9, window->ts10};
+    const QList<T基本统计框架*> frames{window->用途统计收入框架,   window->用途统计支出框架,
+                                       window->客户统计收入框架,   window->客户统计支出框架,
+                                       window->经手人统计收入框架, window->经手人统计支出框架,
+                                       window->类别统计收入框架,   window->类别统计支出框架,
+                                       window->凭证统计收入框架,   window->凭证统计支出框架};
+    QCOMPARE(window->Frames(), frames);
+    for (int i = 0; i < 10; ++i) {
         QCOMPARE(window->pgc1->tabText(i), captions[i]);
         QCOMPARE(window->pgc1->widget(i), pages[i]);
         QCOMPARE(frames[i]->parentWidget(), pages[i]);
@@ -121,6 +145,21 @@ void TestStatistacfrm::eachPageGroupsItsColumnAndCategory_data()
                                      << QStringList{QStringLiteral("乙=110"), QStringLiteral("甲=100")};
     QTest::newRow("partner, expense") << 3 << QStringLiteral("往来单位") << QStringLiteral("支出")
                                       << QStringList{QStringLiteral("丙=300"), QStringLiteral("甲=20")};
+    // No handler is a line of its own; a trailing blank makes another name.
+    QTest::newRow("handler, income") << 4 << QStringLiteral("经手人") << QStringLiteral("收入")
+                                     << QStringList{QStringLiteral("王芳=100"), QStringLiteral("王芳 =70"),
+                                                    QStringLiteral("=40")};
+    QTest::newRow("handler, expense") << 5 << QStringLiteral("经手人") << QStringLiteral("支出")
+                                      << QStringList{QStringLiteral("李四=300"), QStringLiteral("王芳=20")};
+    QTest::newRow("kind, income") << 6 << QStringLiteral("款项类别") << QStringLiteral("收入")
+                                  << QStringList{QStringLiteral("现金=170"), QStringLiteral("支票=40")};
+    QTest::newRow("kind, expense") << 7 << QStringLiteral("款项类别") << QStringLiteral("支出")
+                                   << QStringList{QStringLiteral("转帐=300"), QStringLiteral("现金=20")};
+    QTest::newRow("voucher, income") << 8 << QStringLiteral("收据凭证") << QStringLiteral("收入")
+                                     << QStringList{QStringLiteral("发票=100"), QStringLiteral("=70"),
+                                                    QStringLiteral("收据=40")};
+    QTest::newRow("voucher, expense") << 9 << QStringLiteral("收据凭证") << QStringLiteral("支出")
+                                      << QStringList{QStringLiteral("发票=320")};
 }
 
 void TestStatistacfrm::eachPageGroupsItsColumnAndCategory()
@@ -194,6 +233,26 @@ void TestStatistacfrm::opensWholeOnTheScreen()
     const QSize needed = fresh.layout()->minimumSize();
     QVERIFY(fresh.width() >= needed.width());
     QVERIFY(fresh.height() >= needed.height());
+}
+
+// GIVEN entries this month and before WHEN the window opens THEN its first page shows
+// this month counted, and the other pages count the same range when shown.
+void TestStatistacfrm::opensOnThisMonthCounted()
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    addEntry(*db, first.toString(QStringLiteral("yyyy-MM-dd")), 1, QStringLiteral("25"),
+             QStringLiteral("货款"), QStringLiteral("丁"));
+    T统计窗口 opened;
+    opened.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opened));
+    T基本统计框架* page = opened.用途统计收入框架;
+    QCOMPARE(page->CountedStart(), first);
+    QCOMPARE(page->CountedEnd(), first.addMonths(1).addDays(-1));
+    QCOMPARE(shown(page), QStringList{QStringLiteral("货款=25")});
+    opened.pgc1->setCurrentIndex(2);
+    QCOMPARE(shown(opened.客户统计收入框架), QStringList{QStringLiteral("丁=25")});
+    QVERIFY(messages->messages.isEmpty());
 }
 
 VUZUR_TEST_MAIN(TestStatistacfrm)

@@ -12,7 +12,7 @@ class TTestFrame : public TShowDataFrame
 {
 public:
     TTestFrame(QWidget* owner, const QString& title) : TShowDataFrame(owner) { SetTitle(title); }
-    void OpenEditor(int) override {}
+    void OpenEditor(TEditMode) override {}
     void DeleteCurrent() override {}
 };
 

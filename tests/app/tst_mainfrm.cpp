@@ -2,8 +2,11 @@
 // The main window driven offscreen: login on activation, the toolbar, one frame per
 // view, log-off, the modal windows, the home page and the clock.
 #include "app/Aboutfrm.h"
+#include "app/Backupfrm.h"
 #include "app/Mainfrm.h"
 #include "app/Tamosystem.h"
+#include "journal/Monthclosefrm.h"
+#include "journal/Openingbalancefrm.h"
 #include "tests/app/Testframes.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -16,12 +19,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -84,9 +90,9 @@ private slots:
 
     void startsLoggedOff();
     void statusBarShowsTheClosedThroughDay();
-    void bookSettingsNeedAdminRight();
-    void administrationFollowsTheRight_data();
-    void administrationFollowsTheRight();
+    void administrationFollowsTheLogin_data();
+    void administrationFollowsTheLogin();
+    void bookSettingsDialogsRefuseWithoutALogin();
     void leavingLogsOff();
     void menuEntries_data();
     void menuEntries();
@@ -98,6 +104,7 @@ private slots:
     void oneFramePerView();
     void closedFrameIsRecreated();
     void missingViewsShowNothing();
+    void logViewComesFromTheRegistry();
     void modalWindowsRunAndAreFreed_data();
     void modalWindowsRunAndAreFreed();
     void browseRightGuardsTheViews_data();
@@ -144,7 +151,7 @@ void TestMainfrm::cleanup()
     delete 用户模块;
     用户模块 = nullptr;
     m_db.reset();
-    QVERIFY(HasRight(TRight::Browse)); // no provider left behind
+    QVERIFY(!HasRight(TRight::Browse)); // no logged-in user's rights left behind
 }
 
 void TestMainfrm::makeWindow(const TInstallSettings& settings = TInstallSettings())
@@ -173,50 +180,104 @@ void TestMainfrm::statusBarShowsTheClosedThroughDay()
     QCOMPARE(m_window->lbl结账状态->text(), QStringLiteral("未结账"));
 }
 
-void TestMainfrm::bookSettingsNeedAdminRight()
+void TestMainfrm::administrationFollowsTheLogin_data()
 {
-    makeWindow();
-    const TRightsOverride rights([](TRight right) { return right != TRight::Admin; });
-    for (QAction* action : {m_window->act期初设置, m_window->act结账})
-        QVERIFY(!testlib::OpensModal([action] { action->trigger(); }));
-    QCOMPARE(m_messages->Texts(), QStringList(2, QStringLiteral("只有管理员才能进行此操作!")));
-}
-
-void TestMainfrm::administrationFollowsTheRight_data()
-{
+    QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("admin");
-    QTest::newRow("administrator") << true;
-    QTest::newRow("every other right") << false;
+    QTest::newRow("before the first login") << "start" << false;
+    QTest::newRow("administrator") << "admin" << true;
+    QTest::newRow("every other right") << "clerk" << false;
+    QTest::newRow("after 注销") << "logged off" << false;
 }
 
-void TestMainfrm::administrationFollowsTheRight()
+// The book's settings, the users, the log and a restore are for a logged-in
+// administrator, whether reached from the menu or another way.
+void TestMainfrm::administrationFollowsTheLogin()
 {
+    QFETCH(QString, state);
     QFETCH(bool, admin);
-    if (!admin)
+    if (state == QLatin1String("clerk"))
         m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0'"));
-    makeWindow();
-    QVERIFY(!m_window->act用户管理->isVisible() && !m_window->act操作日志->isVisible());
-    showLoggedIn();
-    QCOMPARE(m_window->act用户管理->isVisible(), admin);
-    QCOMPARE(m_window->act操作日志->isVisible(), admin);
-    QCOMPARE(m_window->act账户设置->isVisible(), admin);
-    // Also a way round the menu is refused.
-    QCOMPARE(testlib::OpensModal([this] { m_window->act用户管理Execute(); }), admin);
-    m_window->act操作日志Execute();
+    const QString opening = m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM "
+                                                        "\"帐套设置\""))
+                                .toString();
+    if (state == QLatin1String("start"))
+        makeWindow();
+    else
+        showLoggedIn();
+    if (state == QLatin1String("logged off"))
+        m_window->act注销->trigger();
+    m_messages->Clear();
+    int restoresAsked = 0;
+    const TBackupFileChooser previousChooser =
+        SetBackupFileChooser([&restoresAsked](QWidget*, const QString&) {
+            ++restoresAsked;
+            return QString();
+        });
+    const auto chooserBack = qScopeGuard([&] { SetBackupFileChooser(previousChooser); });
+
+    for (QAction* action :
+         {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act操作日志,
+          m_window->act恢复数据, m_window->act账户设置, m_window->act导入流水账})
+        QVERIFY2(action->isVisible() == admin, qPrintable(action->objectName()));
+    for (QAction* action :
+         {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act导入流水账})
+        QVERIFY2(testlib::OpensModal([action] { action->trigger(); }) == admin,
+                 qPrintable(action->objectName()));
+    m_window->act操作日志->trigger();
     QCOMPARE(m_window->LogFrame != nullptr, admin);
-    if (admin)
-        QCOMPARE(m_window->CurrentFrame(), m_window->LogFrame);
+    m_window->act恢复数据->trigger();
+    QCOMPARE(restoresAsked, admin ? 1 : 0);
     m_window->act账户设置Execute();
     QCOMPARE(m_window->AccountFrame != nullptr, admin);
+
+    if (state == QLatin1String("clerk"))
+        QCOMPARE(m_messages->Texts(), QStringList(5, QStringLiteral("只有管理员才能进行此操作!"))
+                                          << QStringLiteral("只有管理员才能恢复数据。")
+                                          << QStringLiteral("只有管理员才能进行此操作!"));
+    else
+        QCOMPARE(m_messages->Texts(), QStringList());
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT \"建账日期\" || ' ' || \"期初余额\" FROM \"帐套设置\""))
+                 .toString(),
+             opening);
     if (admin) {
-        QCOMPARE(m_window->CurrentFrame(), m_window->AccountFrame);
-        QVERIFY(m_messages->Texts().isEmpty());
-    } else {
-        QCOMPARE(m_messages->Texts(), QStringList(3, QStringLiteral("只有管理员才能进行此操作!")));
+        m_window->act注销->trigger();
+        QVERIFY(!m_window->LogFrame);
+        for (QAction* action :
+             {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act操作日志,
+              m_window->act恢复数据, m_window->act账户设置, m_window->act导入流水账})
+            QVERIFY2(!action->isVisible(), qPrintable(action->objectName()));
     }
+}
+
+// Opened by any way round the menu while nobody is logged in, the book's settings
+// dialogs store nothing and report no success.
+void TestMainfrm::bookSettingsDialogsRefuseWithoutALogin()
+{
+    SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 3, 31));
+    showLoggedIn();
     m_window->act注销->trigger();
-    QVERIFY(!m_window->LogFrame);
-    QVERIFY(!m_window->act用户管理->isVisible() && !m_window->act操作日志->isVisible());
+    m_messages->Clear();
+    m_messages->answers << true << true; // a question asked would be answered yes
+    const QString settings =
+        QStringLiteral("SELECT COALESCE(CAST(\"建账日期\" AS VARCHAR(10)), '-') || ' ' || "
+                       "\"期初余额\" || ' ' || COALESCE(CAST(\"结账日期\" AS VARCHAR(10)), '-') "
+                       "FROM \"帐套设置\"");
+    const QString before = m_db->Scalar(settings).toString();
+    {
+        T期初设置窗口 dialog(m_window.get());
+        dialog.dtp建账日期->setDate(QDate(2011, 1, 1));
+        dialog.edt期初余额->setText(QStringLiteral("123.45"));
+        dialog.btn确定->click();
+    }
+    {
+        T结账窗口 dialog(m_window.get());
+        dialog.btn结账Click();
+        dialog.btn反结账Click();
+    }
+    QCOMPARE(m_messages->Texts(), QStringList(3, QStringLiteral("只有管理员才能进行此操作!")));
+    QCOMPARE(m_messages->answers.size(), 2);
+    QCOMPARE(m_db->Scalar(settings).toString(), before);
 }
 
 void TestMainfrm::leavingLogsOff()
@@ -238,8 +299,19 @@ void TestMainfrm::startsLoggedOff()
     makeWindow();
     QCOMPARE(主窗口, m_window.get());
     QCOMPARE(vesk::MainWindow(), m_window.get());
-    QCOMPARE(m_window->windowTitle(), AppTitle);
-    QCOMPARE(m_window->size(), QSize(800, 600));
+    // Logged off, the title names the books alone.
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
+    QVERIFY(!m_window->windowIcon().isNull());
+    // The desktop entry's name, and the class the entry expects of the window.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("example.vuzur.Vuzur"));
+    QFile entry(QStringLiteral(VUZUR_SOURCE_DIR "/packaging/example.vuzur.Vuzur.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(entry.readAll()).contains(QStringLiteral("\nStartupWMClass=Vuzur\n")));
+    QCOMPARE(m_window->lbl用户->text(), QString());
+    // Most of a small screen the first time, with room for the window's frame.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(m_window->width() >= room.width() * 3 / 4 && m_window->width() < room.width());
+    QVERIFY(m_window->height() >= room.height() * 3 / 4 && m_window->height() < room.height());
     QCOMPARE(m_window->minimumSize(), QSize(500, 320));
     QVERIFY(m_window->NeedLogin);
     QVERIFY(m_window->tlb工具栏->isHidden());
@@ -273,33 +345,42 @@ void TestMainfrm::menuEntries_data()
                               << "修改密码(&C)"
                               << "";
     QTest::newRow("期初设置") << 0 << 5 << "act期初设置"
-                              << "期初设置"
+                              << "期初设置(&Q)"
                               << "建账日期与期初余额";
     QTest::newRow("账户设置") << 0 << 6 << "act账户设置"
-                              << "账户设置"
+                              << "账户设置(&Z)"
                               << "现金与银行存款账户";
     QTest::newRow("结账") << 0 << 7 << "act结账"
-                          << "结账"
+                          << "结账(&J)"
                           << "结账与反结账";
-    QTest::newRow("用户管理") << 0 << 9 << "act用户管理"
-                              << "用户管理"
+    QTest::newRow("银行对账") << 0 << 8 << "act银行对账"
+                              << "银行对账(&Y)…"
+                              << "导入银行对账单，与银行存款日记账核对，编制余额调节表";
+    QTest::newRow("导入流水账") << 0 << 9 << "act导入流水账"
+                                << "导入流水账(&W)…"
+                                << "把以前用电子表格记的流水账导入一个账户";
+    QTest::newRow("用户管理") << 0 << 11 << "act用户管理"
+                              << "用户管理(&M)"
                               << "用户与权限";
-    QTest::newRow("操作日志") << 0 << 10 << "act操作日志"
-                              << "操作日志"
+    QTest::newRow("操作日志") << 0 << 12 << "act操作日志"
+                              << "操作日志(&L)"
                               << "谁在何时添加、修改、删除了什么";
-    QTest::newRow("备份数据") << 0 << 12 << "act备份数据"
-                              << "备份数据…"
+    QTest::newRow("备份数据") << 0 << 14 << "act备份数据"
+                              << "备份数据(&B)…"
                               << "备份帐簿";
-    QTest::newRow("恢复数据") << 0 << 13 << "act恢复数据"
-                              << "恢复数据…"
+    QTest::newRow("恢复数据") << 0 << 15 << "act恢复数据"
+                              << "恢复数据(&R)…"
                               << "从备份恢复帐簿";
-    QTest::newRow("退出") << 0 << 15 << "act退出程序"
+    QTest::newRow("退出") << 0 << 17 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
                               << "官方主页(&U)"
                               << "访问官方主页";
-    QTest::newRow("关于") << 1 << 1 << "act关于"
+    QTest::newRow("诊断信息") << 1 << 1 << "act诊断信息"
+                              << "诊断信息(&D)"
+                              << "";
+    QTest::newRow("关于") << 1 << 2 << "act关于"
                           << "关于(&A)"
                           << "";
 }
@@ -317,18 +398,30 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 16 : 2);
+    QCOMPARE(entries.size(), menu == 0 ? 18 : 3);
     if (menu == 0) {
-        for (int separator : {2, 4, 8, 11, 14})
+        for (int separator : {2, 4, 10, 13, 16})
             QVERIFY(entries[separator]->isSeparator());
+    }
+    // Every entry of a menu has a letter of its own.
+    QStringList letters;
+    for (const QAction* each : entries) {
+        if (each->isSeparator())
+            continue;
+        const qsizetype amp = each->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0, qPrintable(each->text()));
+        const QString letter = each->text().mid(amp + 1, 1).toUpper();
+        QVERIFY2(!letters.contains(letter), qPrintable(each->text()));
+        letters << letter;
     }
     QAction* entry = entries[position];
     QCOMPARE(entry->objectName(), action);
     QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->statusTip(), hint);
     // Never disabled, also while logged off; the administration is hidden then.
-    if (action == QStringLiteral("act用户管理") || action == QStringLiteral("act操作日志") ||
-        action == QStringLiteral("act账户设置"))
+    const QStringList administration{"act期初设置", "act结账",     "act用户管理",  "act操作日志",
+                                     "act恢复数据", "act账户设置", "act导入流水账"};
+    if (administration.contains(action))
         QVERIFY(!entry->isVisible());
     else
         QVERIFY(entry->isEnabled());
@@ -337,8 +430,8 @@ void TestMainfrm::menuEntries()
 void TestMainfrm::toolbarButtons()
 {
     makeWindow();
-    const QStringList names{"btn资金流水账管理", "btn资金日报表", "btn往来单位管理", "btn员工信息管理",
-                            "btn图表中心", "btn统计中心"};
+    const QStringList names{"btn资金流水账管理", "btn资金日报表", "btn往来单位管理",
+                            "btn员工信息管理",   "btn图表中心",   "btn统计中心"};
     const QStringList captions{"资金流水账", "资金日报表", "往来单位", "员工信息", "图表中心", "统计中心"};
     const QList<QToolButton*> buttons =
         m_window->tlb工具栏->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -354,6 +447,11 @@ void TestMainfrm::toolbarButtons()
         QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(!button->icon().isNull());
         QVERIFY(button->minimumWidth() >= 105 && button->minimumHeight() >= 30);
+        // Ctrl+1 to Ctrl+6, as the tooltip says.
+        QCOMPARE(button->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        QVERIFY2(button->toolTip().contains(QStringLiteral("Ctrl+%1").arg(i + 1)),
+                 qPrintable(button->toolTip()));
+        QCOMPARE(button->accessibleName(), captions[i]);
     }
 }
 
@@ -374,6 +472,16 @@ void TestMainfrm::loginAtActivationShowsJournal()
     QCOMPARE(用户模块->CurrentUser, QStringLiteral("verev"));
     // Coming back from the dialog is no new activation: no second login.
     QCOMPARE(modalsWithin(300), 0);
+    // Who and where.
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — verev — 本地帐簿"));
+    QCOMPARE(m_window->lbl用户->text(), QStringLiteral("用户：verev"));
+    // The views by their keys.
+    QTest::keyClick(m_window.get(), Qt::Key_3, Qt::ControlModifier);
+    QTRY_COMPARE(m_window->CurrentFrame(), m_window->PartnerFrame);
+    QVERIFY(m_window->PartnerFrame);
+    m_window->act注销->trigger();
+    QCOMPARE(m_window->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
+    QCOMPARE(m_window->lbl用户->text(), QString());
 }
 
 void TestMainfrm::cancelledLoginStaysLoggedOff()
@@ -489,6 +597,24 @@ void TestMainfrm::closedFrameIsRecreated()
     QCOMPARE(m_window->CurrentFrame(), nullptr);
 }
 
+// The change log's frame is built by the registry like every other view, so a stand-in
+// put there is what the main window shows.
+void TestMainfrm::logViewComesFromTheRegistry()
+{
+    TViewFactories factories;
+    QPointer<TShowDataFrame> made;
+    factories.log = [&made](QWidget* owner) {
+        made = new TTestFrame(owner, QStringLiteral("操作日志"));
+        return made.data();
+    };
+    TViewOverride log{factories};
+    showLoggedIn();
+    m_window->act操作日志Execute();
+    QVERIFY(made);
+    QCOMPARE(m_window->LogFrame, made.data());
+    QCOMPARE(m_window->CurrentFrame(), made.data());
+}
+
 void TestMainfrm::missingViewsShowNothing()
 {
     m_override.reset(); // the real makers, none of which builds a view yet
@@ -579,9 +705,10 @@ void TestMainfrm::rightsFollowTheLoggedInUser()
     QVERIFY(HasRight(TRight::Add));
     QVERIFY(!HasRight(TRight::Edit));
     QVERIFY(HasRight(TRight::Delete));
-    // AND log-off removes the user's rights
+    // AND log-off removes the user's rights, leaving none
     m_window->act注销->trigger();
-    QVERIFY(HasRight(TRight::Browse) && HasRight(TRight::Edit));
+    for (TRight right : {TRight::Browse, TRight::Add, TRight::Edit, TRight::Delete, TRight::Admin})
+        QVERIFY(!HasRight(right));
 }
 
 void TestMainfrm::aboutAndPasswordWindows()

@@ -24,6 +24,36 @@ private slots:
         QTest::newRow("remembered off the screen") << QRect(900, -200, 1200, 800);
     }
 
+    // GIVEN a place left at another scale, that fits this screen as numbers WHEN the
+    // window opens THEN it is not used: the window opens at a size useful here.
+    void aPlaceOfAnotherScaleIsNotRestored_data()
+    {
+        QTest::addColumn<double>("scale"); // the scale the place was left at
+        QTest::newRow("another scale") << 1.0;
+        QTest::newRow("no scale known") << 0.0;
+    }
+
+    void aPlaceOfAnotherScaleIsNotRestored()
+    {
+        QFETCH(double, scale);
+        testlib::TestDatabase db;
+        testlib::MessageRecorder messages;
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        vesk::SetUserSetting(QStringLiteral("mainwindow/place"), QRect(20, 20, 520, 330));
+        vesk::SetUserSetting(QStringLiteral("mainwindow/screen"), room);
+        if (scale > 0)
+            vesk::SetUserSetting(QStringLiteral("mainwindow/scale"), scale);
+        T主窗口 window(nullptr, db.Settings());
+        QVERIFY2(window.size() != QSize(520, 330), "the place of another scale was used");
+        QVERIFY(window.width() >= room.width() * 3 / 4);
+        QVERIFY(room.contains(window.frameGeometry()));
+        // Left at this scale, the same place is used.
+        vesk::SetUserSetting(QStringLiteral("mainwindow/scale"),
+                             QGuiApplication::primaryScreen()->devicePixelRatio());
+        T主窗口 again(nullptr, db.Settings());
+        QCOMPARE(again.size(), QSize(520, 330));
+    }
+
     void opensWhollyOnTheScreen()
     {
         QFETCH(QRect, remembered);

@@ -68,6 +68,48 @@ private slots:
         settings.database = database;
         QCOMPARE(testlib::Raised([&] { T主数据模块 reopened(nullptr, settings); }), QString());
     }
+
+    // An error box of the start-up, before any books are open, ends on the signal too.
+    void startupBoxEndsOnSignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void startupBoxEndsOnSignal()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Vuzur_testhook"),
+                            folder + QStringLiteral("/Vuzur")));
+        {
+            QFile ini(folder + QStringLiteral("/Vuzur.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Database]\nPath=Data/missing.FDB\n");
+        }
+        QProcess vuzur;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        vuzur.setProcessEnvironment(env);
+        vuzur.start(folder + QStringLiteral("/Vuzur"));
+        QVERIFY(vuzur.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += vuzur.readAllStandardOutput()).contains("box") ||
+                                     vuzur.state() == QProcess::NotRunning,
+                                 30000);
+        QVERIFY2(vuzur.state() == QProcess::Running, vuzur.readAllStandardError().constData());
+
+        QVERIFY(::kill(static_cast<pid_t>(vuzur.processId()), signal) == 0);
+        const bool ended = vuzur.waitForFinished(20000);
+        if (!ended) {
+            vuzur.kill();
+            vuzur.waitForFinished();
+        }
+        QVERIFY2(ended, "the box is still up after the signal");
+        QCOMPARE(vuzur.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vuzur.exitCode(), 128 + signal);
+    }
 };
 
 VUZUR_TEST_MAIN(TestProgram)

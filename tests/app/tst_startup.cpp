@@ -5,6 +5,7 @@
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
 #include "data/Backup.h"
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -83,6 +85,7 @@ private slots:
     void modulesAndMainWindowInOrder();
     void updaterStartsBeforeTheDatabase_data();
     void updaterStartsBeforeTheDatabase();
+    void realUpdaterRuns();
     void missingSplashPictureIsReported();
     void splashStaysTwoSeconds_data();
     void splashStaysTwoSeconds();
@@ -90,21 +93,22 @@ private slots:
     void startsAsAnotherUser_data();
     void startsAsAnotherUser();
     void failedAutomaticBackupIsSaidAtTheNextStart();
+    void killedRestoreIsRemovedAtTheNextStart();
 };
 
 void TestStartup::badDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::addColumn<int>("fault");
-    QTest::newRow("file missing") << QByteArray() << int(vesk::DatabaseFault::FileMissing);
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("file missing") << QByteArray() << testlib::faulttext::FileMissing;
     QTest::newRow("not a database") << QByteArray("this is no Firebird database")
-                                    << int(vesk::DatabaseFault::NotADatabase);
+                                    << testlib::faulttext::NotADatabase;
 }
 
 void TestStartup::badDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
-    QFETCH(int, fault);
+    QFETCH(QString, sentence);
     testlib::MessageRecorder messages;
     StartupFixture f;
     if (!content.isEmpty()) {
@@ -124,8 +128,7 @@ void TestStartup::badDatabaseEndsTheStart()
     QCOMPARE(result, 0);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.errors[0].title, AppTitle);
-    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") +
-                                            vesk::DatabaseFaultSentence(vesk::DatabaseFault(fault))),
+    QVERIFY2(f.errors[0].message.startsWith(QStringLiteral("数据库连接失败！\n") + sentence),
              qPrintable(f.errors[0].message));
     QVERIFY(!f.errors[0].mainWindowExisted);
     QVERIFY(!waited); // the start ended at the database, before the splash's wait
@@ -154,7 +157,8 @@ void TestStartup::modulesAndMainWindowInOrder()
             QVERIFY(主窗口);
             QCOMPARE(vesk::MainWindow(), 主窗口);
             QVERIFY(!主窗口->isVisible()); // not shown yet
-            QCOMPARE(主窗口->windowTitle(), AppTitle);
+            // Nobody logged in yet: the title names the books alone.
+            QCOMPARE(主窗口->windowTitle(), AppTitle + QStringLiteral(" — 本地帐簿"));
             QCOMPARE(用户模块->CurrentUser, QString());
             QVERIFY(主数据模块->db数据库().isOpen());
         }
@@ -213,6 +217,33 @@ void TestStartup::updaterStartsBeforeTheDatabase()
     for (const testlib::Message& m : messages.messages)
         QVERIFY2(!m.text.contains(QLatin1String("Freshen")), qPrintable(m.text));
     QVERIFY(f.errors.isEmpty());
+}
+
+// No recorder: the program's own launcher starts the file beside the program, which
+// notes its arguments and working folder.
+void TestStartup::realUpdaterRuns()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    const QString said = f.dir.filePath(QStringLiteral("ran.txt"));
+    {
+        QFile file(f.startup.AppDirectory + UpdaterFileName());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$#:$*\" \"$(pwd)\" > ran.part && mv ran.part ran.txt\n");
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(said), 20000);
+    QFile ran(said);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ran.readAll()),
+             QStringLiteral("1:0\n") + QFileInfo(f.dir.path()).canonicalFilePath() + QLatin1Char('\n'));
+    QVERIFY(f.errors.isEmpty());
+    for (const testlib::Message& m : messages.messages)
+        QVERIFY2(!m.text.contains(QLatin1String("Freshen")), qPrintable(m.text));
 }
 
 void TestStartup::missingSplashPictureIsReported()
@@ -331,6 +362,19 @@ void TestStartup::failedAutomaticBackupIsSaidAtTheNextStart()
     QCOMPARE(failures().size(), 0); // said once
 }
 
+void TestStartup::killedRestoreIsRemovedAtTheNextStart()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    const QString left = f.dir.filePath(QStringLiteral("Data/VEDOD-恢复中-20261224-101112.FDB"));
+    testlib::CopyTemplateDatabase(left);
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(f.startup.Settings.database));
+}
+
 void TestStartup::startsAsAnotherUser_data()
 {
     QTest::addColumn<bool>("booksAreTheUsers");
@@ -385,9 +429,9 @@ void TestStartup::startsAsAnotherUser()
         QVERIFY2(!said.contains(QStringLiteral("error")), qPrintable(said));
     } else {
         QVERIFY2(!said.contains(QStringLiteral("main window\n")), qPrintable(said));
-        QVERIFY2(said.startsWith(QStringLiteral("error\t数据库连接失败！\n") +
-                                 vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoPermission)),
-                 qPrintable(said));
+        QVERIFY2(
+            said.startsWith(QStringLiteral("error\t数据库连接失败！\n") + testlib::faulttext::NoPermission),
+            qPrintable(said));
     }
 }
 

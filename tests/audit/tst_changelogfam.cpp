@@ -44,7 +44,7 @@ QStringList listed(T操作日志框架& frame)
 {
     QStringList rows;
     const QStringList users = testlib::ColumnTexts(frame.grd数据->model(), 1);
-    const QStringList actions = testlib::ColumnTexts(frame.grd数据->model(), 2);
+    const QStringList actions = testlib::ColumnTexts(frame.grd数据->model(), 3);
     for (int i = 0; i < users.size(); ++i)
         rows << users[i] + u' ' + actions[i];
     return rows;
@@ -131,7 +131,8 @@ private slots:
         });
         frame.btn查看->click();
         QCOMPARE(sides, (QStringList{u"姓名|张三|张三丰"_s, u"电话|（空）|139"_s}));
-        QVERIFY2(caption.endsWith(u"出纳 修改 员工信息 1"_s), qPrintable(caption));
+        // with the database login the change came through beside the program's user
+        QVERIFY2(caption.endsWith(u"出纳 （AXLFWBXKZP） 修改 员工信息 1"_s), qPrintable(caption));
     }
 
     void exportWritesTheListedEntries()
@@ -153,11 +154,15 @@ private slots:
         frame.btn导出->click();
         const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 2);
-        QCOMPARE(sheet.Shown(2, 1), u"用户"_s);
-        QCOMPARE(sheet.Shown(2, 2), u"出纳"_s);
-        QCOMPARE(sheet.Shown(3, 2), u"添加"_s);
-        QCOMPARE(sheet.Shown(5, 2), u"1"_s);
+        // The heading names the log and its days.
+        QCOMPARE(sheet.maxRow, 3);
+        QVERIFY2(sheet.Shown(1, 1).startsWith(u"操作日志　"_s), qPrintable(sheet.Shown(1, 1)));
+        QCOMPARE(sheet.Shown(2, 2), u"用户"_s);
+        QCOMPARE(sheet.Shown(2, 3), u"出纳"_s);
+        QCOMPARE(sheet.Shown(3, 2), u"数据库登录"_s);
+        QCOMPARE(sheet.Shown(3, 3), u"AXLFWBXKZP"_s);
+        QCOMPARE(sheet.Shown(4, 3), u"添加"_s);
+        QCOMPARE(sheet.Shown(6, 3), u"1"_s);
     }
 
 private:

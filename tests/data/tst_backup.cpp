@@ -1,9 +1,12 @@
 #include "data/Backup.h"
+#include "data/Booksettings.h"
+#include "data/Schemaupgrade.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,6 +86,11 @@ private slots:
     void backupWhileAnotherConnectionInserts();
     void badBackupsAreRefused_data();
     void badBackupsAreRefused();
+    void booksItCannotKeepAreRefused_data();
+    void booksItCannotKeepAreRefused();
+    void questionNamesTheAdministrators();
+    void swapNeverLeavesTheBooksMissing();
+    void killedRestoreIsClearedAtTheNextStart();
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void progressReachesTheEnd();
@@ -109,10 +117,16 @@ void TestBackup::init()
 
 void TestBackup::restoreBringsBackEveryRow()
 {
-    // GIVEN books with rows in all four tables, and a backup of them
+    // GIVEN books with rows in every table, the settings and the log included, and a
+    // backup of them
     testlib::TestDatabase db;
     seed(db);
+    SaveOpeningBalance(db.Module()->ConnectionName(), QDate(2026, 11, 1), QStringLiteral("88.5"));
+    SaveClosedThrough(db.Module()->ConnectionName(), QDate(2026, 11, 30));
     const QStringList before = testlib::DumpBookTables(db.Module()->db数据库());
+    for (const char* table : {"帐套设置|", "操作日志|", "资金流水账|", "往来单位|", "员工信息|", "用户|"})
+        QVERIFY2(!before.filter(QRegularExpression(QLatin1Char('^') + QString::fromUtf8(table))).isEmpty(),
+                 table);
     TBackupService service(db.Settings());
     const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
     QVERIFY(QFileInfo(backup).size() > 0);
@@ -120,6 +134,8 @@ void TestBackup::restoreBringsBackEveryRow()
 
     // WHEN rows are added, changed and deleted everywhere and the backup restored
     changeEverything(db);
+    SaveOpeningBalance(db.Module()->ConnectionName(), QDate(2026, 10, 1), QStringLiteral("1"));
+    SaveClosedThrough(db.Module()->ConnectionName(), QDate(2026, 12, 31));
     QVERIFY(testlib::DumpBookTables(db.Module()->db数据库()) != before);
     const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
     QCOMPARE(prepared.counts.value(QStringLiteral("资金流水账")), 3);
@@ -239,12 +255,152 @@ void TestBackup::badBackupsAreRefused()
     const QString message = testlib::Raised([&] { service.PrepareRestore(bad); });
 
     QVERIFY2(message.startsWith(QStringLiteral("无法恢复备份文件 bad.fbk")) ||
-                 message.startsWith(QStringLiteral("恢复的数据库未通过检查")),
+                 message.startsWith(QStringLiteral("恢复的数据库未通过检查")) ||
+                 (kind == QLatin1String("foreign") &&
+                  message.startsWith(QStringLiteral("备份中的帐簿缺少本程序的保护或结构不符，不能恢复："))),
              qPrintable(message));
     if (kind == QLatin1String("foreign"))
         QVERIFY2(message.contains(QStringLiteral("员工信息")), qPrintable(message));
     QCOMPARE(filesIn(folder), filesBefore);
     QCOMPARE(testlib::DumpBookTables(db.Module()->db数据库()), rowsBefore);
+}
+
+void TestBackup::booksItCannotKeepAreRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named"); // what the message names
+    QTest::newRow("newer version")
+        << QStringLiteral("UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1")
+        << QStringLiteral("数据库的版本（第%1版）比本程序所能识别的（第%2版）新，本程序不能使用它。")
+               .arg(NewestSchemaVersion() + 1)
+               .arg(NewestSchemaVersion());
+    QTest::newRow("log's read-only trigger dropped") << QStringLiteral("DROP TRIGGER \"操作日志_只读\"")
+                                                     << QStringLiteral("缺少或不同：触发器 操作日志_只读");
+    QTest::newRow("journal's log trigger inactive")
+        << QStringLiteral("ALTER TRIGGER \"资金流水账_日志\" INACTIVE") << QStringLiteral("资金流水账_日志");
+    QTest::newRow("close's trigger emptied")
+        << QStringLiteral("ALTER TRIGGER \"资金流水账_结账\" AS BEGIN END")
+        << QStringLiteral("资金流水账_结账");
+    QTest::newRow("settings' guard dropped")
+        << QStringLiteral("DROP TRIGGER \"帐套设置_结账\"") << QStringLiteral("帐套设置_结账");
+    QTest::newRow("index dropped") << QStringLiteral("DROP INDEX \"资金流水账_日期\"")
+                                   << QStringLiteral("索引 资金流水账_日期");
+    QTest::newRow("trigger added")
+        << QStringLiteral("CREATE TRIGGER \"偷偷\" FOR \"资金流水账\" ACTIVE BEFORE INSERT AS BEGIN END")
+        << QStringLiteral("多出或不同：触发器 偷偷");
+    QTest::newRow("column added") << QStringLiteral("ALTER TABLE \"用户\" ADD \"口令\" VARCHAR(64)")
+                                  << QStringLiteral("用户.口令");
+}
+
+void TestBackup::booksItCannotKeepAreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    // GIVEN a sound backup of books changed behind the program's back
+    testlib::TestDatabase db;
+    seed(db);
+    QString backup;
+    QString opening;
+    {
+        testlib::TestDatabase other;
+        other.Exec(change);
+        other.Close();
+        // The newer books, opened as they are, give the message a restore must give.
+        if (change.contains(QStringLiteral("版本")))
+            opening = testlib::Raised([&] { T主数据模块 module(nullptr, other.Settings()); });
+        TBackupService otherService(other.Settings());
+        backup = otherService.Backup(otherService.DefaultFileName(TBackupService::TKind::Manual));
+        QVERIFY(QFile::copy(backup, db.Path() + QStringLiteral(".fbk")));
+        backup = db.Path() + QStringLiteral(".fbk");
+    }
+    const QString folder = QFileInfo(db.Path()).absolutePath();
+    const QStringList filesBefore = filesIn(folder);
+    const QStringList rowsBefore = testlib::DumpBookTables(db.Module()->db数据库());
+
+    // WHEN it is to be restored, THEN it is refused before any question, naming why
+    const QString message = testlib::Raised([&] { TBackupService(db.Settings()).PrepareRestore(backup); });
+    QVERIFY2(message.contains(named), qPrintable(message));
+    if (!opening.isEmpty())
+        QVERIFY2(opening.contains(message), qPrintable(opening + QStringLiteral(" / ") + message));
+    QCOMPARE(filesIn(folder), filesBefore);
+    QCOMPARE(testlib::DumpBookTables(db.Module()->db数据库()), rowsBefore);
+}
+
+void TestBackup::questionNamesTheAdministrators()
+{
+    testlib::TestDatabase db;
+    seed(db);
+    db.Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '1' WHERE \"用户名\" = '会计'"));
+    TBackupService service(db.Settings());
+    const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
+    db.Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0'"));
+    const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
+    const QString question = TBackupService::RestoreQuestion(prepared);
+    service.DiscardRestore(prepared);
+    QVERIFY2(question.contains(QStringLiteral("恢复后的管理员：verev、会计")) ||
+                 question.contains(QStringLiteral("恢复后的管理员：会计、verev")),
+             qPrintable(question));
+}
+
+void TestBackup::swapNeverLeavesTheBooksMissing()
+{
+    // GIVEN a checked restore, and a stop between the swap's two steps (as a kill there)
+    testlib::TestDatabase db;
+    seed(db);
+    TBackupService service(db.Settings());
+    const QString backup = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual));
+    db.Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('之后的')"));
+    const TBackupService::TPreparedRestore prepared = service.PrepareRestore(backup);
+    db.Close();
+    struct TStopped
+    {
+    };
+    bool booksThere = false;
+    TBackupService::SetSwapStepHook([&] {
+        booksThere = QFileInfo(db.Path()).isFile();
+        throw TStopped();
+    });
+    bool stopped = false;
+    try {
+        service.CompleteRestore(prepared, QDateTime(QDate(2026, 12, 24), QTime(1, 2, 3)));
+    } catch (const TStopped&) {
+        stopped = true;
+    }
+    TBackupService::SetSwapStepHook({});
+    QVERIFY(stopped);
+    // THEN the books were there at that moment, and are still the current ones
+    QVERIFY(booksThere);
+    {
+        T主数据模块 reopened(nullptr, db.Settings());
+        QSqlQuery q(reopened.db数据库());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    // and the swap, run again to its end, puts the restored books in their place
+    const QString kept = service.CompleteRestore(prepared, QDateTime(QDate(2026, 12, 24), QTime(1, 2, 4)));
+    QVERIFY(QFileInfo::exists(kept));
+    T主数据模块 restored(nullptr, db.Settings());
+    QSqlQuery q(restored.db数据库());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"往来单位\" WHERE \"单位名称\" = '之后的'")) &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestBackup::killedRestoreIsClearedAtTheNextStart()
+{
+    testlib::TestDatabase db;
+    const QString folder = QFileInfo(db.Path()).absolutePath();
+    // An old one and one of a minute ago: whatever their age, no other run owns them.
+    for (const QString& name :
+         {QStringLiteral("VEDOD-恢复中-20200101-000000.FDB"),
+          QStringLiteral("VEDOD-恢复中-%1.FDB")
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))})
+        writeFile(folder + QLatin1Char('/') + name, "left by a killed restore");
+    writeFile(folder + QStringLiteral("/VEDOD-恢复前-20200101-000000.FDB"), "kept books");
+    TBackupService(db.Settings()).RemoveRestoreLeftovers();
+    QCOMPARE(filesIn(folder).filter(QStringLiteral("恢复中")), QStringList());
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/VEDOD-恢复前-20200101-000000.FDB")));
 }
 
 void TestBackup::cancelLeavesNoFile_data()

@@ -59,9 +59,12 @@ private slots:
         m.SetAll(u"乙"_s);
         m.AddData();
         QCOMPARE(m.sent.size(), 1);
-        QVERIFY(!m.sent.first().contains(u"索引"_s)); // the database assigns the key
+        // The key comes from the table's identity before the insert: the two rows
+        // before took 1 and 2.
+        QVERIFY2(m.sent.first().contains(u"\"索引\""_s), qPrintable(m.sent.first()));
         QCOMPARE(m.ds数据->RecordCount(), 3);
         QCOMPARE(m.ds数据->RecNo(), 3);
+        QCOMPARE(m.ds数据->FieldText(u"索引"_s), u"3"_s);
         QCOMPARE(m.ds数据->FieldText(u"单位名称"_s), u"乙"_s);
         QCOMPARE(m.ds数据->FieldText(u"收入累计"_s), u"0.00"_s); // empty amounts took their default
     }
@@ -161,7 +164,9 @@ private slots:
         };
         messages->answers.enqueue(true);
         m.DeleteData();
-        QCOMPARE(messages->Texts(), (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
+        QCOMPARE(testlib::Headlines(messages->Texts()),
+                 (QStringList{u"确定删除记录 1 ？"_s, u"删除数据出错!"_s}));
+        QVERIFY2(testlib::Cause(messages->Last()).contains(u"lock conflict"_s), qPrintable(messages->Last()));
         QCOMPARE(messages->messages.last().kind, vesk::MessageKind::Error);
         QVERIFY(messages->notices.isEmpty());
         QCOMPARE(db->Count(u"往来单位"_s), 1);

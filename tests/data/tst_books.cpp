@@ -3,11 +3,17 @@
 #include "data/Maindm.h"
 #include "tests/testlib/Testlib.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,18 +94,50 @@ void TestBooks::writableProgramFolderKeepsTheBooks()
     QVERIFY(!QFileInfo::exists(f.user));
 }
 
+// In a process of its own, as a user who may not write the program folder (root may
+// write everywhere: then as nobody), with no lock folder chosen for it: the books go
+// to the user's folder and are made there.
 void TestBooks::readOnlyProgramFolderSendsThemHome()
 {
-    if (::geteuid() == 0)
-        QSKIP("root may write everywhere; the package test starts the program as another user");
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+    if (root && !nobody)
+        QSKIP("running as root with no user nobody to switch to");
     Installed f;
+    if (root) {
+        // The engine's default lock folder as a server package or root's engine leaves
+        // it: no other user may enter it.
+        if (::mkdir("/tmp/firebird", 0770) == 0)
+            QVERIFY(::chmod("/tmp/firebird", 0770) == 0);
+        QVERIFY(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755) == 0);
+        const QString home = f.dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
     QVERIFY(
         QFile::setPermissions(f.program + QStringLiteral("Vuzur.ini"), QFile::ReadOwner | QFile::ReadOther));
-    QVERIFY(QFile::setPermissions(f.program, QFile::ReadOwner | QFile::ExeOwner));
-    const TBooks books = TBooks::Locate(f.program, f.user);
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(f.program, readOnly));
+    QVERIFY(QFile::setPermissions(f.program + QStringLiteral("Data"), readOnly));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-start"), f.program, f.user,
+                                                          root ? QStringLiteral("nobody") : QString()});
+    QVERIFY(child.waitForFinished(60000));
     QFile::setPermissions(f.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(books.perUser);
-    QCOMPARE(books.directory, f.user);
+    QFile::setPermissions(f.program + QStringLiteral("Data"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(said + QString::fromLocal8Bit(child.readAllStandardError())));
+    QCOMPARE(said, QStringLiteral("per user\t%1\nsettings\t%1Vuzur.ini\nmade\t\nusers\tverev\n").arg(f.user));
+    QVERIFY(QFileInfo(f.user + QStringLiteral("Data/VEDOD.FDB")).isFile());
+    QVERIFY(!QFileInfo::exists(f.program + QStringLiteral("Data/VEDOD.FDB")));
 }
 
 void TestBooks::firstStartCopiesTheSettingsPrivately()
@@ -167,5 +205,51 @@ void TestBooks::buildsSettingsArePrivate()
     QCOMPARE(OwnerBits(file), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-VUZUR_TEST_MAIN(TestBooks)
+namespace {
+
+// Child mode: an installed program's first start of the books in program for user,
+// as account (empty: as we are); says where the books went, what making them said and
+// who may log in to them.
+int firstStart(char** argv)
+{
+    const QByteArray account = argv[4];
+    if (!account.isEmpty()) {
+        const passwd* user = ::getpwnam(account.constData());
+        if (!user || ::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
+            ::setuid(user->pw_uid) != 0)
+            return 3;
+    }
+    QCoreApplication app(*new int(1), argv);
+    const TBooks books = TBooks::Locate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    std::printf("%s\t%s\n", books.perUser ? "per user" : "beside the program",
+                books.directory.toUtf8().constData());
+    const QString file = books.SettingsFile();
+    std::printf("settings\t%s\n", file.toUtf8().constData());
+    const TInstallSettings settings = TInstallSettings::Read(file);
+    std::printf("made\t%s\n", books.MakeMissingDatabase(settings).toUtf8().constData());
+    std::fflush(stdout);
+    try {
+        T主数据模块 module(nullptr, settings);
+        QSqlQuery q(module.db数据库());
+        if (q.exec(QStringLiteral("SELECT LIST(\"用户名\") FROM \"用户\"")) && q.next())
+            std::printf("users\t%s\n", q.value(0).toString().toUtf8().constData());
+    } catch (const vesk::Exception& e) {
+        std::printf("open\t%s\n", e.Message().toUtf8().constData());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--first-start")
+        return firstStart(argv);
+    testlib::PrepareEnvironment();
+    QApplication app(argc, argv);
+    testlib::PrepareApplication();
+    TestBooks tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_books.moc"

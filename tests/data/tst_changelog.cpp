@@ -147,9 +147,12 @@ private slots:
         change(journalRow);
         SaveClosedThrough(m_db->Module()->ConnectionName(), QDate(2009, 5, 31));
         const QStringList before = logRows(*m_db);
-        QCOMPARE(before.size(), 2);
-        QVERIFY2(before[1].startsWith(u"出纳|结账|帐套设置|1|结账日期\n|结账日期=2009-05-31\n"_s),
-                 qPrintable(before[1]));
+        // The entry, the cash account's stored nets, the close.
+        QCOMPARE(before.size(), 3);
+        QVERIFY2(before[1].startsWith(u"出纳|修改|账户|1|结账余额\n|结账余额="_s), qPrintable(before[1]));
+        QVERIFY2(before[2].startsWith(
+                     u"出纳|结账|帐套设置|1|结账日期\n结账余额\n|结账日期=2009-05-31\n结账余额="_s),
+                 qPrintable(before[2]));
         QVERIFY(!testlib::Raised([] { change(u"UPDATE \"资金流水账\" SET \"收入\" = 1"_s); }).isEmpty());
         QVERIFY(!testlib::Raised([] { change(u"DELETE FROM \"资金流水账\""_s); }).isEmpty());
         QCOMPARE(logRows(*m_db), before);

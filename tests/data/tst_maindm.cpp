@@ -1,5 +1,6 @@
 #include "data/Basedatadm.h"
 #include "data/Lockfolder.h"
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskdberror.h"
 
@@ -17,9 +18,9 @@
 namespace {
 
 // The first line stays; the second says what is wrong and what to do.
-QString connectionMessage(vesk::DatabaseFault fault)
+QString connectionMessage(const QString& sentence)
 {
-    return QStringLiteral("数据库连接失败！\n") + vesk::DatabaseFaultSentence(fault);
+    return QStringLiteral("数据库连接失败！\n") + sentence;
 }
 
 QString openFailure(const TInstallSettings& settings)
@@ -181,7 +182,6 @@ private slots:
     void changeOfNoRowIsNoSuccess();
     void vanishedRowThroughTheGateway_data();
     void vanishedRowThroughTheGateway();
-    void pictureLists();
     void worksWithoutAGui();
     void confirmedChangeSurvivesAKill();
     void closeTwiceIsHarmless();
@@ -206,20 +206,19 @@ void TestMaindm::opensTheConfiguredFile()
 void TestMaindm::connectionFailures_data()
 {
     QTest::addColumn<QString>("content"); // of the database file; "-" for no file, "/" for a folder
-    QTest::addColumn<int>("fault");
-    QTest::newRow("file missing") << QStringLiteral("-") << int(vesk::DatabaseFault::FileMissing);
-    QTest::newRow("not a database") << QStringLiteral("这不是数据库")
-                                    << int(vesk::DatabaseFault::NotADatabase);
-    QTest::newRow("empty file") << QString() << int(vesk::DatabaseFault::NotADatabase);
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("file missing") << QStringLiteral("-") << testlib::faulttext::FileMissing;
+    QTest::newRow("not a database") << QStringLiteral("这不是数据库") << testlib::faulttext::NotADatabase;
+    QTest::newRow("empty file") << QString() << testlib::faulttext::NotADatabase;
     QTest::newRow("a large file of something else")
-        << QString(40000, QLatin1Char('x')) << int(vesk::DatabaseFault::NotADatabase);
-    QTest::newRow("a folder") << QStringLiteral("/") << int(vesk::DatabaseFault::NotADatabase);
+        << QString(40000, QLatin1Char('x')) << testlib::faulttext::NotADatabase;
+    QTest::newRow("a folder") << QStringLiteral("/") << testlib::faulttext::NotADatabase;
 }
 
 void TestMaindm::connectionFailures()
 {
     QFETCH(QString, content);
-    QFETCH(int, fault);
+    QFETCH(QString, sentence);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VEDOD.FDB"));
     if (content == QLatin1String("/")) {
@@ -232,7 +231,7 @@ void TestMaindm::connectionFailures()
     TInstallSettings settings;
     settings.database = path;
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault(fault))), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(sentence)), qPrintable(message));
     QVERIFY(!主数据模块);
     // Nothing is made or changed in the file's place.
     if (content == QLatin1String("-"))
@@ -246,7 +245,7 @@ void TestMaindm::serverThatDoesNotAnswer()
     TInstallSettings settings;
     settings.database = QStringLiteral("127.0.0.1/1:/srv/vuzur/VEDOD.FDB"); // nothing listens on port 1
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::ServerSilent)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::ServerSilent)), qPrintable(message));
 }
 
 void TestMaindm::serverRefusesTheLogin()
@@ -261,17 +260,17 @@ void TestMaindm::serverRefusesTheLogin()
     settings.user = QStringLiteral("SYSDBA");
     settings.password = QStringLiteral("wrong");
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::BadLogin)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::BadLogin)), qPrintable(message));
     settings.password = QStringLiteral("pw");
     QCOMPARE(openFailure(settings), QStringLiteral("opened"));
 
     // The server goes away under a running program: the change says the connection is
-    // lost, and is not confirmed.
+    // lost before anything was stored, and is not confirmed.
     T主数据模块 module(nullptr, settings);
     server.Stop();
     module.qry主数据.SetSQL(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲');"));
     const QString lost = testlib::Raised([&] { module.qry主数据.ExecSQL(); });
-    QCOMPARE(lost, TConnectionLost().Message());
+    QCOMPARE(lost, QStringLiteral("连接中断，未保存，请重试。"));
 }
 
 void TestMaindm::lockedByAnotherProcess_data()
@@ -307,7 +306,7 @@ void TestMaindm::lockedByAnotherProcess()
     TInstallSettings settings;
     settings.database = path;
     const QString message = openFailure(settings);
-    QVERIFY2(message.startsWith(connectionMessage(vesk::DatabaseFault::InUse)), qPrintable(message));
+    QVERIFY2(message.startsWith(connectionMessage(testlib::faulttext::InUse)), qPrintable(message));
     // How to share the books is in the README.
     QVERIFY(message.contains(QStringLiteral("README")));
     QVERIFY(!message.contains(QStringLiteral("重新安装")));
@@ -387,7 +386,7 @@ void TestMaindm::fullDiskSaysSo()
     const QString said =
         QString::fromUtf8(child.readAllStandardOutput()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     QVERIFY2(said.startsWith(QStringLiteral("raised\t")), qPrintable(said));
-    QVERIFY2(said.contains(vesk::DatabaseFaultSentence(vesk::DatabaseFault::DiskFull)), qPrintable(said));
+    QVERIFY2(said.contains(testlib::faulttext::DiskFull), qPrintable(said));
     TInstallSettings settings;
     settings.database = path;
     T主数据模块 reopened(nullptr, settings);
@@ -458,33 +457,6 @@ void TestMaindm::vanishedRowThroughTheGateway()
         QVERIFY_THROWS_EXCEPTION(vesk::TRecordGone, partners.vesksql数据->Delete());
     }
     QCOMPARE(db.Count(QStringLiteral("往来单位")), 0);
-}
-
-void TestMaindm::pictureLists()
-{
-    testlib::TestDatabase db;
-    const T主数据模块* m = db.Module();
-    // Painted on first use, not when the books open.
-    QVERIFY(!m->il16.Painted() && !m->il24n.Painted() && !m->il24h.Painted());
-    QCOMPARE(m->il16.Count(), 4);
-    QCOMPARE(m->il16.Size(), 16);
-    QCOMPARE(m->il24n.Count(), 15);
-    QCOMPARE(m->il24h.Count(), 15);
-    QCOMPARE(m->il24n.Size(), 24);
-    for (int i = 0; i < 15; ++i) {
-        QVERIFY(!m->il24n.Icon(i).isNull());
-        QVERIFY(m->il24n.Icon(i).pixmap(24).toImage() != m->il24h.Icon(i).pixmap(24).toImage());
-    }
-    const QIcon icon = ToolbarIcon(5);
-    QVERIFY(icon.pixmap(24, QIcon::Active).toImage() != icon.pixmap(24, QIcon::Normal).toImage());
-    // The small list holds normal/hot pairs: 0/1 and 2/3 are one picture each.
-    for (int normal : {0, 2}) {
-        const QIcon pair = m->il16.Icon(normal, normal + 1);
-        QCOMPARE(pair.pixmap(16).toImage(), m->il16.Icon(normal).pixmap(16).toImage());
-        QCOMPARE(pair.pixmap(16, QIcon::Active).toImage(), m->il16.Icon(normal + 1).pixmap(16).toImage());
-        QVERIFY(m->il16.Icon(normal).pixmap(16).toImage() != m->il16.Icon(normal + 1).pixmap(16).toImage());
-    }
-    QVERIFY(m->il16.Icon(0).pixmap(16).toImage() != m->il16.Icon(2).pixmap(16).toImage());
 }
 
 void TestMaindm::worksWithoutAGui()

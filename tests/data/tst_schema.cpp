@@ -30,6 +30,10 @@ QString columnType(const testlib::TestDatabase& db, const QString& table, const 
         if (subType == 0 && scale == 0)
             return QStringLiteral("bigint") + notNull;
         return QStringLiteral("numeric(%1,%2)").arg(precision).arg(-scale) + notNull;
+    case 7:
+        return QStringLiteral("smallint") + notNull;
+    case 8:
+        return QStringLiteral("integer") + notNull;
     case 12:
         return QStringLiteral("date") + notNull;
     case 37:
@@ -60,6 +64,7 @@ private slots:
     void chineseTextRoundTrips();
     void journalRowMayNameAMissingPartner();
     void makedbTakesAnyFolderName();
+    void everyTableIsGrantedToTheSeats();
 };
 
 void TestSchema::columns_data()
@@ -121,6 +126,13 @@ void TestSchema::columns_data()
         {"用户", "允许删除", "char(1)"},
         {"用户", "创建日期", "date"},
         {"用户", "允许管理", "char(1)"},
+        {"帐套设置", "单位名称", "varchar(64)"},
+        {"帐套设置", "收款编号前缀", "varchar(8)"},
+        {"帐套设置", "付款编号前缀", "varchar(8)"},
+        {"收据编号序号", "索引", "bigint not null"},
+        {"收据编号序号", "年份", "smallint not null"},
+        {"收据编号序号", "收支类别", "char(1) not null"},
+        {"收据编号序号", "序号", "integer not null"},
     };
     for (const auto& e : expected) {
         QTest::addRow("%s.%s", e.table, e.column)
@@ -146,6 +158,7 @@ void TestSchema::noOtherColumns_data()
     QTest::newRow("partners") << QStringLiteral("往来单位") << 9;
     QTest::newRow("employees") << QStringLiteral("员工信息") << 6;
     QTest::newRow("users") << QStringLiteral("用户") << 8;
+    QTest::newRow("receipt numbers") << QStringLiteral("收据编号序号") << 4;
 }
 
 void TestSchema::noOtherColumns()
@@ -271,6 +284,51 @@ void TestSchema::makedbTakesAnyFolderName()
     QSqlQuery q(module.db数据库());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"员工信息\"")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// A table the books gain later must be granted to the seats' roles as well, or the
+// seats cannot use it on a server; the change log and the settings only to be read.
+void TestSchema::everyTableIsGrantedToTheSeats()
+{
+    testlib::TestDatabase db;
+    QSqlQuery q(db.Module()->db数据库());
+    QVERIFY(q.exec(QStringLiteral(
+        "SELECT TRIM(r.RDB$RELATION_NAME), TRIM(u.RDB$USER), "
+        "(SELECT LIST(TRIM(p.RDB$PRIVILEGE), '') FROM (SELECT RDB$PRIVILEGE FROM RDB$USER_PRIVILEGES "
+        "  WHERE RDB$RELATION_NAME = r.RDB$RELATION_NAME AND RDB$USER = u.RDB$USER ORDER BY 1) p) "
+        "FROM RDB$RELATIONS r CROSS JOIN (SELECT RDB$ROLE_NAME AS RDB$USER FROM RDB$ROLES "
+        "  WHERE RDB$ROLE_NAME IN ('VUZUR_SEAT', 'VUZUR_ADMIN')) u "
+        "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2")));
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString table = q.value(0).toString();
+        const bool readOnly = table == QStringLiteral("操作日志") || table == QStringLiteral("帐套设置");
+        QVERIFY2(
+            q.value(2).toString() == (readOnly ? QStringLiteral("S") : QStringLiteral("DISU")),
+            qPrintable(
+                QStringLiteral("%1 for %2: %3").arg(table, q.value(1).toString(), q.value(2).toString())));
+    }
+    QVERIFY(rows >= 12); // six tables, two roles
+    // and the key of a new row, which the program takes before it inserts
+    QCOMPARE(
+        db
+            .Scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf CROSS JOIN RDB$ROLES r WHERE "
+                "rf.RDB$GENERATOR_NAME "
+                "IS NOT NULL AND rf.RDB$RELATION_NAME NOT IN ('操作日志', '帐套设置') AND r.RDB$ROLE_NAME IN "
+                "('VUZUR_SEAT', 'VUZUR_ADMIN') AND NOT EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES p WHERE "
+                "p.RDB$USER = r.RDB$ROLE_NAME AND p.RDB$RELATION_NAME = rf.RDB$GENERATOR_NAME AND "
+                "p.RDB$PRIVILEGE = 'G')"))
+            .toInt(),
+        0);
+    // Only the administrators' role runs the close and the opening balance.
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$RELATION_NAME), ' ') FROM "
+                                 "(SELECT RDB$USER, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE "
+                                 "RDB$PRIVILEGE = 'X' AND RDB$USER_TYPE = 13 ORDER BY 1, 2)"))
+            .toString(),
+        QStringLiteral("VUZUR_ADMIN:期初设置 VUZUR_ADMIN:结账 VUZUR_ADMIN:记录事件 VUZUR_SEAT:记录事件"));
 }
 
 VUZUR_TEST_MAIN(TestSchema)

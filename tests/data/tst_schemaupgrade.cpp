@@ -1,7 +1,9 @@
+#include "data/Bookstructure.h"
 #include "data/Schemaupgrade.h"
 #include "tests/testlib/Testlib.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,8 +84,7 @@ QList<QByteArray> metadata(const PlainConnection& c)
     return c.Rows(QStringLiteral(
                "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION, "
                "f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, "
-               "rf.RDB$NULL_FLAG, CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS "
-               "VARCHAR(200)) "
+               "rf.RDB$NULL_FLAG, COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
                "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
                "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 2")) +
@@ -94,10 +95,24 @@ QList<QByteArray> metadata(const PlainConnection& c)
                "FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
                "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 5, 3")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-                                 "CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) FROM RDB$TRIGGERS "
+                                 "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
            c.Rows(QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
-                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(
+               QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) "
+                              "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           c.Rows(QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")) +
+           // The rights of the roles, triggers and procedures (the owner's own are implied).
+           // An identity's generator by its table: the engine names it in creation order.
+           c.Rows(
+               QStringLiteral("SELECT TRIM(p.RDB$USER), p.RDB$USER_TYPE, TRIM(p.RDB$PRIVILEGE), "
+                              "COALESCE((SELECT TRIM(rf.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS rf WHERE "
+                              "p.RDB$OBJECT_TYPE = 14 AND rf.RDB$GENERATOR_NAME = p.RDB$RELATION_NAME), "
+                              "TRIM(p.RDB$RELATION_NAME)), p.RDB$OBJECT_TYPE, p.RDB$GRANT_OPTION "
+                              "FROM RDB$USER_PRIVILEGES p WHERE p.RDB$USER_TYPE IN (2, 5, 13) "
+                              "ORDER BY 1, 2, 3, 4, 5"));
 }
 
 QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
@@ -107,7 +122,7 @@ QMap<QString, QList<QByteArray>> allRows(const PlainConnection& c)
     // entries' account.
     const QMap<QString, QString> firstColumns{
         {QStringLiteral("用户"), QStringLiteral("\"用户名\", \"密码\", \"允许浏览\", \"允许添加\", "
-                                              "\"允许编辑\", \"允许删除\", \"创建日期\"")},
+                                                "\"允许编辑\", \"允许删除\", \"创建日期\"")},
         {QStringLiteral("资金流水账"),
          QStringLiteral("\"索引\", \"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", \"款项用途\", "
                         "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\"")}};
@@ -180,6 +195,8 @@ private slots:
     void upgradeStoresTheNetsOfAClosedBook();
     void upgradePutsTheBookIntoOneCashAccount_data();
     void upgradePutsTheBookIntoOneCashAccount();
+    void shippedStepsAreFrozen_data();
+    void shippedStepsAreFrozen();
     void secondConnectionDoesNothing();
     void failingStepStopsAtLastCompleteStep();
     void failedBackupUpgradesNothing();
@@ -235,6 +252,10 @@ void TestSchemaUpgrade::upgradeReachesTheCreationScript()
     {
         PlainConnection c(m_path);
         upgraded = metadata(c);
+        // What a restore checks is what the upgrade makes, trigger bodies included.
+        QCOMPARE(StructureDifferences(ExpectedBookStructure(),
+                                      BookStructure(QSqlDatabase::database(c.name, false))),
+                 QStringList());
     }
     {
         PlainConnection c(fresh);
@@ -265,7 +286,8 @@ void TestSchemaUpgrade::upgradeMakesFullRightUsersAdministrators()
                                 "1\x1f"}));
 }
 
-// The rows of a first-release file are not logged by the upgrade; later changes are.
+// The rows of a first-release file are not logged by the upgrade (only the settings'
+// own changes once their log exists: the version, the receipt prefixes); later changes are.
 void TestSchemaUpgrade::upgradedBooksLogChanges()
 {
     {
@@ -276,9 +298,11 @@ void TestSchemaUpgrade::upgradedBooksLogChanges()
         T主数据模块 module(nullptr, settingsFor(m_path));
     }
     PlainConnection c(m_path);
-    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\"")), QList<QByteArray>{"0\x1f"});
+    QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"操作日志\" WHERE \"表名\" <> '帐套设置'")),
+             QList<QByteArray>{"0\x1f"});
     c.Exec(QStringLiteral("UPDATE \"员工信息\" SET \"电话\" = '138'"));
-    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\"")),
+    QCOMPARE(c.Rows(QStringLiteral("SELECT \"操作\", \"表名\", \"旧值\", \"新值\" FROM \"操作日志\" WHERE "
+                                   "\"表名\" <> '帐套设置'")),
              QList<QByteArray>{"修改\x1f员工信息\x1f电话=139\n\x1f电话=138\n\x1f"});
 }
 
@@ -325,7 +349,8 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("withSettings"); // the file has the settings table's columns
     QTest::newRow("first release") << firstReleaseScript() << false;
-    QTest::newRow("last release") << QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/lastturn/schema.sql") << true;
+    QTest::newRow("last release") << QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/lastturn/schema.sql")
+                                  << true;
 }
 
 // Every stored entry lands in the one 现金 account, which takes the book's start;
@@ -342,9 +367,12 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
         PlainConnection c(path);
         fillFirstRelease(c);
         if (withSettings) {
-            c.Exec(QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01', \"期初余额\" = 300.5"));
+            c.Exec(
+                QStringLiteral("UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01', \"期初余额\" = 300.5"));
             settingsBefore = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
-            logBefore = c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\""));
+            logBefore = c.Rows(QStringLiteral(
+                "SELECT \"索引\", \"时间\", \"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+                "FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\""));
         }
         before = allRows(c);
     }
@@ -356,19 +384,71 @@ void TestSchemaUpgrade::upgradePutsTheBookIntoOneCashAccount()
     const QMap<QString, QList<QByteArray>> after = allRows(c);
     for (const QString& table : tables)
         QCOMPARE(after[table], before[table]);
-    QCOMPARE(c.Rows(QStringLiteral("SELECT \"名称\", \"类型\", \"期初余额\", \"建账日期\", TRIM(\"停用\") FROM \"账户\"")),
-             QList<QByteArray>{withSettings ? QByteArray("现金\x1f" "现金\x1f" "300.5\x1f" "2009-01-01\x1f" "0\x1f")
-                                            : QByteArray("现金\x1f" "现金\x1f" "0\x1f" "<null>\x1f" "0\x1f")});
+    QCOMPARE(c.Rows(QStringLiteral(
+                 "SELECT \"名称\", \"类型\", \"期初余额\", \"建账日期\", TRIM(\"停用\") FROM \"账户\"")),
+             QList<QByteArray>{withSettings ? QByteArray("现金\x1f"
+                                                         "现金\x1f"
+                                                         "300.5\x1f"
+                                                         "2009-01-01\x1f"
+                                                         "0\x1f")
+                                            : QByteArray("现金\x1f"
+                                                         "现金\x1f"
+                                                         "0\x1f"
+                                                         "<null>\x1f"
+                                                         "0\x1f")});
     QCOMPARE(c.Rows(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" j JOIN \"账户\" a ON a.\"索引\" = "
                                    "j.\"账户索引\" WHERE a.\"名称\" = '现金' AND j.\"转账号\" IS NULL")),
              QList<QByteArray>{"3\x1f"});
     if (withSettings) {
         QList<QByteArray> settingsAfter = c.Rows(QStringLiteral("SELECT * FROM \"帐套设置\""));
-        // Only the version moves.
+        // Only the version moves; the columns added since (the receipts' name and
+        // prefixes) follow the ones the book had.
         settingsAfter[0].replace(QByteArray::number(NewestSchemaVersion()) + '\x1f', "12\x1f");
-        QCOMPARE(settingsAfter, settingsBefore);
+        QVERIFY2(settingsAfter.size() == 1 && settingsAfter[0].startsWith(settingsBefore.value(0)),
+                 settingsAfter.value(0).constData());
+        QCOMPARE(settingsAfter[0].mid(settingsBefore.value(0).size()), QByteArray("<null>\x1fSK\x1f"
+                                                                                  "FK\x1f"));
     }
-    QCOMPARE(c.Rows(QStringLiteral("SELECT * FROM \"操作日志\" ORDER BY \"索引\"")), logBefore);
+    QCOMPARE(c.Rows(QStringLiteral(
+                 "SELECT \"索引\", \"时间\", \"用户\", \"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\" "
+                 "FROM \"操作日志\" WHERE \"表名\" <> '帐套设置' ORDER BY \"索引\"")),
+             logBefore);
+}
+
+void TestSchemaUpgrade::shippedStepsAreFrozen_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("digest"); // SHA-256 of the statements, one a line
+    // The steps as they shipped; a new step is appended and gets its row here when it ships.
+    QTest::newRow("2") << 2 << QByteArray("e4597af8df898b7939ba1f48f977eaa6264f8f05beac5e419cecb94c261348e6");
+    QTest::newRow("3") << 3 << QByteArray("57e0c6a0670db6eb82643b7f8d2bb6279d382cafd29668eb6a488f18a19c4b9f");
+    QTest::newRow("4") << 4 << QByteArray("0654644bb6826375c8e2eb16a27bc91a5eb68d740f855c935e36f8e0b0091d38");
+    QTest::newRow("5") << 5 << QByteArray("cff088c27b71c5324450b6beb144b8ad8c649ce05d1fac0bcbb0c0c5e4c1672a");
+    QTest::newRow("6") << 6 << QByteArray("3c6b70beb9d84091861ccaf8a1ec029a4ed8d54f80bc5de5277d05580e759824");
+    QTest::newRow("7") << 7 << QByteArray("9ff1134a39243e2135f16c6904db38f63df9ef308bf39a990a92ea796474d659");
+    QTest::newRow("8") << 8 << QByteArray("0837ee88afa65af1337035beebd29fd91e396762081d60ca4322ca7ff911ac2f");
+    QTest::newRow("9") << 9 << QByteArray("ce6ce07ca6ca1e3af638875f7a8de1856cf30375bb5b3029adc0d5419a1c67e8");
+    QTest::newRow("10") << 10
+                        << QByteArray("c689e2cd2697ed7bdc47ae6ac75871daa2af735cf91e761feba5c15625eee2f8");
+    QTest::newRow("11") << 11
+                        << QByteArray("136791f6d9fb17921cf4dc6501b5abb706a62f79604f1cc0f2ad5428f93c1489");
+    QTest::newRow("12") << 12
+                        << QByteArray("ddcf91d0d3af819d4ebae68fe3d6545a03949c25d5f84a91721f818782314542");
+}
+
+// An old book must get what the old step did: a step's text never follows a later
+// change of the definitions or of the functions that build today's SQL.
+void TestSchemaUpgrade::shippedStepsAreFrozen()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, digest);
+    const auto step = std::find_if(SchemaSteps().begin(), SchemaSteps().end(),
+                                   [&](const TSchemaStep& s) { return s.version == version; });
+    QVERIFY(step != SchemaSteps().end());
+    QCOMPARE(QCryptographicHash::hash(step->statements.join(QLatin1Char('\n')).toUtf8(),
+                                      QCryptographicHash::Sha256)
+                 .toHex(),
+             digest);
 }
 
 void TestSchemaUpgrade::secondConnectionDoesNothing()

@@ -98,7 +98,9 @@ void TestEmployeedm::addedEmployeeReadsBackThroughTheGetters()
     m->Set性别(QStringLiteral("女"));
     m->Set备注(QStringLiteral("出纳"));
     m->AddData();
-    QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
+    // The key is taken from the table's identity before the insert, so the row can be
+    // looked up whatever becomes of the commit's answer.
+    QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
 
     m->Query姓名(QString());
     QCOMPARE(m->ds数据->RecordCount(), 1);

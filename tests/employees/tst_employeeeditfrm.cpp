@@ -26,7 +26,7 @@ private slots:
     {
         T员工信息编辑窗口 dialog;
         QCOMPARE(dialog.windowTitle(), u"员工信息编辑"_s);
-        QCOMPARE(dialog.EditMode, 0);
+        QCOMPARE(dialog.EditMode, TEditMode::Add);
         QVERIFY(!dialog.Module && !dialog.EmployeeModule);
         QVERIFY(!dialog.cbb性别->isEditable());
         QCOMPARE(dialog.cbb性别->count(), 2);
@@ -82,9 +82,9 @@ private slots:
         dialog.SetModule(&employees);
         QCOMPARE(dialog.Module, &employees);
         QCOMPARE(dialog.EmployeeModule, &employees);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         QCOMPARE(dialog.windowTitle(), caption);
-        QCOMPARE(dialog.EditMode, mode);
+        QCOMPARE(dialog.EditMode, TEditMode(mode));
         QCOMPARE(dialog.edt姓名->text(), filled ? u"周八"_s : QString());
         QCOMPARE(dialog.cbb性别->currentText(), filled ? u"女"_s : u"男"_s);
         QCOMPARE(dialog.edt电话->text(), filled ? u"123"_s : QString());
@@ -118,7 +118,7 @@ private slots:
         employees.Query姓名(QString());
         T员工信息编辑窗口 dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         QCOMPARE(dialog.cbb性别->currentText(), shown);
         dialog.show();
         dialog.btn确定->click();
@@ -165,7 +165,7 @@ private slots:
         T员工模块 employees;
         T员工信息编辑窗口 dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         dialog.edt姓名->setText(name);
         dialog.edt电话->setText(phone);

@@ -3,6 +3,7 @@
 #include "employees/Employeefam.h"
 #include "export/Exportexcelfrm.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -56,7 +57,12 @@ class TestEmployeeFrame : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void looksAsDesigned()
     {
         testlib::TestDatabase db;
@@ -100,8 +106,9 @@ private slots:
         QVERIFY(frame.findChild<QLineEdit*>(u"edt查询"_s));
         QCOMPARE(frame.findChild<QPushButton*>(u"btn查询"_s)->text(), u"查询"_s);
 
+        // A fresh frame lists every employee, before any search.
         QAbstractItemModelTester tester(frame.grd数据->model());
-        QCOMPARE(frame.grd数据->model()->rowCount(), 0);
+        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
 
         frame.btn查询->click();
         const struct
@@ -168,7 +175,8 @@ private slots:
         T员工信息框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, &frame);
     }
 
@@ -254,8 +262,8 @@ private slots:
     {
         QTest::addColumn<bool>("searched");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("never searched, 修改") << false << false;
-        QTest::newRow("never searched, double click") << false << true;
+        QTest::newRow("no employees, 修改") << false << false;
+        QTest::newRow("no employees, double click") << false << true;
         QTest::newRow("no match, 修改") << true << false;
         QTest::newRow("no match, double click") << true << true;
     }
@@ -265,7 +273,8 @@ private slots:
         QFETCH(bool, searched);
         QFETCH(bool, doubleClick);
         testlib::TestDatabase db;
-        addEmployees(db, kEmployees);
+        if (searched)
+            addEmployees(db, kEmployees);
         testlib::MessageRecorder messages;
         T员工信息框架 frame;
         frame.resize(900, 500);
@@ -372,23 +381,25 @@ private slots:
 
         const testlib::XlsxContent sheet = testlib::ReadXlsx(path);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 3);
+        QCOMPARE(sheet.maxRow, 4);
         QCOMPARE(sheet.maxColumn, 6);
+        QCOMPARE(sheet.title, u"员工信息"_s);
+        QCOMPARE(sheet.Shown(1, 1), u"员工信息"_s);
         const QStringList rows[] = {
             {u"编号"_s, u"姓名"_s, u"性别"_s, u"电话"_s, u"住址"_s, u"备注"_s},
             {u"2"_s, u"老王"_s, u"男"_s, QString(), u"宁波"_s, u"会计"_s},
             {u"4"_s, u"王小明"_s, u"男"_s, u"13800000004"_s, u"杭州市西湖区"_s, u"出纳"_s}};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(sheet.Shown(c + 1, r + 1), rows[r][c]);
+                QCOMPARE(sheet.Shown(c + 1, r + 2), rows[r][c]);
         // A telephone stays text, leading digits and all.
-        QCOMPARE(sheet.Cell(4, 3).type, testlib::XlsxCell::Text);
+        QCOMPARE(sheet.Cell(4, 4).type, testlib::XlsxCell::Text);
     }
 
     void exportDoesNothingWithoutRows_data()
     {
         QTest::addColumn<bool>("searched");
-        QTest::newRow("never searched") << false;
+        QTest::newRow("no employees") << false;
         QTest::newRow("no match") << true;
     }
 
@@ -396,7 +407,8 @@ private slots:
     {
         QFETCH(bool, searched);
         testlib::TestDatabase db;
-        addEmployees(db, kEmployees);
+        if (searched)
+            addEmployees(db, kEmployees);
         testlib::MessageRecorder messages;
         testlib::LaunchRecorder launches;
         T员工信息框架 frame;

@@ -32,9 +32,10 @@ for row in ws.iter_rows():
             t, v = 'n', float(v)
         else:
             t, v = 's', unescape(str(v))
-        cells.append({'r': c.row, 'c': c.column, 't': t, 'v': v, 'f': c.number_format})
+        cells.append({'r': c.row, 'c': c.column, 't': t, 'v': v, 'f': c.number_format,
+                      'b': bool(c.font is not None and c.font.b)})
 widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
-json.dump({'sheets': len(wb.worksheets), 'cells': cells, 'widths': widths,
+json.dump({'sheets': len(wb.worksheets), 'title': ws.title, 'cells': cells, 'widths': widths,
            'maxRow': ws.max_row, 'maxColumn': ws.max_column}, sys.stdout, ensure_ascii=False)
 )PY";
 
@@ -47,11 +48,22 @@ QString XlsxContent::Shown(int col, int row) const
     const XlsxCell c = Cell(col, row);
     switch (c.type) {
     case XlsxCell::Number: {
-        // "0" and "0.00" show fixed decimals; General the shortest form.
-        static const QRegularExpression fixed(QStringLiteral("^0(?:\\.(0+))?$"));
+        // "0", "0.00" and "#,##0.00" show fixed decimals, the last grouped; General the shortest form.
+        static const QRegularExpression fixed(QStringLiteral("^(#,##)?0(?:\\.(0+))?$"));
         const QRegularExpressionMatch m = fixed.match(c.numberFormat);
-        if (m.hasMatch())
-            return QString::number(c.value.toDouble(), 'f', int(m.capturedLength(1)));
+        if (m.hasMatch()) {
+            const QString plain = QString::number(c.value.toDouble(), 'f', int(m.capturedLength(2)));
+            if (!m.hasCaptured(1))
+                return plain;
+            QString shown = plain;
+            const qsizetype sign = shown.startsWith(QLatin1Char('-')) ? 1 : 0;
+            qsizetype point = shown.indexOf(QLatin1Char('.'));
+            if (point < 0)
+                point = shown.size();
+            for (qsizetype at = point - 3; at > sign; at -= 3)
+                shown.insert(at, QLatin1Char(','));
+            return shown;
+        }
         return QString::number(c.value.toDouble(), 'g', 15);
     }
     case XlsxCell::Date:
@@ -85,6 +97,7 @@ XlsxContent ReadXlsx(const QString& path)
         return content;
     }
     content.sheets = root.value(QStringLiteral("sheets")).toInt();
+    content.title = root.value(QStringLiteral("title")).toString();
     content.maxRow = root.value(QStringLiteral("maxRow")).toInt();
     content.maxColumn = root.value(QStringLiteral("maxColumn")).toInt();
     for (const QJsonValue& v : root.value(QStringLiteral("cells")).toArray()) {
@@ -92,6 +105,7 @@ XlsxContent ReadXlsx(const QString& path)
         XlsxCell cell;
         const QString type = o.value(QStringLiteral("t")).toString();
         cell.numberFormat = o.value(QStringLiteral("f")).toString();
+        cell.bold = o.value(QStringLiteral("b")).toBool();
         if (type == QLatin1String("n")) {
             cell.type = XlsxCell::Number;
             cell.value = o.value(QStringLiteral("v")).toDouble();

@@ -15,6 +15,7 @@ struct XlsxCell
     Type type = Text;
     QVariant value; // double for numbers, QString for texts, QDateTime for dates
     QString numberFormat;
+    bool bold = false;
 };
 
 class XlsxContent
@@ -23,6 +24,7 @@ public:
     bool ok = false;
     QString error;
     int sheets = 0;
+    QString title; // of the first sheet
     int maxRow = 0;
     int maxColumn = 0;
     QMap<QPair<int, int>, XlsxCell> cells; // (row, column), 1-based; empty cells absent
@@ -31,7 +33,7 @@ public:
     bool Has(int col, int row) const { return cells.contains({row, col}); }
     XlsxCell Cell(int col, int row) const { return cells.value({row, col}); }
     // What the cell shows, roughly: texts as they are, numbers with the decimals of
-    // a "0.00" format (else in shortest form), dates as yyyy-MM-dd; "" when empty.
+    // a "0.00" or "#,##0.00" format (else in shortest form), dates as yyyy-MM-dd; "" when empty.
     QString Shown(int col, int row) const;
 };
 

@@ -249,12 +249,20 @@ private slots:
             QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.Last()));
             const testlib::XlsxContent x = testlib::ReadXlsx(file(name));
             QVERIFY2(x.ok, qPrintable(x.error));
-            QCOMPARE(x.maxRow, 6);
+            // The heading names the list (no name given: 导出数据), the captions follow, bold.
+            QCOMPARE(x.maxRow, 7);
             QCOMPARE(x.maxColumn, 2);
-            QCOMPARE(x.Shown(1, 1), u"编号"_s);
-            QCOMPARE(x.Shown(2, 1), u"往来单位"_s);
-            QCOMPARE(x.Shown(1, 2), u"00001"_s);
-            QCOMPARE(x.Shown(2, 6), u"单位5😀"_s);
+            QCOMPARE(x.title, u"导出数据"_s);
+            QCOMPARE(x.Shown(1, 1), u"导出数据"_s);
+            QVERIFY(!x.Has(2, 1));
+            QCOMPARE(x.Shown(1, 2), u"编号"_s);
+            QCOMPARE(x.Shown(2, 2), u"往来单位"_s);
+            QVERIFY(x.Cell(1, 2).bold && x.Cell(2, 2).bold);
+            QCOMPARE(x.Shown(1, 3), u"00001"_s);
+            QVERIFY(!x.Cell(1, 3).bold);
+            QCOMPARE(x.Shown(2, 7), u"单位5😀"_s);
+            // The long heading widens no column: the first is as wide as its rows need.
+            QVERIFY2(x.widths.value(u"A"_s) < 12, qPrintable(QString::number(x.widths.value(u"A"_s))));
         }
         QCOMPARE(launches.launches.size(), 2);
     }

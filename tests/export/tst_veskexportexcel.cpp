@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using testlib::AddEntry;
@@ -98,9 +100,9 @@ private slots:
         QTest::addColumn<QString>("format");
         const int n = XlsxCell::Number, t = XlsxCell::Text;
         QTest::newRow("integer") << u"42"_s << n << QVariant(42.0) << u"0"_s;
-        QTest::newRow("amount") << u"12.50"_s << n << QVariant(12.5) << u"0.00"_s;
-        QTest::newRow("negative") << u"-3.5"_s << n << QVariant(-3.5) << u"0.0"_s;
-        QTest::newRow("below one") << u"0.05"_s << n << QVariant(0.05) << u"0.00"_s;
+        QTest::newRow("amount") << u"12.50"_s << n << QVariant(12.5) << u"#,##0.00"_s;
+        QTest::newRow("negative") << u"-3.5"_s << n << QVariant(-3.5) << u"#,##0.0"_s;
+        QTest::newRow("below one") << u"0.05"_s << n << QVariant(0.05) << u"#,##0.00"_s;
         QTest::newRow("leading zeros") << u"00123"_s << t << QVariant(u"00123"_s) << QString();
         QTest::newRow("exponent") << u"1e5"_s << t << QVariant(u"1e5"_s) << QString();
         QTest::newRow("grouped") << u"1,234"_s << t << QVariant(u"1,234"_s) << QString();
@@ -123,6 +125,60 @@ private slots:
             << u"x\uFFFFy\uFFFE"_s << t << QVariant(u"x\uFFFFy\uFFFE"_s) << QString();
         const QString longText = QString(32767, QChar(0x4E2D));
         QTest::newRow("longest") << longText << t << QVariant(longText) << QString();
+    }
+
+    void sheetNameAndBoldRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("the list's") << u"资金流水账"_s << u"资金流水账"_s;
+        QTest::newRow("none") << QString() << u"Sheet1"_s;
+        QTest::newRow("forbidden characters") << u"收[入]:支*出?/余\\额"_s << u"收 入  支 出  余 额"_s;
+        QTest::newRow("quoted") << u"'往来单位'"_s << u"往来单位"_s;
+        QTest::newRow("too long") << QString(40, QChar(0x8D26)) << QString(31, QChar(0x8D26));
+        QTest::newRow("too long at an emoji")
+            << QString(30, QChar(0x8D26)) + u"😀"_s << QString(30, QChar(0x8D26));
+    }
+
+    // The sheet takes a name a workbook can hold; bold rows are bold in every kind of
+    // cell, the heading too, and the others stay plain.
+    void sheetNameAndBoldRows()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sheet);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"named.xlsx"_s);
+        e.Open();
+        e.SheetName = name;
+        e.SetCells(1, 1, u"一个很长很长很长很长很长很长很长很长的标题"_s);
+        e.SetHeadingRow(1);
+        e.SetCells(1, 2, u"日期"_s);
+        e.SetCells(2, 2, u"金额"_s);
+        e.SetRowBold(2);
+        e.SetCells(1, 3, u"甲"_s);
+        e.SetCells(2, 3, u"1234567.5"_s);
+        e.SetCells(1, 4, u"合计"_s);
+        e.SetCells(2, 4, u"1234567.5"_s);
+        e.SetRowBold(4);
+        e.Quit();
+
+        const testlib::XlsxContent x = testlib::ReadXlsx(e.SaveFileName);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.title, sheet);
+        for (const auto& [col, row, bold] : {std::tuple{1, 1, true},
+                                             {1, 2, true},
+                                             {2, 2, true},
+                                             {1, 3, false},
+                                             {2, 3, false},
+                                             {1, 4, true},
+                                             {2, 4, true}})
+            QVERIFY2(x.Cell(col, row).bold == bold, qPrintable(u"%1,%2"_s.arg(col).arg(row)));
+        QCOMPARE(x.Cell(2, 4).type, XlsxCell::Number);
+        QCOMPARE(x.Cell(2, 4).value.toDouble(), 1234567.5);
+        QCOMPARE(x.Shown(2, 4), u"1,234,567.5"_s);
+        QCOMPARE(x.Shown(2, 3), u"1,234,567.5"_s);
+        // The heading runs over the cells beside it and widens no column.
+        QVERIFY2(x.widths.value(u"A"_s) < 10, qPrintable(QString::number(x.widths.value(u"A"_s))));
     }
 
     void setCellsKeepsWhatCellsAre()
@@ -387,7 +443,7 @@ private slots:
             const XlsxCell income = x.Cell(col + 1, row + i);
             QCOMPARE(int(income.type), int(XlsxCell::Number));
             QCOMPARE(income.value.toDouble(), incomes[i % 3]);
-            QCOMPARE(income.numberFormat, u"0.00"_s);
+            QCOMPARE(income.numberFormat, u"#,##0.00"_s);
         }
     }
 
@@ -604,6 +660,42 @@ private slots:
         QCOMPARE(left, expected);
     }
 
+    // A killed save's temporary names its program's pid: it goes at the next save into
+    // that folder however fresh it is, unless that program still runs.
+    void killedSavesTemporaryGoesWhateverItsAge()
+    {
+        const auto make = [this](const QString& name) {
+            QFile f(file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        };
+        // A program that has ended, and one that runs but is not this program.
+        QProcess ended;
+        ended.start(u"true"_s);
+        QVERIFY(ended.waitForFinished());
+        QProcess other;
+        other.start(u"sleep"_s, {u"30"_s});
+        QVERIFY(other.waitForStarted());
+        const auto killedName = u".~旧账.xlsx.p%1-1a2b.tmp"_s.arg(ended.processId());
+        const auto otherName = u".~别的程序.xlsx.p%1-ff.tmp"_s.arg(other.processId());
+        const auto ownName = u".~正在写.xlsx.p%1-9e.tmp"_s.arg(QCoreApplication::applicationPid());
+        make(killedName);
+        make(otherName);
+        make(ownName);
+        TVeskExportExcel e;
+        e.SaveFileName = file(u"新账.xlsx"_s);
+        e.Open();
+        e.SetCells(1, 1, u"内容"_s);
+        e.Quit();
+        other.kill();
+        other.waitForFinished();
+        QStringList left = entries(m_dir.path());
+        left.sort();
+        QStringList expected{ownName, u"新账.xlsx"_s};
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
     // A progress handler that says stop cancels: no file, the workbook closed, the
     // position as before.
     void cancelWritesNothing_data()
@@ -796,7 +888,7 @@ private slots:
         QCOMPARE(x.Cell(1, 2).type, testlib::XlsxCell::Date);
         QCOMPARE(x.Cell(1, 4).value.toDateTime().date(), QDate(2009, 5, 3));
         QCOMPARE(x.Cell(2, 3).value.toDouble(), 12.5);
-        QCOMPARE(x.Cell(2, 3).numberFormat, u"0.00"_s);
+        QCOMPARE(x.Cell(2, 3).numberFormat, u"#,##0.00"_s);
         QCOMPARE(x.Shown(1, 5), u"合计"_s);
     }
 };

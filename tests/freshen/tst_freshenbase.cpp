@@ -330,7 +330,7 @@ void TestFreshenbase::probeGivesUpAfterItsTimeout()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!freshen::Probe(socket, QStringLiteral("127.0.0.1"), full.serverPort(), 700));
-    QVERIFY(clock.elapsed() >= 650);
+    QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(clock.elapsed() < 5000, "the probe outlived its time limit");
     QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
 }
@@ -450,8 +450,9 @@ void TestFreshenbase::downloadRefusals()
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(FilesIn(dir.path()), QStringList());
     QVERIFY2(elapsed < 8 * timeoutMs, qPrintable(QString::number(elapsed)));
+    // The limit is the download's promise, so its timer is precise: never early.
     if (waitsForTimeout)
-        QVERIFY(elapsed >= timeoutMs - 50);
+        QVERIFY2(elapsed >= timeoutMs, qPrintable(QString::number(elapsed)));
 }
 
 void TestFreshenbase::failedDownloadKeepsTheOldFile()

@@ -2,6 +2,7 @@
 #include "partners/Customerdm.h"
 #include "partners/Customereditfrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskdatagrid.h"
 
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,7 @@ class TestCustomerminifrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     QString key = u"old key"_s;
     QString name = u"old name"_s;
@@ -56,17 +59,20 @@ class TestCustomerminifrm : public QObject
         return lookup.grd1->visualRect(lookup.grd1->model()->index(row, 1)).center();
     }
 
-    void search(T查询往来单位& lookup, const QString& text)
+    // Keys into the search box, one by one, as the user types them.
+    static void type(T查询往来单位& lookup, const QString& text)
     {
-        lookup.edt查询->clear();
-        lookup.edt查询->insert(text);
-        lookup.act查询->trigger();
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, lookup.edt查询, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+
+    void search(T查询往来单位& lookup, const QString& text) { lookup.edt查询->setText(text); }
 
 private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         key = u"old key"_s;
         name = u"old name"_s;
@@ -75,17 +81,16 @@ private slots:
     void cleanup()
     {
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 
-    void opensAtThePointerWithEveryPartner()
+    void opensWithEveryPartnerAndTheCursorInTheSearch()
     {
         for (const QString& partner : {u"北京公司"_s, u"张三商行"_s, u"公司甲"_s})
             addPartner(*db, partner);
-        QCursor::setPos(321, 234);
         auto lookup = open();
         QAbstractItemModelTester tester(lookup->grd1->model());
-        QCOMPARE(lookup->pos(), QPoint(321, 234));
         QCOMPARE(lookup->windowTitle(), u"查找往来单位"_s);
         QCOMPARE(lookup->font().pixelSize(), 14);
         QVERIFY(!(lookup->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -94,7 +99,7 @@ private slots:
         QCOMPARE(lookup->pnl1->height(), 35);
         QCOMPARE(lookup->edt查询->toolTip(), u"写入往来单位名称"_s);
         QCOMPARE(lookup->grd1->toolTip(), u"双击选定的记录"_s);
-        QVERIFY(lookup->grd1->hasFocus());
+        QVERIFY(lookup->edt查询->hasFocus());
         QVERIFY(!lookup->act新增->icon().isNull());
         QVERIFY(!lookup->act查询->icon().isNull());
 
@@ -139,9 +144,10 @@ private slots:
         for (const QString& partner : {u"北京公司"_s, u"张三商行"_s, u"公司甲"_s, u"上海公司分部"_s})
             addPartner(*db, partner);
         auto lookup = open();
-        lookup->edt查询->setText(u"张"_s);
-        lookup->edt查询->insert(u"三"_s);
-        // Typing alone does not search.
+        // The list follows each key.
+        type(*lookup, u"张"_s);
+        QCOMPARE(names(*lookup), QStringList{u"张三商行"_s});
+        QTest::keyClick(lookup->edt查询, Qt::Key_Backspace);
         QCOMPARE(names(*lookup).size(), 4);
         search(*lookup, text);
         QCOMPARE(names(*lookup), listed);
@@ -154,7 +160,8 @@ private slots:
         auto lookup = open();
         db->Exec(u"DROP TABLE \"往来单位\""_s);
         search(*lookup, u"甲"_s);
-        QCOMPARE(messages->Texts(), QStringList{u"查询数据出错"_s});
+        QCOMPARE(testlib::Headlines(messages->Texts()), QStringList{u"查询数据出错"_s});
+        QVERIFY2(testlib::Cause(messages->Last()).contains(u"Table unknown"_s), qPrintable(messages->Last()));
         QCOMPARE(messages->messages.first().owner, lookup.get());
         QVERIFY(lookup->isVisible());
     }
@@ -264,7 +271,7 @@ private slots:
                 return;
             }
             title = dialog->windowTitle();
-            mode = dialog->EditMode;
+            mode = static_cast<int>(dialog->EditMode);
             owned = dialog->parentWidget() == lookup.get();
             ownModule = dialog->Module && dialog->Module != lookup->Partners;
             dialog->edt单位名称->setText(u"新公司"_s);
@@ -341,11 +348,9 @@ private slots:
         QFETCH(QString, chosen);
         addPartner(*db, u"甲公司"_s);
         addPartner(*db, u"乙公司"_s);
+        addPartner(*db, u"丙商行"_s);
         auto lookup = open();
-        lookup->edt查询->setFocus();
-        lookup->edt查询->insert(u"公司"_s);
-        QTest::keyClick(lookup->edt查询, Qt::Key_Return); // searches, does not choose
-        QVERIFY(lookup->isVisible());
+        type(*lookup, u"公司"_s);
         QCOMPARE(names(*lookup).size(), 2);
         QTest::keyClick(lookup->edt查询, Qt::Key_Down);
         QVERIFY(lookup->grd1->hasFocus());
@@ -354,6 +359,86 @@ private slots:
         QTest::keyClick(lookup->grd1, Qt::Key_Return);
         QCOMPARE(name, chosen);
         QVERIFY(!lookup->isVisible());
+    }
+
+    // GIVEN partners where the first listed is not the one typed WHEN a text is typed
+    // and Enter pressed in the search box THEN the first row of what that text lists
+    // is chosen, never a row listed before it was typed; Enter on an empty list and
+    // Esc choose nothing.
+    void enterInTheSearchChoosesTheFilteredRowOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("chosen"); // null: nothing, the targets stay
+        QTest::addColumn<bool>("stays");     // the lookup is still open
+        QTest::newRow("a part") << u"华东"_s << int(Qt::Key_Return) << u"华东贸易"_s << false;
+        QTest::newRow("more of it") << u"华东物"_s << int(Qt::Key_Enter) << u"华东物流"_s << false;
+        QTest::newRow("nothing listed") << u"华南"_s << int(Qt::Key_Return) << QString() << true;
+        QTest::newRow("Esc") << u"华东"_s << int(Qt::Key_Escape) << QString() << false;
+    }
+
+    void enterInTheSearchChoosesTheFilteredRowOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, pressed);
+        QFETCH(QString, chosen);
+        QFETCH(bool, stays);
+        addPartner(*db, u"国家电网"_s);
+        const qint64 trade = addPartner(*db, u"华东贸易"_s);
+        const qint64 logistics = addPartner(*db, u"华东物流"_s);
+        auto lookup = open();
+        QVERIFY(QTest::qWaitForWindowActive(lookup.get()));
+        QVERIFY(lookup->edt查询->hasFocus());
+        type(*lookup, typed);
+        QTest::keyClick(lookup->edt查询, Qt::Key(pressed));
+        QCOMPARE(lookup->isVisible(), stays);
+        if (chosen.isNull()) {
+            QCOMPARE(name, u"old name"_s);
+            QCOMPARE(key, u"old key"_s);
+        } else {
+            QCOMPARE(name, chosen);
+            QCOMPARE(key, QString::number(chosen == u"华东贸易"_s ? trade : logistics));
+        }
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    // Under the field it belongs to, or above it where the screen ends first; never
+    // off the screen.
+    void opensUnderTheFieldOnScreen_data()
+    {
+        // The field's top-left corner, from the screen's top-left (a negative
+        // coordinate: from its bottom-right).
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("room below") << QPoint(100, 100) << true;
+        QTest::newRow("at the bottom") << QPoint(100, -40) << false;
+        QTest::newRow("at the right edge") << QPoint(-40, 100) << true;
+    }
+
+    void opensUnderTheFieldOnScreen()
+    {
+        QFETCH(QPoint, corner);
+        QFETCH(bool, below);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint field(corner.x() >= 0 ? screen.left() + corner.x() : screen.right() + corner.x(),
+                           corner.y() >= 0 ? screen.top() + corner.y() : screen.bottom() + corner.y());
+        QWidget host(nullptr, Qt::FramelessWindowHint);
+        host.setGeometry(field.x(), field.y(), 30, 24);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto lookup = open();
+        lookup->PlaceBelow(&host);
+        const QRect placed = lookup->frameGeometry();
+        QVERIFY2(
+            screen.contains(placed),
+            qPrintable(
+                u"%1,%2 %3x%4"_s.arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+        if (below)
+            QCOMPARE(placed.top(), host.frameGeometry().bottom() + 1);
+        else
+            QCOMPARE(placed.bottom() + 1, host.frameGeometry().top());
+        if (field.x() + placed.width() <= screen.right())
+            QCOMPARE(placed.left(), field.x());
     }
 
     void addingNeedsTheAddRight()

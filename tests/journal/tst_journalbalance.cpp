@@ -41,6 +41,39 @@ private slots:
         db.reset();
     }
 
+    // The largest amount an entry holds, entered until the year's income no longer fits
+    // NUMERIC(18,2): up to the bound it lists, past it the listing says why in Chinese.
+    void sumsAtTheBound_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("fits");
+        // 9,223 × 9,999,999,999,999.99 = 92,229,999,999,999,907.77 ≤ 92,233,720,368,547,758.07
+        QTest::newRow("just below") << 9223 << true;
+        QTest::newRow("just above") << 9224 << false;
+    }
+    void sumsAtTheBound()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, fits);
+        db->Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                                "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\") "
+                                "VALUES ('2009-06-01', 9999999999999.99, 0, '1'); i = i + 1; END END")
+                     .arg(entries));
+        const QString failure = testlib::Raised([&] {
+            m->QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31), TJournalFilter());
+            m->ds数据->FinishFill();
+            m->BookTotals();
+        });
+        if (fits) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(m->ds数据->RecordCount(), entries);
+            QCOMPARE(CentsText(m->BookTotals().income), QStringLiteral("92229999999999907.77"));
+        } else {
+            QVERIFY2(failure.contains(QStringLiteral("金额的合计超出了本软件能计算的范围")),
+                     qPrintable(failure));
+        }
+    }
+
     // GIVEN more entries than the first slice WHEN the listing is still filling THEN its
     // totals are the database's, equal to those of the complete listing.
     void totalsWhileRowsArrive()

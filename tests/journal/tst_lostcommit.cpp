@@ -1,6 +1,8 @@
 // A commit that fails after its statement went through: the journal entry dialog,
 // in a child process whose client library's commit is replaced by a test shim,
-// must not confirm an entry that was never stored.
+// must not confirm an entry that was never stored, and confirms one that was stored
+// although the commit's answer said otherwise. The embedded file runs the same path
+// as a server connection.
 #include "journal/Moneylogeditfrm.h"
 #include "tests/journal/Journaltestdata.h"
 
@@ -13,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Child mode: one entry through the real dialog, with commits failing or not; prints
-// every box it showed, one a line, and whether the dialog stayed open.
-int addThroughTheDialog(const QString& database, bool failCommits)
+// Child mode: one entry through the real dialog, with the commit's fault (none, "fail",
+// "lose-answer" or "diskfull"); prints every box it showed, one a line, and whether the dialog
+// stayed open.
+int addThroughTheDialog(const QString& database, const QString& fault)
 {
     TInstallSettings settings;
     settings.database = database;
@@ -24,17 +27,21 @@ int addThroughTheDialog(const QString& database, bool failCommits)
     T资金流水帐模块 journal;
     T资金流水账编辑窗口 dialog;
     dialog.SetModule(&journal);
-    dialog.Prepare(0);
+    dialog.Prepare(TEditMode::Add);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return 2;
-    dialog.PartnerIndex = u"3"_s;
-    dialog.PartnerName = u"甲公司"_s;
+    dialog.SetPartner(u"3"_s, u"甲公司"_s);
     QTest::keyClicks(dialog.edt金额, u"25.5"_s);
-    if (failCommits)
-        qputenv("VUZUR_FAIL_COMMIT", "1");
+    const char* variable = fault == u"fail"_s          ? "VUZUR_FAIL_COMMIT"
+                           : fault == u"lose-answer"_s ? "VUZUR_LOSE_COMMIT_ANSWER"
+                           : fault == u"diskfull"_s    ? "VUZUR_DISK_FULL"
+                                                       : nullptr;
+    if (variable)
+        qputenv(variable, "1");
     QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
-    qunsetenv("VUZUR_FAIL_COMMIT");
+    if (variable)
+        qunsetenv(variable);
     for (const QString& text : messages.Texts())
         std::printf("box\t%s\n", text.toUtf8().replace('\n', "\\n").constData());
     for (const QString& text : messages.notices)
@@ -52,7 +59,7 @@ struct ChildRun
     bool finished = false;
 };
 
-ChildRun runChild(const QString& database, bool failCommits)
+ChildRun runChild(const QString& database, const QString& fault)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -60,8 +67,7 @@ ChildRun runChild(const QString& database, bool failCommits)
     // A sanitized build wants its runtime first in the list; the shim comes first here.
     env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--add-through-dialog"_s, database, failCommits ? u"fail"_s : u"pass"_s});
+    child.start(QCoreApplication::applicationFilePath(), {u"--add-through-dialog"_s, database, fault});
     ChildRun run;
     run.finished =
         child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
@@ -87,19 +93,30 @@ class TestLostCommit : public QObject
 private slots:
     void failedCommitIsNotConfirmed_data()
     {
-        QTest::addColumn<bool>("failCommits");
-        QTest::newRow("commit fails") << true;
-        QTest::newRow("commit succeeds") << false;
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("commit fails")
+            << u"fail"_s << QStringList{u"连接中断，未保存，请重试。"_s} << QStringList() << 0;
+        QTest::newRow("commit stored, its answer lost")
+            << u"lose-answer"_s << QStringList() << QStringList{u"添加数据完成!"_s, u"连接中断，但已保存。"_s}
+            << 1;
+        QTest::newRow("commit succeeds")
+            << u"pass"_s << QStringList() << QStringList{u"添加数据完成!"_s} << 1;
     }
 
     void failedCommitIsNotConfirmed()
     {
-        QFETCH(bool, failCommits);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, notices);
+        QFETCH(int, rows);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"VEDOD.FDB"_s);
         testlib::CopyTemplateDatabase(path);
 
-        const ChildRun run = runChild(path, failCommits);
+        const ChildRun run = runChild(path, fault);
 
         QVERIFY(run.finished);
         TInstallSettings settings;
@@ -108,17 +125,37 @@ private slots:
         QSqlQuery q(reopened.db数据库());
         QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s));
         QVERIFY(q.next());
-        if (failCommits) {
-            QCOMPARE(run.boxes, QStringList{u"添加数据出错!"_s});
-            QVERIFY(run.notices.isEmpty());
-            QVERIFY(run.dialogOpen); // the input is still there to try again
-            QCOMPARE(q.value(0).toInt(), 0);
-        } else {
-            QVERIFY(run.boxes.isEmpty());
-            QCOMPARE(run.notices, QStringList{u"添加数据完成!"_s});
-            QVERIFY(!run.dialogOpen);
-            QCOMPARE(q.value(0).toInt(), 1);
-        }
+        QCOMPARE(run.boxes, boxes);
+        QCOMPARE(run.notices, notices);
+        // Not stored, the input is still there to try again.
+        QCOMPARE(run.dialogOpen, rows == 0);
+        QCOMPARE(q.value(0).toInt(), rows);
+    }
+
+    // A full disk under the entry dialog: the box keeps its words and says why after them,
+    // in Chinese and in the engine's words; nothing is stored and the input stays.
+    void fullDiskIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"VEDOD.FDB"_s);
+        testlib::CopyTemplateDatabase(path);
+
+        const ChildRun run = runChild(path, u"diskfull"_s);
+
+        QVERIFY(run.finished);
+        QCOMPARE(run.boxes.size(), 1);
+        const QStringList lines = run.boxes[0].split(u"\\n"_s);
+        QCOMPARE(lines.value(0), u"添加数据出错!"_s);
+        QVERIFY2(lines.contains(u"磁盘已满。请腾出磁盘空间后再试。"_s), qPrintable(run.boxes[0]));
+        QVERIFY2(run.boxes[0].contains(u"No space left on device"_s), qPrintable(run.boxes[0]));
+        QVERIFY(run.notices.isEmpty());
+        QVERIFY(run.dialogOpen);
+        TInstallSettings settings;
+        settings.database = path;
+        T主数据模块 reopened(nullptr, settings);
+        QSqlQuery q(reopened.db数据库());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 };
 
@@ -128,7 +165,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testlib::PrepareApplication();
     if (argc == 4 && QByteArray(argv[1]) == "--add-through-dialog")
-        return addThroughTheDialog(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "fail");
+        return addThroughTheDialog(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestLostCommit tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -128,6 +128,7 @@ private slots:
     void queryByPurposeAndPartner_data();
     void queryByPurposeAndPartner();
     void queryWithoutADateRaisesTheDateCheck();
+    void takenNumbersAreLogged();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -162,10 +163,10 @@ void TestMoneylogdm::gatewayIsConfiguredForTheJournal()
     QVERIFY(!m->ds数据->Active());
 
     const QStringList columns{
-        QStringLiteral("索引"),        QStringLiteral("日期"),     QStringLiteral("收入"),
-        QStringLiteral("支出"),        QStringLiteral("收支类别"), QStringLiteral("往来单位"),
-        QStringLiteral("款项用途"),    QStringLiteral("收据编号"), QStringLiteral("款项类别"),
-        QStringLiteral("收据凭证"),    QStringLiteral("经手人"),   QStringLiteral("备注"),
+        QStringLiteral("索引"),         QStringLiteral("日期"),     QStringLiteral("收入"),
+        QStringLiteral("支出"),         QStringLiteral("收支类别"), QStringLiteral("往来单位"),
+        QStringLiteral("款项用途"),     QStringLiteral("收据编号"), QStringLiteral("款项类别"),
+        QStringLiteral("收据凭证"),     QStringLiteral("经手人"),   QStringLiteral("备注"),
         QStringLiteral("往来单位索引"), QStringLiteral("账户索引"), QStringLiteral("转账号")};
     QCOMPARE(JournalColumns, columns);
     QCOMPARE(JournalCaptions, columns);
@@ -189,7 +190,9 @@ void TestMoneylogdm::addedEntryReadsBackThroughTheGetters()
     m->AddData();
 
     QVERIFY(m->vesksql数据->SQL.startsWith(QStringLiteral("INSERT INTO")));
-    QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
+    // The key is taken from the table's identity before the insert, so the row can be
+    // looked up whatever becomes of the commit's answer.
+    QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
     QCOMPARE(db->Count(QStringLiteral("资金流水账")), 1);
     QVERIFY(!m->ds数据->Active()); // seen only after the next query
 
@@ -661,6 +664,31 @@ void TestMoneylogdm::queryWithoutADateRaisesTheDateCheck()
     QCOMPARE(testlib::Raised([&] { m->QueryByPartner(QDate(), QDate(2009, 1, 1), 1); }), message);
     QCOMPARE(m->vesksql数据->SQL, sql);
     QCOMPARE(m->ds数据->RecordCount(), 1);
+}
+
+// A taken number is the counter's change, logged like any other.
+void TestMoneylogdm::takenNumbersAreLogged()
+{
+    T资金流水帐模块 taker;
+    for (int i = 0; i < 2; ++i) {
+        fill(taker);
+        taker.TakeReceiptNumber();
+        taker.AddData();
+    }
+    // Without the flag the number is what was set.
+    fill(taker);
+    taker.Set收据编号(QStringLiteral("手写"));
+    taker.AddData();
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT LIST(\"收据编号\", ',') FROM (SELECT \"收据编号\" FROM "
+                                       "\"资金流水账\" "
+                                       "ORDER BY \"索引\")"))
+                 .toString(),
+             QStringLiteral("SK2009-0001,SK2009-0002,手写"));
+    QCOMPARE(db->Scalar(QStringLiteral("SELECT LIST(TRIM(\"操作\") || ':' || \"行索引\" || ':' || "
+                                       "COALESCE(\"旧值\", '') || '>' || \"新值\", '|') FROM (SELECT * FROM "
+                                       "\"操作日志\" WHERE \"表名\" = '收据编号序号' ORDER BY \"索引\")"))
+                 .toString(),
+             QStringLiteral("添加:1:>年份=2009\n收支类别=1\n序号=1\n|修改:1:序号=1\n>序号=2\n"));
 }
 
 VUZUR_TEST_MAIN(TestMoneylogdm)

@@ -1,7 +1,8 @@
+#include "accounts/Accountbox.h"
 #include "journal/Customerminifrm.h"
 #include "journal/Moneylogeditfrm.h"
-#include "accounts/Accountbox.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +35,7 @@ class TestMoneylogeditfrm : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<testlib::MessageRecorder> messages;
     std::unique_ptr<T资金流水帐模块> journal;
     std::unique_ptr<T资金流水账编辑窗口> dialog;
@@ -41,17 +44,13 @@ class TestMoneylogeditfrm : public QObject
     {
         dialog = std::make_unique<T资金流水账编辑窗口>();
         dialog->SetModule(journal.get());
-        dialog->Prepare(mode);
+        dialog->Prepare(TEditMode(mode));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
 
-    // What the lookup would leave behind.
-    void choosePartner(const QString& key, const QString& name)
-    {
-        dialog->PartnerIndex = key;
-        dialog->PartnerName = name;
-    }
+    // What choosing in the list or the lookup leaves behind.
+    void choosePartner(const QString& key, const QString& name) { dialog->SetPartner(key, name); }
 
     QString stored(const QString& column, const QString& where = QString()) const
     {
@@ -71,10 +70,12 @@ class TestMoneylogeditfrm : public QObject
         dialog->act往来单位->trigger();
     }
 
-    // Keys go where a user's keys go: to the widget with the focus.
+    // Keys go where a user's keys go: to an open list, else the widget with the focus.
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* target = QApplication::focusWidget();
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
         QVERIFY(target);
         QTest::keyClick(target, key, modifiers);
     }
@@ -88,7 +89,9 @@ class TestMoneylogeditfrm : public QObject
                 press(Qt::Key_Tab);
                 continue;
             }
-            QWidget* target = QApplication::focusWidget();
+            QWidget* target = QApplication::activePopupWidget();
+            if (!target)
+                target = QApplication::focusWidget();
             QVERIFY(target);
             if (c.unicode() < 128)
                 QTest::keyClicks(target, QString(c));
@@ -104,10 +107,26 @@ class TestMoneylogeditfrm : public QObject
         QTest::mouseDClick(lookup->grd1->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
+    // Keys as the user presses them, counted.
+    int keysPressed = 0;
+
+    void countedPress(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ++keysPressed;
+        press(key, modifiers);
+    }
+
+    void countedType(const QString& keys)
+    {
+        keysPressed += int(keys.size());
+        type(keys);
+    }
+
 private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         messages = std::make_unique<testlib::MessageRecorder>();
         journal = std::make_unique<T资金流水帐模块>();
     }
@@ -117,6 +136,7 @@ private slots:
         dialog.reset();
         journal.reset();
         messages.reset();
+        clerk.reset();
         db.reset();
     }
 
@@ -128,17 +148,20 @@ private slots:
         dialog->SetModule(journal.get());
         QCOMPARE(dialog->Module, journal.get());
         QCOMPARE(dialog->JournalModule, journal.get());
-        dialog->Prepare(0);
-        QCOMPARE(dialog->EditMode, 0);
+        dialog->Prepare(TEditMode::Add);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
 
         QCOMPARE(dialog->dtp日期->date(), QDate::currentDate());
         QCOMPARE(dialog->dtp日期->text(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
         QVERIFY(dialog->dtp日期->actCalendar);
-        QCOMPARE(dialog->btn保存并新增->text(), u"保存并新增"_s);
-        for (QLineEdit* edit : {dialog->edt收据编号, dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
+        // The button names its key.
+        QCOMPARE(dialog->btn保存并新增->text(), u"保存并新增(Ctrl+Enter)"_s);
+        for (QLineEdit* edit : {dialog->edt往来单位, dialog->edt备注, dialog->edt金额})
             QCOMPARE(edit->text(), QString());
-        QVERIFY(dialog->edt往来单位->isReadOnly());
+        // The first receipt of the year, income by default.
+        QCOMPARE(dialog->edt收据编号->text(), u"SK%1-0001"_s.arg(QDate::currentDate().year()));
+        QVERIFY(!dialog->edt往来单位->isReadOnly());
         QCOMPARE(dialog->edt金额->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(dialog->cbb经手人->currentText(), QString());
         QCOMPARE(dialog->cbb经手人->count(), 0);
@@ -233,12 +256,11 @@ private slots:
         open(mode);
         QCOMPARE(QApplication::focusWidget(), dialog->dtp日期);
         QCOMPARE(dialog->dtp日期->selectedText(), dialog->dtp日期->text());
-        const QList<QWidget*> expected{dialog->dtp日期,     dialog->cbb账户,       dialog->cbb收支类别,
-                                       dialog->edt金额,
-                                       dialog->edt往来单位, dialog->cbb款项用途,   dialog->cbb款项类别,
-                                       dialog->cbb收据凭证, dialog->edt收据编号,   dialog->cbb经手人,
-                                       dialog->edt备注,     dialog->btn保存并新增, dialog->btn确定,
-                                       dialog->btn取消};
+        const QList<QWidget*> expected{dialog->dtp日期,     dialog->cbb账户,     dialog->cbb收支类别,
+                                       dialog->edt金额,     dialog->edt往来单位, dialog->cbb款项用途,
+                                       dialog->cbb款项类别, dialog->cbb收据凭证, dialog->edt收据编号,
+                                       dialog->cbb经手人,   dialog->edt备注,     dialog->btn保存并新增,
+                                       dialog->btn确定,     dialog->btn取消};
         QList<QWidget*> reached{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             press(Qt::Key_Tab);
@@ -271,6 +293,13 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("12,5") << u"12,5"_s << QString();
         QTest::newRow("1e3") << u"1e3"_s << QString();
+        // As people write amounts: the yuan sign (either width) and thousands separators.
+        QTest::newRow("¥1234.5") << u"¥1234.5"_s << u"1234.50"_s;
+        QTest::newRow("￥1,234.50") << u"￥1,234.50"_s << u"1234.50"_s;
+        QTest::newRow("¥ 12,345") << u"¥ 12,345"_s << u"12345.00"_s;
+        QTest::newRow("misplaced separator") << u"1,23.4"_s << QString();
+        QTest::newRow("two signs") << u"¥¥5"_s << QString();
+        QTest::newRow("¥-5") << u"¥-5"_s << QString();
     }
 
     void amounts()
@@ -279,7 +308,8 @@ private slots:
         QFETCH(QString, kept);
         open(0);
         choosePartner(u"3"_s, u"甲公司"_s);
-        QTest::keyClicks(dialog->edt金额, amount);
+        dialog->edt金额->setFocus();
+        type(amount);
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
         if (kept.isEmpty()) {
             QCOMPARE(messages->Texts(), QStringList{amountError});
@@ -302,6 +332,7 @@ private slots:
     {
         open(0);
         dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->edt收据编号->clear();
         QTest::keyClicks(dialog->edt收据编号, u"NO-1"_s);
         choosePartner(u"7"_s, u"乙公司"_s);
         dialog->cbb经手人->setEditText(u"张三"_s);
@@ -352,10 +383,20 @@ private slots:
         QCOMPARE(messages->Texts(), QStringList{u"往来单位必须填写"_s});
         QVERIFY(dialog->isVisible());
         QCOMPARE(db->Count(u"资金流水账"_s), 0);
-        // The box takes no typing.
+        // A name typed is no partner until one has it: it is refused, never stored
+        // under some other partner's key.
+        addPartner(*db, u"abcd"_s);
+        messages->Clear();
         dialog->edt往来单位->setFocus();
-        QTest::keyClicks(dialog->edt往来单位, u"abc"_s);
-        QCOMPARE(dialog->edt往来单位->text(), QString());
+        type(u"abc"_s);
+        QVERIFY(QApplication::activePopupWidget()); // it offers abcd
+        press(Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->Texts(), QStringList{u"往来单位“abc”不存在，请从列表中选择或新增"_s});
+        QCOMPARE(dialog->TipOf(dialog->edt往来单位)->text(), u"往来单位“abc”不存在，请从列表中选择或新增"_s);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
     }
 
     void noCategorySelected()
@@ -466,7 +507,7 @@ private slots:
         journal->QueryDay(QDate(2009, 5, 20));
         open(1);
         QCOMPARE(dialog->windowTitle(), u"修改资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 1);
+        QCOMPARE(dialog->EditMode, TEditMode::Modify);
         QCOMPARE(dialog->dtp日期->date(), QDate(2009, 5, 20));
         QCOMPARE(dialog->edt收据编号->text(), u"NO-7"_s);
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
@@ -516,7 +557,7 @@ private slots:
         dialog->SetModule(journal.get());
         QString raised;
         try {
-            dialog->Prepare(1);
+            dialog->Prepare(TEditMode::Modify);
         } catch (const vesk::Exception& e) {
             raised = e.Message();
         }
@@ -621,8 +662,8 @@ private slots:
     }
 
     // GIVEN partners and an employee WHEN a whole entry is typed with the keyboard
-    // alone, the partner chosen in the lookup with F4, Down and Enter, and the last
-    // field left with Enter THEN the entry is stored as typed.
+    // alone, the partner chosen in the lookup with F4, its search, Down and Enter,
+    // and the last field left with Enter THEN the entry is stored as typed.
     void aWholeEntryByKeyboardAlone()
     {
         addPartner(*db, u"甲公司"_s);
@@ -636,24 +677,25 @@ private slots:
         type(u"\t1234.5\t"_s);
         QCOMPARE(QApplication::focusWidget(), dialog->edt往来单位);
         int listedAtOpen = -1;
-        QString focusInLookup = u"grd1"_s;
+        QString focusInLookup = u"edt查询"_s;
         testlib::OnNextModal([&](QWidget* modal) {
             auto* lookup = qobject_cast<T查询往来单位*>(modal);
             // The keys go to the lookup's list once it has the focus; otherwise they
             // would reach the entry behind it.
             if (!lookup ||
-                !QTest::qWaitFor([lookup] { return QApplication::focusWidget() == lookup->grd1; })) {
+                !QTest::qWaitFor([lookup] { return QApplication::focusWidget() == lookup->edt查询; })) {
                 focusInLookup =
                     QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s;
                 modal->close();
                 return;
             }
             listedAtOpen = lookup->grd1->model()->rowCount();
+            press(Qt::Key_Down); // into the list
             press(Qt::Key_Down);
             press(Qt::Key_Return);
         });
         press(Qt::Key_F4);
-        QCOMPARE(focusInLookup, u"grd1"_s);
+        QCOMPARE(focusInLookup, u"edt查询"_s);
         QCOMPARE(listedAtOpen, 2);
         QCOMPARE(dialog->edt往来单位->text(), u"乙公司"_s);
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
@@ -689,7 +731,14 @@ private slots:
         QTest::addColumn<QString>("keys"); // a tab character presses Tab
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("kept"); // null: refused
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        const QString thisYear = QString::number(QDate::currentDate().year());
         QTest::newRow("whole") << u"2026-12-24"_s << u"2026-12-24"_s << u"2026-12-24"_s;
+        QTest::newRow("month and day") << u"12-24"_s << thisYear + u"-12-24"_s << thisYear + u"-12-24"_s;
+        QTest::newRow("short month and day of this year")
+            << u"3-5"_s << thisYear + u"-03-05"_s << thisYear + u"-03-05"_s;
+        QTest::newRow("t") << u"t"_s << today << today;
+        QTest::newRow("今天") << u"今天"_s << today << today;
         QTest::newRow("short month and day") << u"2026-1-5"_s << u"2026-01-05"_s << u"2026-01-05"_s;
         QTest::newRow("digits only") << u"20261224"_s << u"2026-12-24"_s << u"2026-12-24"_s;
         QTest::newRow("other characters are not taken")
@@ -727,16 +776,13 @@ private slots:
         }
     }
 
-    // F4, Alt+Down and Enter in the partner box open the lookup, as its button does;
-    // Enter there does not save the entry.
+    // F4 and Alt+Down in the partner box open the lookup, as its button does.
     void keysOfThePartnerBoxOpenTheLookup_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
         QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
-        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
     }
 
     void keysOfThePartnerBoxOpenTheLookup()
@@ -836,12 +882,14 @@ private slots:
         QCOMPARE(stored(u"经手人"_s, latest), u"张三"_s);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), u"添加资金流水账"_s);
-        QCOMPARE(dialog->EditMode, 0);
+        QCOMPARE(dialog->EditMode, TEditMode::Add);
         QCOMPARE(dialog->dtp日期->date(), QDate(2026, 3, 15));
         QCOMPARE(dialog->cbb收支类别->currentIndex(), 0);
         QCOMPARE(dialog->cbb经手人->currentText(), u"张三"_s);
-        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt收据编号, dialog->edt备注})
+        for (QLineEdit* edit : {dialog->edt金额, dialog->edt往来单位, dialog->edt备注})
             QCOMPARE(edit->text(), QString());
+        // A typed number takes none: the next payment is still the year's first.
+        QCOMPARE(dialog->edt收据编号->text(), u"FK2026-0001"_s);
         QVERIFY(dialog->PartnerIndex.isEmpty() && dialog->PartnerName.isEmpty());
         QCOMPARE(dialog->cbb款项用途->currentText(), u"产品销售"_s);
         QCOMPARE(dialog->cbb款项类别->currentText(), u"现金"_s);
@@ -881,6 +929,286 @@ private slots:
     }
 
     // Cancelling the next entry keeps the one saved before it, and stores nothing more.
+    // GIVEN partners WHEN their name, part of it or its pinyin is typed in 往来单位 and
+    // the best match taken with Enter or Tab THEN that partner is the entry's, and the
+    // key that took it saved nothing.
+    void theCompleterFindsByNameAndPinyin_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("initials, Enter") << u"hd"_s << int(Qt::Key_Return) << u"华东贸易"_s;
+        QTest::newRow("initials, Tab") << u"hd"_s << int(Qt::Key_Tab) << u"华东贸易"_s;
+        QTest::newRow("initials in upper case") << u"HDW"_s << int(Qt::Key_Return) << u"华东物流"_s;
+        QTest::newRow("later initials") << u"wl"_s << int(Qt::Key_Return) << u"华东物流"_s;
+        QTest::newRow("spelled") << u"guojia"_s << int(Qt::Key_Return) << u"国家电网"_s;
+        QTest::newRow("part of the name") << u"电网"_s << int(Qt::Key_Return) << u"国家电网"_s;
+        QTest::newRow("the name") << u"华东物流"_s << int(Qt::Key_Tab) << u"华东物流"_s;
+    }
+
+    void theCompleterFindsByNameAndPinyin()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        QHash<QString, qint64> keys;
+        for (const QString& name : {u"国家电网"_s, u"华东贸易"_s, u"华东物流"_s, u"北京公司"_s})
+            keys.insert(name, addPartner(*db, name));
+        open(0);
+        dialog->edt往来单位->setFocus();
+        type(typed);
+        QVERIFY(QApplication::activePopupWidget());
+        press(Qt::Key(key));
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(dialog->edt往来单位->text(), chosen);
+        QCOMPARE(dialog->PartnerIndex, QString::number(keys.value(chosen)));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        // No problem, only the room the name leaves.
+        QCOMPARE(dialog->TipOf(dialog->edt往来单位)->text(),
+                 u"还可输入%1个字符（中文2，英文1）"_s.arg(64 - 2 * chosen.size()));
+        if (key == Qt::Key_Tab)
+            QCOMPARE(QApplication::focusWidget(), dialog->cbb款项用途);
+    }
+
+    // GIVEN a name no partner has WHEN it is typed THEN the list offers to add it; taken,
+    // the partner dialog opens with the name filled, and what it adds is the entry's.
+    void aNewNameIsOfferedAndAdded_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("added") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void aNewNameIsOfferedAndAdded()
+    {
+        QFETCH(bool, confirmed);
+        addPartner(*db, u"华东贸易"_s);
+        open(0);
+        dialog->edt往来单位->setFocus();
+        type(u"华南五金"_s);
+        auto* popup = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        QCOMPARE(popup->model()->rowCount(), 1);
+        QCOMPARE(popup->currentIndex().data().toString(), u"新增往来单位 “华南五金”"_s);
+        QString filled;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* name = modal->findChild<QLineEdit*>(u"edt单位名称"_s);
+            filled = name ? name->text() : u"no name box"_s;
+            if (auto* ok = modal->findChild<QPushButton*>(u"btn确定"_s); ok && confirmed)
+                ok->click();
+            else
+                modal->close();
+        });
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!filled.isEmpty());
+        QCOMPARE(filled, u"华南五金"_s);
+        QTRY_COMPARE(db->Count(u"往来单位"_s), confirmed ? 2 : 1);
+        QCOMPARE(db->Count(u"资金流水账"_s), 0);
+        if (confirmed) {
+            const qint64 added = db->Scalar(u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toLongLong();
+            QTRY_COMPARE(dialog->PartnerIndex, QString::number(added));
+            QCOMPARE(dialog->edt往来单位->text(), u"华南五金"_s);
+        } else {
+            QCOMPARE(dialog->PartnerIndex, QString());
+            QCOMPARE(dialog->edt往来单位->text(), u"华南五金"_s); // kept to correct
+        }
+    }
+
+    // GIVEN partners where the first listed is not the one meant WHEN F4 opens the
+    // lookup, a part of the name is typed and Enter pressed THEN the partner the text
+    // lists first is the entry's, never the one listed before the typing.
+    void theLookupChoosesWhatItsSearchLists()
+    {
+        addPartner(*db, u"国家电网"_s);
+        const qint64 meant = addPartner(*db, u"华东贸易"_s);
+        open(0);
+        dialog->edt往来单位->setFocus();
+        testlib::OnNextModal([](QWidget* modal) {
+            auto* lookup = qobject_cast<T查询往来单位*>(modal);
+            if (!lookup || !QTest::qWaitFor([lookup] { return lookup->edt查询->hasFocus(); })) {
+                modal->close();
+                return;
+            }
+            type(u"华东"_s);
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_F4);
+        QCOMPARE(dialog->edt往来单位->text(), u"华东贸易"_s);
+        QCOMPARE(dialog->PartnerIndex, QString::number(meant));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // Enter saves from every field, where no list is open.
+    void enterSavesFromEveryField_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char* name : {"dtp日期", "cbb收支类别", "edt金额", "edt往来单位", "cbb款项用途",
+                                 "cbb款项类别", "cbb收据凭证", "edt收据编号", "cbb经手人", "edt备注"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+
+    void enterSavesFromEveryField()
+    {
+        QFETCH(QString, field);
+        open(0);
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        choosePartner(u"3"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        auto* widget = dialog->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        widget->setFocus();
+        QVERIFY(!QApplication::activePopupWidget());
+        press(Qt::Key_Return);
+        QVERIFY(messages->Texts().isEmpty());
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+    }
+
+    // Ctrl+Enter is 保存并新增 from any field.
+    void ctrlEnterSavesAndStartsTheNext_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Enter of the keypad")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+    }
+
+    void ctrlEnterSavesAndStartsTheNext()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        open(0);
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        choosePartner(u"3"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        dialog->edt备注->setFocus();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->edt金额->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), dialog->dtp日期);
+    }
+
+    // Each field says what is wrong with it as it is typed, in the words of the save's
+    // box, and a length-limited one what room it has left; 确定 stays there to ask.
+    void problemsShowWhileTyping_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys"); // typed after the field is emptied; a tab leaves it
+        QTest::addColumn<QString>("tip");
+        const QString amountProblem = u"金额格式错误 请输入大于等于零的小数 小数点后最多2位"_s;
+        QTest::newRow("amount") << u"edt金额"_s << u"12.345"_s << amountProblem;
+        QTest::newRow("amount as written") << u"edt金额"_s << u"￥1,234.50"_s << QString();
+        QTest::newRow("remark's room") << u"edt备注"_s << u"abc"_s << u"还可输入61个字符（中文2，英文1）"_s;
+        QTest::newRow("remark of 32 Chinese characters")
+            << u"edt备注"_s << QString(32, QChar(0x4E2D)) << u"还可输入0个字符（中文2，英文1）"_s;
+        QTest::newRow("remark of 33 Chinese characters")
+            << u"edt备注"_s << QString(33, QChar(0x4E2D)) << u"备注超过64个字符 中文2，英文1"_s;
+        QTest::newRow("receipt number")
+            << u"edt收据编号"_s << QString(17, QChar(0x4E2D)) << u"收据编号超过32个字符 中文2，英文1"_s;
+        QTest::newRow("handler") << u"cbb经手人"_s << QString(33, u'a')
+                                 << u"经手人超过32个字符 中文2，英文1"_s;
+        QTest::newRow("unknown partner")
+            << u"edt往来单位"_s << u"无此单位"_s << u"往来单位“无此单位”不存在，请从列表中选择或新增"_s;
+        QTest::newRow("date while typed") << u"dtp日期"_s << u"2026-02"_s << QString();
+        QTest::newRow("date left") << u"dtp日期"_s << u"2026-02-30\t"_s << u"日期格式输入不正确"_s;
+    }
+
+    void problemsShowWhileTyping()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, tip);
+        open(0);
+        auto* widget = dialog->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        widget->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->clear();
+        else
+            static_cast<QComboBox*>(widget)->setEditText(QString());
+        type(keys);
+        if (QApplication::activePopupWidget())
+            press(Qt::Key_Escape);
+        QCOMPARE(dialog->TipOf(widget)->text(), tip);
+        QVERIFY(dialog->btn确定->isEnabled());
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    // What an entry costs in keys, for a known partner and for a new one: the date of
+    // this year as month and day, the category, the amount, the partner by its
+    // initials (or its new name and the partner dialog's 确定), and Enter to save.
+    void keysPerEntry_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("known partner") << true;
+        QTest::newRow("new partner") << false;
+    }
+
+    void keysPerEntry()
+    {
+        QFETCH(bool, known);
+        addPartner(*db, u"国家电网"_s);
+        const qint64 trade = addPartner(*db, u"华东贸易"_s);
+        open(0);
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        keysPressed = 0;
+        countedType(u"12-24\t\t"_s); // past 账户, which keeps the last one used
+        countedPress(Qt::Key_Up);    // 收入 to 支出
+        countedType(u"\t1234.5\t"_s);
+        if (known) {
+            countedType(u"hd"_s);
+            countedPress(Qt::Key_Return);
+        } else {
+            // Each Chinese character as the one key an input method ends it with.
+            countedType(u"华南五金"_s);
+            testlib::OnNextModal([this](QWidget* modal) {
+                if (modal->findChild<QLineEdit*>(u"edt单位名称"_s))
+                    countedPress(Qt::Key_Return);
+                else
+                    modal->close();
+            });
+            countedPress(Qt::Key_Return);
+            QTRY_VERIFY(!dialog->PartnerIndex.isEmpty());
+            QCOMPARE(dialog->edt往来单位->text(), u"华南五金"_s);
+            QTRY_VERIFY(QApplication::focusWidget() == dialog->edt往来单位);
+        }
+        countedPress(Qt::Key_Return);
+        QVERIFY2(messages->Texts().isEmpty(), qPrintable(messages->Texts().join(u'|')));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(stored(u"支出"_s), u"1234.5"_s);
+        QCOMPARE(db->Scalar(u"SELECT \"日期\" FROM \"资金流水账\""_s).toDate(),
+                 QDate(QDate::currentDate().year(), 12, 24));
+        QCOMPARE(stored(u"往来单位"_s), known ? u"华东贸易"_s : u"华南五金"_s);
+        if (known)
+            QCOMPARE(stored(u"往来单位索引"_s), QString::number(trade));
+        qInfo("keys per entry, %s: %d", known ? "known partner" : "new partner", keysPressed);
+        // The entry as it was typed before a partner could be typed took 32.
+        QVERIFY2(keysPressed < 32, qPrintable(QString::number(keysPressed)));
+    }
+
+    // Every control can be found by a screen reader's name; icon-only buttons say
+    // what they do in a tooltip.
+    void everyControlHasAName()
+    {
+        open(0);
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractItemView*>(w) ||
+                w->parentWidget()->inherits("QComboBox"))
+                continue;
+            const auto* button = qobject_cast<QPushButton*>(w);
+            const QString name =
+                w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName();
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + u" "_s + w->metaObject()->className()));
+        }
+        for (QAction* action : {dialog->act往来单位, dialog->dtp日期->actCalendar})
+            QVERIFY(!action->toolTip().isEmpty());
+    }
+
     void cancelAfterSaveAndNewKeepsTheSavedEntry()
     {
         open(0);
@@ -893,6 +1221,151 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(db->Count(u"资金流水账"_s), 1);
         QCOMPARE(stored(u"收入"_s), u"5"_s);
+    }
+
+    // GIVEN a book whose income receipts of 2009 reached SK2009-0004 and whose
+    // prefixes the business set
+    void receiptNumbersFollowYearAndCategory()
+    {
+        db->Exec(u"UPDATE \"帐套设置\" SET \"收款编号前缀\" = 'SR-', \"付款编号前缀\" = 'ZC-'"_s);
+        db->Exec(u"INSERT INTO \"收据编号序号\" (\"年份\", \"收支类别\", \"序号\") VALUES (2009, '1', 4)"_s);
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2009-0005"_s);
+        // Another year and the other kind start from one; the proposal follows them.
+        dialog->dtp日期->setDate(QDate(2010, 1, 2));
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2010-0001"_s);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QCOMPARE(dialog->edt收据编号->text(), u"ZC-2010-0001"_s);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        // A number typed stays when the date or category changes.
+        dialog->edt收据编号->setText(u"手写-1"_s);
+        dialog->cbb收支类别->setCurrentIndex(0);
+        QCOMPARE(dialog->edt收据编号->text(), u"手写-1"_s);
+        dialog->edt收据编号->clear();
+        dialog->cbb收支类别->setCurrentIndex(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"SR-2009-0005"_s);
+    }
+
+    // The proposal is taken when the entry is saved: a number another seat took since
+    // the dialog opened is not given again.
+    void savedProposalTakesTheNextNumber()
+    {
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 5, 1));
+        dialog->cbb收支类别->setCurrentIndex(1);
+        choosePartner(u"1"_s, u"甲公司"_s);
+        dialog->edt金额->setText(u"5"_s);
+        QCOMPARE(dialog->edt收据编号->text(), u"SK2009-0001"_s);
+        // another seat saves an entry with the same proposal first
+        T资金流水帐模块 other;
+        other.ds数据->SetConnectionName(journal->ds数据->ConnectionName());
+        other.Set日期(u"2009-06-01"_s);
+        other.Set金额(1, u"1"_s);
+        other.Set往来单位(u"乙公司"_s);
+        other.Set收据编号(u"SK2009-0001"_s);
+        for (auto setter :
+             {&T资金流水帐模块::Set款项用途, &T资金流水帐模块::Set备注, &T资金流水帐模块::Set款项类别,
+              &T资金流水帐模块::Set收据凭证, &T资金流水帐模块::Set经手人, &T资金流水帐模块::Set往来单位索引})
+            (other.*setter)(QString());
+        other.TakeReceiptNumber();
+        try {
+            other.AddData();
+        } catch (const vesk::Exception& e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(messages->notices, QStringList{u"添加数据完成!"_s});
+        QCOMPARE(stored(u"收据编号"_s, u" WHERE \"往来单位\" = '甲公司'"_s), u"SK2009-0002"_s);
+        QCOMPARE(stored(u"收据编号"_s, u" WHERE \"往来单位\" = '乙公司'"_s), u"SK2009-0001"_s);
+        // The counter is the book's: a new dialog proposes the one after.
+        open(0);
+        dialog->dtp日期->setDate(QDate(2009, 7, 1));
+        QCOMPARE(dialog->edt收据编号->text(), u"SK2009-0003"_s);
+        // Changing an entry never takes a number.
+        journal->QueryYear(QDate(2009, 1, 1));
+        open(1);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QCOMPARE(db->Scalar(u"SELECT \"序号\" FROM \"收据编号序号\" WHERE \"年份\" = 2009"_s).toInt(), 2);
+    }
+
+    void typedNumberInUseIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("same year and kind") << u"2009-12-31"_s << 1 << true;
+        QTest::newRow("another year") << u"2010-01-01"_s << 1 << false;
+        QTest::newRow("the other kind") << u"2009-03-01"_s << 0 << false;
+    }
+
+    void typedNumberInUseIsAskedAbout()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, category);
+        QFETCH(bool, asked);
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"收据编号\") VALUES ('2009-01-01', 3, 0, '1', '甲公司', 'NO-9')"_s);
+        for (const bool answer : {false, true}) {
+            open(0);
+            dialog->dtp日期->setDate(QDate::fromString(date, u"yyyy-MM-dd"_s));
+            dialog->cbb收支类别->setCurrentIndex(category);
+            choosePartner(u"1"_s, u"甲公司"_s);
+            dialog->edt金额->setText(u"5"_s);
+            dialog->edt收据编号->setText(u"NO-9"_s);
+            messages->Clear();
+            messages->answers.enqueue(answer);
+            QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+            if (!asked) {
+                QVERIFY(messages->messages.isEmpty());
+                QCOMPARE(db->Count(u"资金流水账"_s), 2);
+                return;
+            }
+            QCOMPARE(messages->Texts(),
+                     QStringList{u"收据编号“NO-9”在2009年的收款中已经用过，仍然保存吗？"_s});
+            QCOMPARE(db->Count(u"资金流水账"_s), answer ? 2 : 1);
+            QCOMPARE(dialog->isVisible(), !answer);
+        }
+    }
+
+    // Changing the entry that has the number is no second use of it.
+    void theEntryKeepsItsOwnNumber()
+    {
+        db->Exec(u"INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+                 u"\"收据编号\") VALUES ('2009-01-01', 3, 0, '1', '甲公司', 'NO-9')"_s);
+        journal->QueryYear(QDate(2009, 1, 1));
+        open(1);
+        QCOMPARE(dialog->edt收据编号->text(), u"NO-9"_s);
+        dialog->edt金额->setText(u"4"_s);
+        QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(stored(u"收入"_s), u"4"_s);
+    }
+
+    void amountInWordsFollowsTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << u"1005.08"_s << u"大写：壹仟零伍元零捌分"_s;
+        QTest::newRow("whole") << u"100000"_s << u"大写：壹拾万元整"_s;
+        QTest::newRow("not yet an amount") << u"12a"_s << QString();
+        QTest::newRow("too many decimals") << u"1.234"_s << QString();
+    }
+
+    void amountInWordsFollowsTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        open(0);
+        dialog->edt金额->setFocus();
+        QTest::keyClicks(dialog->edt金额, typed);
+        QCOMPARE(dialog->lbl金额大写->text(), shown);
+        // Under the amount, in the amount's column.
+        QVERIFY(dialog->lbl金额大写->geometry().top() >= dialog->edt金额->geometry().bottom());
+        QCOMPARE(dialog->lbl金额大写->geometry().left(), dialog->edt金额->geometry().left());
+        // A stored entry shows its amount in words at once.
     }
 };
 

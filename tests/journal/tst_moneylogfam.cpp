@@ -4,7 +4,9 @@
 #include "journal/Totalsbar.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskdatagrid.h"
 #include <QSignalSpy>
@@ -33,6 +35,7 @@ class TestMoneylogfam : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
     std::unique_ptr<T资金流水账框架> frame;
 
     QStringList column(int col) const
@@ -62,6 +65,7 @@ private slots:
     void init()
     {
         db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
         frame = std::make_unique<T资金流水账框架>();
         frame->resize(1100, 500);
         frame->show();
@@ -71,6 +75,7 @@ private slots:
     void cleanup()
     {
         frame.reset();
+        clerk.reset();
         db.reset();
     }
 
@@ -270,7 +275,8 @@ private slots:
         QCOMPARE(dates().size(), 2);
         db->Exec(u"DROP TABLE \"资金流水账\""_s);
         choose(1);
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"does not exist"_s), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().owner, frame.get());
         QCOMPARE(frame->cbb查询->currentIndex(), 1);
         QCOMPARE(frame->dtp日期->date(), QDate(2009, 5, 10));
@@ -357,28 +363,44 @@ private slots:
         QCOMPARE(launches.launches.size(), 1);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(launches.launches.first().file);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, 4);
+        // A heading row over the bold captions, the sheet named after the list, and a bold 合计.
+        QCOMPARE(sheet.title, u"资金流水账（全部账户）"_s);
+        QCOMPARE(sheet.maxRow, 5);
         QCOMPARE(sheet.maxColumn, 14);
-        const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,
-                                 u"余额"_s,     u"往来单位"_s, u"款项用途"_s, u"款项类别"_s,
-                                 u"收据编号"_s, u"收据凭证"_s, u"经手人"_s,   u"备注"_s,
-                                 u"类型"_s,     u"账户"_s};
-        for (int col = 1; col <= 12; ++col)
-            QCOMPARE(sheet.Shown(col, 1), titles[col - 1]);
-        QCOMPARE(sheet.Shown(1, 2), QString::number(first));
-        QCOMPARE(sheet.Shown(2, 2), u"2009-05-01"_s);
-        QCOMPARE(sheet.Shown(3, 2), u"12.50"_s);
-        QCOMPARE(sheet.Shown(4, 2), u"0.00"_s);
-        QCOMPARE(sheet.Shown(5, 2), u"12.50"_s);
+        QCOMPARE(sheet.Shown(1, 1), u"资金流水账（全部账户）　2009年5月"_s);
+        QVERIFY(sheet.Cell(1, 1).bold);
+        for (int col = 2; col <= 14; ++col)
+            QVERIFY(!sheet.Has(col, 1));
+        const QStringList titles{u"编号"_s,     u"日期"_s,     u"收入"_s,     u"支出"_s,     u"余额"_s,
+                                 u"往来单位"_s, u"款项用途"_s, u"款项类别"_s, u"收据编号"_s, u"收据凭证"_s,
+                                 u"经手人"_s,   u"备注"_s,     u"类型"_s,     u"账户"_s};
+        for (int col = 1; col <= 14; ++col) {
+            QCOMPARE(sheet.Shown(col, 2), titles[col - 1]);
+            QVERIFY(sheet.Cell(col, 2).bold);
+        }
+        QCOMPARE(sheet.Shown(1, 3), QString::number(first));
+        QVERIFY(!sheet.Cell(1, 3).bold);
+        QCOMPARE(sheet.Shown(2, 3), u"2009-05-01"_s);
+        QCOMPARE(sheet.Shown(3, 3), u"12.50"_s);
+        // Amounts are numbers shown with thousands grouped; the entry's number is not grouped.
+        QCOMPARE(sheet.Cell(3, 3).type, testlib::XlsxCell::Number);
+        QCOMPARE(sheet.Cell(3, 3).numberFormat, u"#,##0.00"_s);
+        QCOMPARE(sheet.Cell(1, 3).numberFormat, u"0"_s);
+        QCOMPARE(sheet.Shown(4, 3), u"0.00"_s);
+        QCOMPARE(sheet.Shown(5, 3), u"12.50"_s);
         const QStringList second{u"2009-05-20"_s, u"0.00"_s,     u"30.00"_s, u"-17.50"_s,
                                  u"乙公司"_s,     u"办公用品"_s, u"现金"_s,  u"NO-7"_s,
                                  u"发票"_s,       u"张三"_s,     u"纸张"_s};
         for (int col = 2; col <= 12; ++col)
-            QCOMPARE(sheet.Shown(col, 3), second[col - 2]);
+            QCOMPARE(sheet.Shown(col, 4), second[col - 2]);
         const QStringList totals{u"合计"_s,   QString(),       u"12.50"_s,  u"30.00"_s,
                                  u"-17.50"_s, u"期初：0.00"_s, u"笔数：2"_s};
-        for (int col = 1; col <= totals.size(); ++col)
-            QCOMPARE(sheet.Shown(col, 4), totals[col - 1]);
+        for (int col = 1; col <= totals.size(); ++col) {
+            QCOMPARE(sheet.Shown(col, 5), totals[col - 1]);
+            if (!totals[col - 1].isEmpty())
+                QVERIFY(sheet.Cell(col, 5).bold);
+        }
+        QCOMPARE(sheet.Cell(4, 5).numberFormat, u"#,##0.00"_s);
         // The grid's cursor stays where the user left it.
         QCOMPARE(frame->Journal->ds数据->RecNo(), 2);
     }
@@ -525,7 +547,7 @@ private slots:
         const testlib::XlsxContent query = testlib::ReadXlsx(launches.launches.at(1).file);
         QVERIFY2(rows.ok, qPrintable(rows.error));
         QVERIFY2(query.ok, qPrintable(query.error));
-        QCOMPARE(rows.maxRow, 1 + 1003 + 1);
+        QCOMPARE(rows.maxRow, 1 + 1 + 1003 + 1);
         QCOMPARE(query.maxRow, rows.maxRow);
         QCOMPARE(query.maxColumn, rows.maxColumn);
         QCOMPARE(query.cells.keys(), rows.cells.keys());
@@ -536,12 +558,16 @@ private slots:
             QVERIFY2(got.type == it->type, where.constData());
             QVERIFY2(got.value == it->value, where.constData());
             QVERIFY2(got.numberFormat == it->numberFormat, where.constData());
+            QVERIFY2(got.bold == it->bold, where.constData());
         }
-        QCOMPARE(rows.Shown(1, 1005), u"合计"_s);
-        QCOMPARE(query.Shown(6, 1005), u"期初：0.00"_s);
-        QCOMPARE(query.Shown(7, 1005), u"笔数：1003"_s);
-        QCOMPARE(query.Shown(9, 1003), u"00123"_s);
-        QCOMPARE(query.Cell(9, 1003).type, testlib::XlsxCell::Text);
+        QCOMPARE(query.title, u"资金流水账（全部账户）"_s);
+        QVERIFY(query.Cell(1, 1).bold && query.Cell(1, 2).bold && !query.Cell(1, 3).bold);
+        QCOMPARE(rows.Shown(1, 1006), u"合计"_s);
+        QVERIFY(query.Cell(1, 1006).bold);
+        QCOMPARE(query.Shown(6, 1006), u"期初：0.00"_s);
+        QCOMPARE(query.Shown(7, 1006), u"笔数：1003"_s);
+        QCOMPARE(query.Shown(9, 1004), u"00123"_s);
+        QCOMPARE(query.Cell(9, 1004).type, testlib::XlsxCell::Text);
     }
 
     void addOpensTheEntryDialogOnTheFramesModule()
@@ -640,7 +666,8 @@ private slots:
         testlib::MessageRecorder messages;
         QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
         QVERIFY(messages.messages.isEmpty());
-        QVERIFY2(answer.suggested.endsWith(u"/资金流水账（全部账户）-2009年5月.pdf"_s), qPrintable(answer.suggested));
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账（全部账户）-2009年5月.pdf"_s),
+                 qPrintable(answer.suggested));
         const QString path = dir.filePath(u"流水.pdf"_s);
         QCOMPARE(launches.launches.size(), 1);
         QCOMPARE(launches.launches.first().file, path);
@@ -674,6 +701,27 @@ private slots:
         const QString last = testlib::PdfText(path, pages);
         QVERIFY2(last.contains(u"本期收入：1,250.00"_s) && last.contains(u"本期支出：725.00"_s),
                  qPrintable(last));
+    }
+
+    // GIVEN a date range listed WHEN 导出PDF THEN the file's name and its heading say
+    // the range by its days.
+    void pdfOfADateRange()
+    {
+        addEntry(*db, u"2009-04-03"_s, 1, u"12"_s, u"甲公司"_s);
+        addEntry(*db, u"2009-05-25"_s, 0, u"3"_s, u"乙公司"_s);
+        addEntry(*db, u"2009-05-26"_s, 0, u"4"_s, u"丙公司"_s);
+        frame->dtp从->setDate(QDate(2009, 4, 3));
+        frame->dtp至->setDate(QDate(2009, 5, 25));
+        choose(3);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 2);
+        QTemporaryDir dir;
+        testlib::SaveNameAnswer answer(dir.filePath(u"范围"_s));
+        testlib::LaunchRecorder launches;
+        QTest::mouseClick(frame->btn导出PDF, Qt::LeftButton);
+        QVERIFY2(answer.suggested.endsWith(u"/资金流水账（全部账户）-2009年4月3日至2009年5月25日.pdf"_s),
+                 qPrintable(answer.suggested));
+        const QString text = testlib::PdfText(dir.filePath(u"范围.pdf"_s), 1);
+        QVERIFY2(text.contains(u"期间：2009年4月3日至2009年5月25日"_s), qPrintable(text));
     }
 
     // The preview lays out as many pages as the file, and closes.

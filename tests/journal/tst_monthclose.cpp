@@ -5,9 +5,11 @@
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
 #include "tests/journal/Journaltestdata.h"
+#include "tests/testlib/Loggedin.h"
 #include "ui/Accessrights.h"
 #include "ui/Datebox.h"
 #include "ui/Tamobase.h"
+#include "vesk/Veskdatagrid.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -55,12 +57,22 @@ class TestMonthClose : public QObject
     Q_OBJECT
 
     std::unique_ptr<testlib::TestDatabase> db;
+    std::unique_ptr<TRightsOverride> clerk;
 
     void closeThrough(const QDate& day) { SaveClosedThrough(db->Module()->ConnectionName(), day); }
 
 private slots:
-    void init() { db = std::make_unique<testlib::TestDatabase>(); }
-    void cleanup() { db.reset(); }
+    void init()
+    {
+        db = std::make_unique<testlib::TestDatabase>();
+        clerk = testlib::LogInWithEveryRight();
+    }
+
+    void cleanup()
+    {
+        clerk.reset();
+        db.reset();
+    }
 
     void databaseRefusesClosedDays_data()
     {
@@ -107,6 +119,67 @@ private slots:
 
     // The entry dialog says it before sending anything: the database's own refusal
     // would come back as the save's error instead.
+    // Nothing but the close moves the closed day or its nets; every other change of the
+    // settings is kept in the log with its old and new values.
+    void settingsChangedOnlyByTheirActions_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("logged"); // "" when refused
+        const QString refused;
+        QTest::newRow("reopen") << u"UPDATE \"帐套设置\" SET \"结账日期\" = NULL"_s << refused;
+        QTest::newRow("close further") << u"UPDATE \"帐套设置\" SET \"结账日期\" = '2009-04-30'"_s << refused;
+        QTest::newRow("falsify the nets") << u"UPDATE \"帐套设置\" SET \"结账余额\" = 999"_s << refused;
+        QTest::newRow("both at once")
+            << u"UPDATE \"帐套设置\" SET \"结账日期\" = '2009-04-30', \"结账余额\" = 10"_s << refused;
+        QTest::newRow("delete the row") << u"DELETE FROM \"帐套设置\""_s << refused;
+        QTest::newRow("opening balance")
+            << u"UPDATE \"帐套设置\" SET \"期初余额\" = 5.5"_s << u"修改|期初余额=0.00\n|期初余额=5.50\n"_s;
+        QTest::newRow("first day") << u"UPDATE \"帐套设置\" SET \"建账日期\" = '2009-01-01'"_s
+                                   << u"修改|建账日期\n|建账日期=2009-01-01\n"_s;
+        QTest::newRow("version") << u"UPDATE \"帐套设置\" SET \"版本\" = \"版本\" + 1"_s << u"修改|版本="_s;
+        // Even a client that mimics the close gets the nets the entries add up to.
+        QTest::newRow("mimicked close") << u"EXECUTE BLOCK AS DECLARE x INTEGER; BEGIN "
+                                           "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
+                                           "UPDATE \"帐套设置\" SET \"结账余额\" = 999; END"_s
+                                        << u"-"_s;
+    }
+    void settingsChangedOnlyByTheirActions()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, logged);
+        addEntry(*db, u"2009-03-15"_s, 1, u"12.5"_s);
+        addEntry(*db, u"2009-04-05"_s, 1, u"3"_s);
+        closeThrough(QDate(2009, 3, 31));
+        const auto settings = [this] {
+            return db
+                ->Scalar(
+                    u"SELECT \"结账日期\" || '|' || CAST(\"结账余额\" AS VARCHAR(32)) FROM \"帐套设置\""_s)
+                .toString();
+        };
+        QCOMPARE(settings(), u"2009-03-31|12.50"_s);
+        const int logs = db->Count(u"操作日志"_s);
+        const QString error = [&] {
+            OtherClient other(db->Path());
+            return other.Exec(statement);
+        }();
+        QCOMPARE(settings(), u"2009-03-31|12.50"_s);
+        if (logged.isEmpty()) {
+            QVERIFY2(error.contains(u"结账日期和结账余额只能由结账和反结账修改"_s), qPrintable(error));
+            QCOMPARE(db->Count(u"操作日志"_s), logs);
+            return;
+        }
+        QCOMPARE(error, QString());
+        if (logged == u"-"_s)
+            return;
+        QCOMPARE(db->Count(u"操作日志"_s), logs + 1);
+        const QString last =
+            db->Scalar(u"SELECT \"操作\" || '|' || COALESCE(\"旧值\", '') || '|' || "
+                       "COALESCE(\"新值\", '') FROM \"操作日志\" WHERE \"表名\" = '帐套设置' "
+                       "ORDER BY \"索引\" DESC ROWS 1"_s)
+                .toString();
+        QVERIFY2(last.startsWith(logged), qPrintable(last));
+    }
+
     void entryDialogRefusesFirst_data()
     {
         QTest::addColumn<int>("mode");
@@ -115,8 +188,6 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("add on the closed day") << 0 << QDate() << QDate(2009, 3, 31) << true;
         QTest::newRow("add the day after") << 0 << QDate() << QDate(2009, 4, 1) << false;
-        QTest::newRow("change a closed entry") << 1 << QDate(2009, 3, 15) << QDate(2009, 3, 15) << true;
-        QTest::newRow("move a closed entry out") << 1 << QDate(2009, 3, 15) << QDate(2009, 4, 10) << true;
         QTest::newRow("move an open entry in") << 1 << QDate(2009, 4, 5) << QDate(2009, 3, 1) << true;
         QTest::newRow("change an open entry") << 1 << QDate(2009, 4, 5) << QDate(2009, 4, 6) << false;
     }
@@ -134,11 +205,11 @@ private slots:
         journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(&journal);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         dialog.show();
+        QVERIFY(dialog.btn确定->isEnabled());
         dialog.dtp日期->setDate(entered);
-        dialog.PartnerIndex = u"1"_s;
-        dialog.PartnerName = u"甲公司"_s;
+        dialog.SetPartner(u"1"_s, u"甲公司"_s);
         dialog.edt金额->setText(u"5"_s);
         dialog.btn确定->click();
         const int count = db->Count(u"资金流水账"_s);
@@ -152,6 +223,62 @@ private slots:
             QVERIFY(messages.Texts().isEmpty());
             QCOMPARE(messages.notices.size(), 1); // the save's confirmation
             QCOMPARE(db->Scalar(u"SELECT MAX(\"日期\") FROM \"资金流水账\""_s).toDate(), entered);
+        }
+    }
+
+    // GIVEN an entry in a closed month WHEN it is opened THEN it shows read-only and
+    // says why; nothing can be saved, by button, Enter or Ctrl+Enter.
+    void aClosedEntryOpensReadOnly()
+    {
+        addEntry(*db, u"2009-03-15"_s, 1, u"7"_s);
+        closeThrough(QDate(2009, 3, 31));
+        testlib::MessageRecorder messages;
+        T资金流水帐模块 journal;
+        journal.QueryBook(QDate(2009, 1, 1), QDate(2009, 12, 31));
+        T资金流水账编辑窗口 dialog;
+        dialog.SetModule(&journal);
+        dialog.Prepare(TEditMode::Modify);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(dialog.lbl只读->isVisible());
+        QVERIFY2(dialog.lbl只读->text().contains(ClosedMonthMessage), qPrintable(dialog.lbl只读->text()));
+        QCOMPARE(dialog.windowTitle(), u"查看资金流水账"_s);
+        QCOMPARE(dialog.edt金额->text(), u"7.00"_s);
+        QVERIFY(dialog.edt金额->isReadOnly() && dialog.edt往来单位->isReadOnly() &&
+                dialog.dtp日期->isReadOnly());
+        QVERIFY(!dialog.cbb收支类别->isEnabled());
+        QVERIFY(!dialog.btn确定->isEnabled() && !dialog.btn保存并新增->isEnabled());
+        QCOMPARE(dialog.btn取消->text(), u"关闭"_s);
+        dialog.btn确定->click();
+        QTest::keyClick(dialog.edt金额, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(messages.Texts().isEmpty());
+        QVERIFY(messages.notices.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // 关闭
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(db->Scalar(u"SELECT \"收入\" FROM \"资金流水账\""_s).toString(), u"7"_s);
+    }
+
+    // GIVEN entries before and after the closed day WHEN the journal lists them THEN
+    // those of the closed months are greyed with a lock and say why; the others not.
+    void closedRowsLookLocked()
+    {
+        addEntry(*db, u"2009-03-31"_s);
+        addEntry(*db, u"2009-04-01"_s);
+        closeThrough(QDate(2009, 3, 31));
+        T资金流水账框架 frame;
+        frame.show();
+        frame.dtp日期->setDate(QDate(2009, 4, 1));
+        frame.cbb查询->setCurrentIndex(2);
+        const QAbstractItemModel* grid = frame.grd数据->model();
+        QCOMPARE(grid->rowCount(), 2);
+        const QColor normal = QApplication::palette().color(QPalette::Text);
+        for (int row = 0; row < 2; ++row) {
+            const bool closed = grid->index(row, 1).data().toString() == u"2009-03-31"_s;
+            const QVariant ink = grid->index(row, 3).data(Qt::ForegroundRole);
+            QCOMPARE(ink.isValid() && ink.value<QBrush>().color() != normal, closed);
+            QCOMPARE(grid->index(row, 0).data(Qt::DecorationRole).isValid(), closed);
+            QCOMPARE(grid->index(row, 5).data(Qt::ToolTipRole).toString(),
+                     closed ? ClosedMonthMessage : QString());
         }
     }
 
@@ -262,6 +389,35 @@ private slots:
             QCOMPARE(again.edt期初余额->text(), stored);
             QCOMPARE(again.dtp建账日期->date(), QDate(2009, 1, 1));
         }
+    }
+
+    // The business's name and the prefixes are kept with the book, beside the opening
+    // balance, and the next receipt number takes the new prefix.
+    void receiptSettingsAreKept()
+    {
+        testlib::MessageRecorder messages;
+        {
+            T期初设置窗口 dialog;
+            QCOMPARE(dialog.edt单位名称->text(), QString());
+            QCOMPARE(dialog.edt收款编号前缀->text(), u"SK"_s);
+            QCOMPARE(dialog.edt付款编号前缀->text(), u"FK"_s);
+            dialog.edt期初余额->setText(u"50"_s);
+            dialog.edt单位名称->setText(u"  杭州某某贸易有限公司 "_s);
+            dialog.edt收款编号前缀->setText(u"收"_s);
+            dialog.edt付款编号前缀->clear();
+            dialog.btn确定->click();
+        }
+        QCOMPARE(messages.Texts(), QStringList{u"保存期初设置完成!"_s});
+        const TBookSettings settings = ReadBookSettings(db->Module()->ConnectionName());
+        QCOMPARE(settings.单位名称, u"杭州某某贸易有限公司"_s);
+        QCOMPARE(settings.收款编号前缀, u"收"_s);
+        QCOMPARE(settings.付款编号前缀, QString());
+        QCOMPARE(settings.期初余额, u"50.00"_s);
+        T资金流水帐模块 journal;
+        QCOMPARE(journal.ProposedReceiptNumber(QDate(2009, 2, 1), 1), u"收2009-0001"_s);
+        QCOMPARE(journal.ProposedReceiptNumber(QDate(2009, 2, 1), 0), u"2009-0001"_s);
+        T期初设置窗口 again;
+        QCOMPARE(again.edt单位名称->text(), u"杭州某某贸易有限公司"_s);
     }
 };
 

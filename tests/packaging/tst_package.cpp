@@ -75,6 +75,9 @@ private slots:
     void dependsOnRuntimePackagesOnly();
     void lintianFindsNoError();
     void firstStartMakesTheUsersBooksAndShowsTheLogin();
+    void firstStartBesideTheServersLockFolder();
+    void settingsAreAConffile();
+    void rootKeepsBooksOfItsOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -138,7 +141,8 @@ void TestPackage::shipsNoBooks()
     for (const QString& file : files)
         QVERIFY2(!file.endsWith(QLatin1String(".FDB"), Qt::CaseInsensitive), qPrintable(file));
     QVERIFY(std::all_of(files.begin(), files.end(), [](const QString& f) {
-        return f.startsWith(QLatin1String("opt/vuzur/")) || f.startsWith(QLatin1String("usr/share/"));
+        return f.startsWith(QLatin1String("opt/vuzur/")) || f.startsWith(QLatin1String("usr/share/")) ||
+               f == QLatin1String("etc/vuzur/Vuzur.ini");
     }));
 }
 
@@ -175,9 +179,9 @@ void TestPackage::dependsOnRuntimePackagesOnly()
     QStringList names;
     for (const QString& alternative : fields.out.trimmed().split(QLatin1Char(',')))
         names << alternative.trimmed().section(QLatin1Char(' '), 0, 0);
-    for (const char* needed :
-         {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2", "libqt6widgets6", "libqt6charts6",
-          "libqt6printsupport6", "libxlsxwriter4", "qt6-translations-l10n", "fonts-arphic-uming"})
+    for (const char* needed : {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2",
+                               "libqt6widgets6", "libqt6charts6", "libqt6printsupport6", "libxlsxwriter4",
+                               "qt6-translations-l10n", "fonts-arphic-uming", "fonts-noto-color-emoji"})
         QVERIFY2(names.contains(QLatin1String(needed)),
                  qPrintable(needed + QStringLiteral(" in ") + fields.out));
     for (const QString& name : names)
@@ -244,13 +248,123 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
     QStringList files = FilesUnder(books);
     // The day's automatic backup, taken on the way down, sits beside the books.
-    const QStringList backups = files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
+    const QStringList backups =
+        files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
     QCOMPARE(backups.size(), 1);
     files.removeAll(backups.first());
-    QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini"),
+                                 QStringLiteral("diagnostics.log")}));
     QCOMPARE(OwnerBits(books + QStringLiteral("Vuzur.ini")), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(OwnerBits(books + QStringLiteral("Data/VEDOD.FDB")), QFile::ReadOwner | QFile::WriteOwner);
     // and the program folder is as it was.
+    QCOMPARE(FilesUnder(program), shipped);
+}
+
+void TestPackage::firstStartBesideTheServersLockFolder()
+{
+    // GIVEN a machine where the Firebird server made /tmp/firebird, its own and closed to
+    // others, and a new user with no FIREBIRD_LOCK of their own. A /tmp of the test's
+    // own stands in for the machine's, so nothing shared is touched.
+    if (::geteuid() != 0)
+        QSKIP("needs root to own the lock folder and to start as another user");
+    // getpwnam answers in one static record: keep the numbers.
+    const passwd* found = ::getpwnam("nobody");
+    QVERIFY(found);
+    const passwd nobodyIds = *found;
+    const passwd* nobody = &nobodyIds;
+    found = ::getpwnam("firebird");
+    const uid_t serverUser = found ? found->pw_uid : 0;
+    const gid_t serverGroup = found ? found->pw_gid : 0;
+    const QString program = m_root + QLatin1Char('/') + Program;
+    if (!QFileInfo::exists(program + QStringLiteral("Vuzur_testhook")))
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Vuzur_testhook"),
+                            program + QStringLiteral("Vuzur_testhook")));
+    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
+    const QString home = m_dir.filePath(QStringLiteral("home2"));
+    // The test's folder shows at its own path inside that /tmp as well.
+    const QString inside = tmp + QLatin1Char('/') + QFileInfo(m_dir.path()).fileName();
+    QVERIFY(QDir().mkpath(tmp + QStringLiteral("/firebird")) && QDir().mkpath(home) && QDir().mkpath(inside));
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tmp + QStringLiteral("/firebird")).constData(), 0770), 0);
+    QCOMPARE(
+        ::chown(QFile::encodeName(tmp + QStringLiteral("/firebird")).constData(), serverUser, serverGroup),
+        0);
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QString log = m_dir.filePath(QStringLiteral("log2"));
+    QFile(log).open(QIODevice::WriteOnly);
+    QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "FIREBIRD_LOCK", "TMPDIR"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VUZUR_TEST_LOG"), log);
+
+    // WHEN it starts as that user
+    const Result started = Run(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mount --bind \"$1\" \"$2\" && mount --rbind \"$3\" /tmp && shift 3 && exec \"$@\""),
+         QStringLiteral("sh"), m_dir.path(), inside, tmp, QStringLiteral("setpriv"),
+         QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+         QStringLiteral("--clear-groups"), QStringLiteral("--"), program + QStringLiteral("Vuzur_testhook")},
+        120000, env);
+
+    // THEN the login shows on books made at this start, and the server's folder is as it was
+    QVERIFY2(started.code == 0, qPrintable(started.out));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/Vuzur/Data/VEDOD.FDB")));
+    QCOMPARE(QDir(tmp + QStringLiteral("/firebird")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
+void TestPackage::settingsAreAConffile()
+{
+    const Result conffiles =
+        Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), m_deb, QStringLiteral("conffiles")});
+    QCOMPARE(conffiles.code, 0);
+    QCOMPARE(conffiles.out.trimmed(), QStringLiteral("/etc/vuzur/Vuzur.ini"));
+    const QString system = m_root + QStringLiteral("/etc/vuzur/Vuzur.ini");
+    QVERIFY(QFileInfo(system).isFile());
+    QCOMPARE(QFileInfo(system).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
+             QFile::ReadOther);
+    const QFileInfo link(m_root + QLatin1Char('/') + Program + QStringLiteral("Vuzur.ini"));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.canonicalFilePath(), QFileInfo(system).canonicalFilePath());
+}
+
+void TestPackage::rootKeepsBooksOfItsOwn()
+{
+    // GIVEN the unpacked package, started by root as sudo would (root's own home)
+    if (::geteuid() != 0)
+        QSKIP("needs root");
+    const QString program = m_root + QLatin1Char('/') + Program;
+    if (!QFileInfo::exists(program + QStringLiteral("Vuzur_testhook")))
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Vuzur_testhook"),
+                            program + QStringLiteral("Vuzur_testhook")));
+    const QStringList shipped = FilesUnder(program);
+    const QString home = m_dir.filePath(QStringLiteral("roothome"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/lock")));
+    const QString log = m_dir.filePath(QStringLiteral("log3"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), home + QStringLiteral("/lock"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VUZUR_TEST_LOG"), log);
+
+    const Result started = Run(program + QStringLiteral("Vuzur_testhook"), {}, 120000, env);
+
+    // THEN the login shows on books in root's data folder; the program folder holds none
+    QVERIFY2(started.code == 0, qPrintable(started.out));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/Vuzur/Data/VEDOD.FDB")));
     QCOMPARE(FilesUnder(program), shipped);
 }
 

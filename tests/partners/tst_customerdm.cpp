@@ -117,7 +117,9 @@ void TestCustomerdm::addedPartnerReadsBackThroughTheGetters()
     m->Set地址(QStringLiteral("北京市东城区"));
     m->Set备注(QStringLiteral("老客户"));
     m->AddData();
-    QVERIFY(!m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
+    // The key is taken from the table's identity before the insert, so the row can be
+    // looked up whatever becomes of the commit's answer.
+    QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"索引\"")));
     m->AddData();
     // The totals read back are the journal's: three entries of the second partner.
     const QString added = db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"往来单位\"")).toString();

@@ -34,7 +34,7 @@ private slots:
     {
         T往来单位编辑窗口 dialog;
         QCOMPARE(dialog.windowTitle(), u"往来单位编辑"_s);
-        QCOMPARE(dialog.EditMode, 0);
+        QCOMPARE(dialog.EditMode, TEditMode::Add);
         QVERIFY(!dialog.Module && !dialog.PartnerModule);
         const QList<QPair<QString, QString>> captions = {
             {u"lbl单位名称"_s, u"单位名称："_s},     {u"lbl联系电话"_s, u"联系电话："_s},
@@ -98,9 +98,9 @@ private slots:
         dialog.SetModule(&partners);
         QCOMPARE(dialog.Module, &partners);
         QCOMPARE(dialog.PartnerModule, &partners);
-        dialog.Prepare(mode);
+        dialog.Prepare(TEditMode(mode));
         QCOMPARE(dialog.windowTitle(), caption);
-        QCOMPARE(dialog.EditMode, mode);
+        QCOMPARE(dialog.EditMode, TEditMode(mode));
         QCOMPARE(dialog.edt单位名称->text(), filled ? u"甲公司"_s : QString());
         QCOMPARE(dialog.edt联系电话->text(), filled ? u"电话"_s : QString());
         QCOMPARE(dialog.edt地址->text(), filled ? u"地址"_s : QString());
@@ -181,7 +181,7 @@ private slots:
         T往来单位模块 partners;
         T往来单位编辑窗口 dialog;
         dialog.SetModule(&partners);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         dialog.edt单位名称->setText(name);
         dialog.edt联系电话->setText(phone);
@@ -221,7 +221,7 @@ private slots:
         partners.Query单位名称(QString());
         T往来单位编辑窗口 dialog;
         dialog.SetModule(&partners);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         dialog.show();
         dialog.edt单位名称->setText(u"甲公司（改名）"_s);
         dialog.edt备注->clear();
@@ -246,7 +246,7 @@ private slots:
         partners.Query单位名称(QString());
         T往来单位编辑窗口 dialog;
         dialog.SetModule(&partners);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         QCOMPARE(dialog.lbl收入累计->text(), u"0.00"_s); // no entries yet
         QCOMPARE(dialog.lbl帐目累计->text(), u"0"_s);
         dialog.show();
@@ -268,7 +268,7 @@ private slots:
         partners.Query单位名称(QString());
         T往来单位编辑窗口 dialog;
         dialog.SetModule(&partners);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         dialog.show();
         dialog.edt单位名称->clear();
         dialog.btn确定->click(); // refused

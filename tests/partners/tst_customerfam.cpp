@@ -3,6 +3,7 @@
 #include "partners/Customereditfrm.h"
 #include "partners/Customerfam.h"
 #include "tests/export/Xlsxreader.h"
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -68,7 +69,12 @@ class TestCustomerFrame : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void looksAsDesigned()
     {
         testlib::TestDatabase db;
@@ -114,9 +120,9 @@ private slots:
         QVERIFY(frame.findChild<QLineEdit*>(u"edt查询"_s));
         QCOMPARE(frame.findChild<QPushButton*>(u"btn查询"_s)->text(), u"查询"_s);
 
-        // A fresh frame lists nothing, whatever the table holds.
+        // A fresh frame lists every partner, before any search.
         QAbstractItemModelTester tester(frame.grd数据->model());
-        QCOMPARE(frame.grd数据->model()->rowCount(), 0);
+        QCOMPARE(frame.grd数据->model()->rowCount(), 4);
 
         frame.btn查询->click();
         const struct
@@ -202,7 +208,8 @@ private slots:
         T往来单位框架 frame;
         db.Close();
         frame.btn查询->click();
-        QCOMPARE(messages.Texts(), QStringList{u"查询数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"查询数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(messages.messages.first().owner, &frame);
         QCOMPARE(frame.grd数据->model()->rowCount(), 0);
@@ -225,7 +232,7 @@ private slots:
             seen = true;
             QCOMPARE(dialog->parentWidget(), &frame);
             QCOMPARE(dialog->windowTitle(), u"添加往来单位"_s);
-            QCOMPARE(dialog->EditMode, 0);
+            QCOMPARE(dialog->EditMode, TEditMode::Add);
             QCOMPARE(dialog->PartnerModule, frame.Partners);
             QCOMPARE(dialog->Module, frame.Partners);
             QVERIFY(dialog->edt单位名称->text().isEmpty());
@@ -277,7 +284,7 @@ private slots:
             QVERIFY(dialog);
             seen = true;
             QCOMPARE(dialog->windowTitle(), u"修改往来单位"_s);
-            QCOMPARE(dialog->EditMode, 1);
+            QCOMPARE(dialog->EditMode, TEditMode::Modify);
             QCOMPARE(dialog->edt单位名称->text(), u"北京华信公司"_s);
             QCOMPARE(dialog->edt联系电话->text(), u"010-1"_s);
             QCOMPARE(dialog->lbl收入累计->text(), u"1234.50"_s);
@@ -335,8 +342,8 @@ private slots:
     {
         QTest::addColumn<bool>("searched");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("never searched, 修改") << false << false;
-        QTest::newRow("never searched, double click") << false << true;
+        QTest::newRow("no partners, 修改") << false << false;
+        QTest::newRow("no partners, double click") << false << true;
         QTest::newRow("no match, 修改") << true << false;
         QTest::newRow("no match, double click") << true << true;
     }
@@ -346,7 +353,8 @@ private slots:
         QFETCH(bool, searched);
         QFETCH(bool, doubleClick);
         testlib::TestDatabase db;
-        addPartners(db, kPartners);
+        if (searched)
+            addPartners(db, kPartners);
         testlib::MessageRecorder messages;
         T往来单位框架 frame;
         frame.resize(900, 500);
@@ -420,12 +428,14 @@ private slots:
         QCOMPARE(launches.launches.first().file, written);
         const testlib::XlsxContent sheet = testlib::ReadXlsx(written);
         QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.maxRow, listed + 1);
+        QCOMPARE(sheet.maxRow, 1 + listed + 1);
         QCOMPARE(sheet.maxColumn, 9);
+        QCOMPARE(sheet.title, u"往来单位"_s);
+        QCOMPARE(sheet.Shown(1, 1), u"往来单位"_s);
         const QAbstractItemModel* model = frame.grd数据->model();
         for (int c = 0; c < 9; ++c)
-            QCOMPARE(sheet.Shown(c + 1, 1), model->headerData(c, Qt::Horizontal).toString());
-        QCOMPARE(sheet.Shown(2, 2), model->index(0, 1).data().toString());
+            QCOMPARE(sheet.Shown(c + 1, 2), model->headerData(c, Qt::Horizontal).toString());
+        QCOMPARE(sheet.Shown(2, 3), model->index(0, 1).data().toString());
     }
 
     void exportOnAnEmptyListOpensNothing()

@@ -301,7 +301,7 @@ private slots:
         journal.QueryBook(QDate(2026, 12, 1), QDate(2026, 12, 31), filter);
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(&journal);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         dialog.show();
         dialog.dtp日期->setDate(date);
         dialog.edt金额->setText(amount);

@@ -203,9 +203,9 @@ private slots:
         QVERIFY2(book.ok, qPrintable(book.error));
         QCOMPARE(book.Shown(1, 1), u"银行存款余额调节表"_s);
         QCOMPARE(book.Shown(1, 4), u"企业银行存款日记账余额"_s);
-        QCOMPARE(book.Shown(2, 4), u"12034.50"_s);
+        QCOMPARE(book.Shown(2, 4), u"12,034.50"_s); // amounts grouped, as every workbook shows them
         QCOMPARE(book.Shown(3, 4), u"银行对账单余额"_s);
-        QCOMPARE(book.Shown(4, 4), u"10929.50"_s);
+        QCOMPARE(book.Shown(4, 4), u"10,929.50"_s);
     }
 
     void disagreeingSidesAreSaidPlainly()

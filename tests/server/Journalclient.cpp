@@ -1,4 +1,5 @@
 #include "tests/server/Journalclient.h"
+#include "accounts/Accountdm.h"
 
 #include "data/Installsettings.h"
 #include "data/Maindm.h"
@@ -97,14 +98,31 @@ int ClientMain(int argc, char** argv)
     }
     const int client = args[2].toInt();
     const int count = args[3].toInt();
+    // "take": each entry takes the book's next receipt number in place of its own.
+    const bool take = args.value(4) == QLatin1String("take");
     try {
         T主数据模块 books(nullptr, TInstallSettings::Read(args[1]));
         T资金流水帐模块 journal(nullptr);
         QTextStream out(stdout);
         out << "ready" << Qt::endl;
         QTextStream(stdin).readLine();
+        // With "transfer": count transfers of client yuan between accounts 1 and 2,
+        // odd clients from 1 to 2, even ones back.
+        const bool transfers = args.size() > 4 && args[4] == QStringLiteral("transfer");
         for (int number = 1; number <= count; ++number) {
+            if (transfers) {
+                T转账 t;
+                t.日期 = QDate(2009, 6, 1);
+                t.转出账户 = client % 2 ? 1 : 2;
+                t.转入账户 = client % 2 ? 2 : 1;
+                t.金额 = QString::number(client);
+                t.摘要 = QStringLiteral("%1/%2").arg(client).arg(number);
+                T账户模块::SaveTransfer(t);
+                continue;
+            }
             Fill(journal, Entry(client, number));
+            if (take)
+                journal.TakeReceiptNumber();
             journal.AddData();
         }
         out << "done" << Qt::endl;

@@ -28,7 +28,9 @@ void Fill(T资金流水帐模块& module, const TEntry& entry);
 TEntry Current(T资金流水帐模块& module);
 bool operator==(const TEntry& a, const TEntry& b);
 
-// The client's program: ARGS are a Vuzur.ini, the client's number and a count. It
+// The client's program: ARGS are a Vuzur.ini, the client's number and a count, and
+// "take" for entries that take the book's receipt numbers, or "transfer" for transfers
+// instead of entries (see ClientMain). It
 // opens the books, says "ready" on standard output, waits for a line on standard
 // input, adds count entries, says "done" and ends with 0; on an error it writes the
 // message to standard error and ends with 1.

@@ -1,3 +1,4 @@
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
 #include "vesk/Veskbase.h"
@@ -121,8 +122,7 @@ void TestPrivateServer::loginsComeFromTheServersOwnSecurityDatabase()
     const QString raised = testlib::Raised([&settings] { T主数据模块 module(nullptr, settings); });
     QCOMPARE(raised.isEmpty(), opens);
     if (!opens)
-        QVERIFY2(raised.startsWith(QStringLiteral("数据库连接失败！\n") +
-                                   vesk::DatabaseFaultSentence(vesk::DatabaseFault::BadLogin)),
+        QVERIFY2(raised.startsWith(QStringLiteral("数据库连接失败！\n") + testlib::faulttext::BadLogin),
                  qPrintable(raised));
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,11 +55,17 @@ void onConnection(const testlib::TPrivateServer& server, const QString& file, co
 }
 
 // Every column of every row of the four tables, in key order, as exact text.
+// Every row of every table, but the log's rows of the sessions and the book events
+// the steps of these tests write themselves (logging in and out, the restore).
 QStringList dump(const testlib::TPrivateServer& server, const QString& file)
 {
     QStringList rows;
     onConnection(server, file, server.UserName(), server.UserPassword(),
                  [&](QSqlDatabase& db) { rows = testlib::DumpBookTables(db); });
+    // The fourth column is 操作 (the driver spells non-ASCII column names wrongly).
+    static const QRegularExpression event(
+        QStringLiteral("^操作日志\\|[^|]*\\|[^|]*\\|[^|]*\\|[^=]*=(登录|注销|备份|恢复)\\|"));
+    rows.removeIf([](const QString& row) { return event.match(row).hasMatch(); });
     return rows;
 }
 

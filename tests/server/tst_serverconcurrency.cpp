@@ -74,6 +74,7 @@ private slots:
     void cleanupTestCase();
 
     void fourClientsAddTheirEntriesWhileAFifthLists();
+    void twoSeatsTransferBetweenTheSameAccounts();
     void listingCheckTellsAHalfDoneChange_data();
     void listingCheckTellsAHalfDoneChange();
 
@@ -169,6 +170,61 @@ void TestServerConcurrency::fourClientsAddTheirEntriesWhileAFifthLists()
     QCOMPARE(db.Count(QStringLiteral("资金流水账")), clients * entriesEach);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"索引\") FROM \"资金流水账\"")).toInt(),
              clients * entriesEach);
+}
+
+// GIVEN two seats on the same books WHEN both store transfers between the same two
+// accounts at once, one each way THEN every transfer has both its halves, and the
+// balances are what the amounts make.
+void TestServerConcurrency::twoSeatsTransferBetweenTheSameAccounts()
+{
+    testlib::TServerDatabase db(*server);
+    db.Exec(QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\") VALUES ('工商银行', '银行存款')"));
+    QTemporaryDir seat;
+    const QString ini = seat.filePath(QStringLiteral("Vuzur.ini"));
+    server->WriteSettingsFile(db.Path(), ini);
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/journalclient");
+    const int each = 60;
+    std::vector<std::unique_ptr<QProcess>> seats;
+    for (int client = 1; client <= 2; ++client) {
+        auto process = std::make_unique<QProcess>();
+        process->start(program,
+                       {ini, QString::number(client), QString::number(each), QStringLiteral("transfer")});
+        QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
+        seats.push_back(std::move(process));
+    }
+    for (auto& process : seats) {
+        while (!process->canReadLine() && process->state() == QProcess::Running)
+            process->waitForReadyRead(1000);
+        QCOMPARE(process->readLine(), QByteArray("ready\n"));
+    }
+    for (auto& process : seats)
+        process->write("go\n");
+    for (auto& process : seats) {
+        QVERIFY(process->waitForFinished(240000));
+        const QByteArray errors = process->readAllStandardError();
+        QVERIFY2(process->exitCode() == 0, errors.constData());
+    }
+    QCOMPARE(db.Count(QStringLiteral("资金流水账")), 2 * 2 * each);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"转账号\") FROM \"资金流水账\"")).toInt(),
+             2 * each);
+    // Each transfer: one half out of one account, the same amount into the other.
+    QCOMPARE(db.Scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM (SELECT \"转账号\" FROM \"资金流水账\" GROUP BY \"转账号\" "
+                           "HAVING COUNT(*) <> 2 OR SUM(\"收入\") <> SUM(\"支出\") OR "
+                           "COUNT(DISTINCT \"账户索引\") <> 2)"))
+                 .toInt(),
+             0);
+    // 现金: out 60 × 1, in 60 × 2; the bank the other way.
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
+                                 "WHERE \"账户索引\" = 1"))
+            .toString(),
+        QStringLiteral("60.00"));
+    QCOMPARE(
+        db.Scalar(QStringLiteral("SELECT CAST(SUM(\"收入\" - \"支出\") AS VARCHAR(20)) FROM \"资金流水账\" "
+                                 "WHERE \"账户索引\" = 2"))
+            .toString(),
+        QStringLiteral("-60.00"));
 }
 
 void TestServerConcurrency::listingCheckTellsAHalfDoneChange_data()

@@ -94,7 +94,7 @@ std::unique_ptr<TEditDataForm> openDialog(TKind kind, T基本数据模块& modul
         break;
     }
     }
-    dialog->Prepare(1);
+    dialog->Prepare(TEditMode::Modify);
     dialog->show();
     return dialog;
 }

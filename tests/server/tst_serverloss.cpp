@@ -1,4 +1,5 @@
 // The server goes away while Vuzur has the books open, and comes back.
+#include "data/Changelog.h"
 #include "journal/Moneylogdm.h"
 #include "journal/Moneylogeditfrm.h"
 #include "journal/Moneylogfam.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <memory>
 
@@ -21,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString lostMessage = u"与数据库服务器的连接已断开！\n请检查服务器和网络后重试。"_s;
+// A change cut off before its commit went out.
+const QString notSavedMessage = u"连接中断，未保存，请重试。"_s;
 
 // The message the action raised and how long it took to say it.
 QString raisedWithin(const std::function<void()>& action, qint64* ms)
@@ -86,8 +90,8 @@ private slots:
     }
 
     // GIVEN two saved entries WHEN the server goes THEN every action says the connection
-    // is lost, within 10 seconds; once it is back the same module works again and both
-    // entries are there.
+    // is lost (a save: that it stored nothing), within 10 seconds; once it is back the same module works
+    // again and both entries are there.
     void nextActionSaysTheConnectionIsLostThenReconnects()
     {
         QFETCH(bool, killed);
@@ -101,10 +105,10 @@ private slots:
         qint64 ms = 0;
         const std::function<void()> list = [this] { journal->QueryYear(QDate(2009, 1, 1)); };
         const std::function<void()> save = [this] { add(3); };
-        QCOMPARE(raisedWithin(listFirst ? list : save, &ms), lostMessage);
+        QCOMPARE(raisedWithin(listFirst ? list : save, &ms), listFirst ? lostMessage : notSavedMessage);
         QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
         // and so does every action while it stays away, the other kind too
-        QCOMPARE(raisedWithin(listFirst ? save : list, &ms), lostMessage);
+        QCOMPARE(raisedWithin(listFirst ? save : list, &ms), listFirst ? notSavedMessage : lostMessage);
         QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
         QCOMPARE(raisedWithin(list, &ms), lostMessage);
 
@@ -115,6 +119,38 @@ private slots:
         QCOMPARE(db->Count(u"资金流水账"_s), 3);
         QCOMPARE(db->Scalar(u"SELECT COUNT(*) FROM \"资金流水账\" WHERE \"收据编号\" = 'C1-0003'"_s).toInt(),
                  1);
+    }
+
+    void theLogNamesTheUserAfterAReconnect_data()
+    {
+        QTest::addColumn<bool>("listFirst"); // which call opens the connection again
+        QTest::newRow("a listing reconnects") << true;
+        QTest::newRow("the save reconnects") << false;
+    }
+
+    // GIVEN a logged-in user's entry WHEN the server goes and comes back and a call
+    // opens the connection again THEN the next save is logged under that user too,
+    // not under the database login.
+    void theLogNamesTheUserAfterAReconnect()
+    {
+        QFETCH(bool, listFirst);
+        const QString connection = db->Module()->ConnectionName();
+        SetSessionUser(connection, u"出纳"_s);
+        const auto logout = qScopeGuard([&] { SetSessionUser(connection, QString()); });
+        add(1);
+        server->Kill();
+        QCOMPARE(testlib::Raised([this] { journal->QueryYear(QDate(2009, 1, 1)); }), lostMessage);
+        server->Start();
+        if (listFirst) {
+            journal->QueryYear(QDate(2009, 1, 1));
+            QCOMPARE(journal->ds数据->RecordCount(), 1);
+        }
+        add(2);
+        const QString users =
+            db->Scalar(u"SELECT LIST(\"用户\", ' ') FROM (SELECT \"用户\" FROM \"操作日志\" "
+                       u"WHERE \"表名\" = '资金流水账' ORDER BY \"索引\")"_s)
+                .toString();
+        QCOMPARE(users, u"出纳 出纳"_s);
     }
 
     // Other failures keep the database's own message, and the connection stays.
@@ -138,19 +174,19 @@ private slots:
         testlib::MessageRecorder messages;
         T资金流水账编辑窗口 dialog;
         dialog.SetModule(journal.get());
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.dtp日期->setDate(QDate(2009, 5, 1));
-        dialog.PartnerIndex = u"1"_s;
-        dialog.PartnerName = u"甲公司"_s;
+        dialog.SetPartner(u"1"_s, u"甲公司"_s);
+        dialog.edt收据编号->clear();
         QTest::keyClicks(dialog.edt收据编号, u"NO-7"_s);
         QTest::keyClicks(dialog.edt金额, u"30.5"_s);
 
         server->Kill();
         QTest::mouseClick(dialog.btn确定, Qt::LeftButton);
         QCOMPARE(messages.Texts().size(), 1);
-        QVERIFY(messages.Last() != u"添加数据完成!"_s);
+        QCOMPARE(messages.Last(), notSavedMessage);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.edt收据编号->text(), u"NO-7"_s);

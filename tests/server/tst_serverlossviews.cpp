@@ -33,11 +33,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString lostMessage = u"与数据库服务器的连接已断开！\n请检查服务器和网络后重试。"_s;
+// A change cut off before its commit went out.
+const QString notSavedMessage = u"连接中断，未保存，请重试。"_s;
 
-// The boxes shown: exactly one, the loss, as an error.
-void verifyLossSaid(const testlib::MessageRecorder& messages)
+// The boxes shown: exactly one, the loss (of a listing, or of a change), as an error.
+void verifyLossSaid(const testlib::MessageRecorder& messages, const QString& said = lostMessage)
 {
-    QCOMPARE(messages.Texts(), QStringList{lostMessage});
+    QCOMPARE(messages.Texts(), QStringList{said});
     QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
     QVERIFY(messages.notices.isEmpty());
 }
@@ -157,14 +159,14 @@ private slots:
             module = std::move(employees);
             dialog = std::move(d);
         }
-        dialog->Prepare(mode);
+        dialog->Prepare(TEditMode(mode));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         name->setText(u"新名字"_s);
         testlib::MessageRecorder messages;
         server->Kill();
         QTest::mouseClick(dialog->btn确定, Qt::LeftButton);
-        verifyLossSaid(messages);
+        verifyLossSaid(messages, notSavedMessage);
         QVERIFY(dialog->isVisible());
         QCOMPARE(name->text(), u"新名字"_s);
         server->Start();
@@ -182,7 +184,7 @@ private slots:
         server->Kill();
         partners.DeleteData();
         QCOMPARE(messages.Texts().size(), 2);
-        QCOMPARE(messages.messages.last().text, lostMessage);
+        QCOMPARE(messages.messages.last().text, notSavedMessage);
         QCOMPARE(messages.messages.last().kind, vesk::MessageKind::Error);
         QVERIFY(messages.notices.isEmpty());
         server->Start();
@@ -209,7 +211,7 @@ private slots:
             T资金流水帐模块 journal(nullptr);
             T资金流水账编辑窗口 dialog;
             dialog.SetModule(&journal);
-            dialog.Prepare(0);
+            dialog.Prepare(TEditMode::Add);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             server->Kill();
@@ -246,7 +248,7 @@ private slots:
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.edt新密码->text(), u"新密码1"_s);
         }
-        verifyLossSaid(messages);
+        verifyLossSaid(messages, saving ? notSavedMessage : lostMessage);
     }
 
     // The chart of a month and a statistics page.

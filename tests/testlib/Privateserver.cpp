@@ -78,6 +78,7 @@ template <typename Fn> void onOwnConnection(const TInstallSettings& settings, Fn
         db.setDatabaseName(target.path);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
+        db.setConnectOptions(settings.ConnectOptions());
         if (!db.open())
             qFatal("cannot open %s: %s", qPrintable(settings.database), qPrintable(db.lastError().text()));
         fn(db);
@@ -277,6 +278,11 @@ void TPrivateServer::Kill()
     m_process->kill();
     m_process->waitForFinished(5000);
     m_process.reset();
+}
+
+qint64 TPrivateServer::Pid() const
+{
+    return Running() ? m_process->processId() : 0;
 }
 
 bool TPrivateServer::Running() const

@@ -35,6 +35,8 @@ public:
     // Ends it at once (SIGKILL), as a crash or a pulled cable would.
     void Kill();
     bool Running() const;
+    // The server process's id while it runs, else 0.
+    qint64 Pid() const;
 
     int Port() const { return m_port; }
     QString Root() const { return m_root.path(); }

@@ -1,4 +1,6 @@
 #include "tests/testlib/Testlib.h"
+
+#include "data/Bookstructure.h"
 #include "data/Lockfolder.h"
 #include "vesk/Veskbase.h"
 #include "vesk/Vesksettings.h"
@@ -19,15 +21,17 @@ namespace testlib {
 
 QStringList DumpBookTables(const QSqlDatabase& db)
 {
-    static const QStringList tables = {QStringLiteral("资金流水账"), QStringLiteral("往来单位"),
-                                       QStringLiteral("员工信息"), QStringLiteral("用户")};
     QStringList rows;
-    for (const QString& table : tables) {
-        const QString key =
-            table == QStringLiteral("用户") ? QStringLiteral("用户名") : QStringLiteral("索引");
+    for (const QString& table : TablesIn(db)) {
         QSqlQuery q(db);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)))
+        // Every column in turn orders the rows, so a table without a key dumps alike too.
+        const int columns = QSqlDatabase(db).record(table).count();
+        QStringList order;
+        for (int i = 1; i <= columns; ++i)
+            order << QString::number(i);
+        if (!q.exec(
+                QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order.join(QLatin1Char(',')))))
             qFatal("dump failed: %s", qPrintable(q.lastError().text()));
         const QSqlRecord record = q.record();
         while (q.next()) {
@@ -39,6 +43,19 @@ QStringList DumpBookTables(const QSqlDatabase& db)
         }
     }
     return rows;
+}
+
+QStringList Headlines(const QStringList& texts)
+{
+    QStringList lines;
+    for (const QString& text : texts)
+        lines << text.section(QLatin1Char('\n'), 0, 0);
+    return lines;
+}
+
+QString Cause(const QString& text)
+{
+    return text.section(QLatin1Char('\n'), 1);
 }
 
 void PrepareEnvironment()

@@ -16,8 +16,9 @@
 
 namespace testlib {
 
-// Every column of every row of the four tables of the books, in key order, as exact
-// text: for comparing books before and after a backup and restore.
+// Every column of every row of every table the books have (as their system tables
+// list them), in column order, as exact text: for comparing books before and after a
+// backup and restore.
 QStringList DumpBookTables(const QSqlDatabase& db);
 
 // Called before QApplication exists, then once it does.
@@ -138,6 +139,9 @@ bool OpensModal(const std::function<void()>& trigger);
 // Texts for length checks: count Chinese characters (2 GBK bytes each), count ASCII ones.
 QString Chinese(int count);
 QString Ascii(int count);
+// The first line of each text (a box's own words), and what follows it (the cause).
+QStringList Headlines(const QStringList& texts);
+QString Cause(const QString& text);
 // The message of the vesk::Exception that action raises; "" when it raises none.
 QString Raised(const std::function<void()>& action);
 

@@ -53,12 +53,12 @@ public:
         Employees = module;
     }
 
-    void Prepare(int mode) override
+    void Prepare(TEditMode mode) override
     {
-        if (mode == 0) {
+        if (mode == TEditMode::Add) {
             setWindowTitle(QStringLiteral("添加员工"));
             edt性别->setText(QStringLiteral("男"));
-        } else if (mode == 1) {
+        } else if (mode == TEditMode::Modify) {
             setWindowTitle(QStringLiteral("修改员工"));
             ReadFields();
         }
@@ -106,9 +106,9 @@ public:
     int deletes = 0;
     bool runDialog = false;
 
-    void OpenEditor(int mode) override
+    void OpenEditor(TEditMode mode) override
     {
-        opened << mode;
+        opened << static_cast<int>(mode);
         if (!runDialog)
             return;
         TTestEmployeeDialog dialog(this);

@@ -46,6 +46,15 @@ private slots:
         QTest::newRow("no such day") << u"2026-02-30"_s << QDate();
         QTest::newRow("leap day") << u"2024-02-29"_s << QDate(2024, 2, 29);
         QTest::newRow("empty") << QString() << QDate();
+        // Shortcuts: a month and day of this year, and today.
+        const QDate today = QDate::currentDate();
+        QTest::newRow("month-day") << u"12-24"_s << QDate(today.year(), 12, 24);
+        QTest::newRow("M-d") << u"3-5"_s << QDate(today.year(), 3, 5);
+        QTest::newRow("no such month-day") << u"2-30"_s << QDate();
+        QTest::newRow("t") << u"t"_s << today;
+        QTest::newRow("T") << u"T"_s << today;
+        QTest::newRow("今天") << u"今天"_s << today;
+        QTest::newRow("今") << u"今"_s << QDate();
     }
 
     void readsAndWrites()
@@ -61,6 +70,24 @@ private slots:
         QCOMPARE(box->palette().color(QPalette::Text) == QColor(Qt::red), !date.isValid());
         box->setDate(QDate(2009, 5, 1));
         QCOMPARE(box->text(), u"2009-05-01"_s);
+    }
+
+    // The user's change of date is told once, when it is made; the program's is not.
+    void aDateEditedIsToldOnce()
+    {
+        QList<QDate> told;
+        connect(box, &TDateBox::dateEdited, this, [&](const QDate& d) { told << d; });
+        box->setDate(QDate(2009, 5, 1));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, u"2009-5-2"_s);
+        QCOMPARE(told, QList<QDate>{}); // still typing
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Tab); // left with the same date: nothing more
+        box->setDate(QDate(2009, 5, 2));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(told, (QList<QDate>{QDate(2009, 5, 2), QDate(2009, 5, 3)}));
     }
 
     // Only digits and two dashes can be typed; the box takes ten characters.

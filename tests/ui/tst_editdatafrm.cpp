@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(cancel->text(), u"取消"_s);
         QCOMPARE(ok->nextInFocusChain(), cancel);
         QCOMPARE(dialog.font().pixelSize(), 15);
-        QCOMPARE(dialog.EditMode, 0);
+        QCOMPARE(dialog.EditMode, TEditMode::Add);
         QVERIFY(!dialog.Module);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
@@ -48,8 +48,8 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
-        QCOMPARE(dialog.EditMode, 0);
+        dialog.Prepare(TEditMode::Add);
+        QCOMPARE(dialog.EditMode, TEditMode::Add);
         QCOMPARE(dialog.edt性别->text(), u"男"_s);
         dialog.show();
         dialog.edt姓名->setText(u"王五"_s);
@@ -76,7 +76,7 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         dialog.edt电话->setText(u"555"_s);
         dialog.btn确定->click();
@@ -107,11 +107,13 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         dialog.edt姓名->setText(u"!"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"未知的数据异常!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"未知的数据异常!"_s});
+        QVERIFY2(testlib::Cause(messages.Last()).contains(u"not a message-carrying error"_s),
+                 qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(db.Count(u"员工信息"_s), 0);
     }
@@ -132,7 +134,7 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.btn确定->click(); // a failed attempt first: 性别 is already in the gateway
@@ -158,13 +160,14 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(0);
+        dialog.Prepare(TEditMode::Add);
         dialog.show();
         dialog.edt姓名->setText(u"孙八"_s);
         dialog.edt性别->setText(u"男性的"_s); // longer than the column
         dialog.btn确定->click();
 
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"添加数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"孙八"_s);
         QCOMPARE(dialog.edt性别->text(), u"男性的"_s);
@@ -189,8 +192,8 @@ private slots:
         employees.ds数据->SetRecNo(2);
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(1);
-        QCOMPARE(dialog.EditMode, 1);
+        dialog.Prepare(TEditMode::Modify);
+        QCOMPARE(dialog.EditMode, TEditMode::Modify);
         QVERIFY(dialog.RecordRead());
         QCOMPARE(dialog.edt姓名->text(), u"李四"_s);
         QCOMPARE(dialog.edt电话->text(), u"222"_s);
@@ -215,12 +218,13 @@ private slots:
         employees.QueryAll();
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         dialog.show();
         dialog.edt姓名->setText(u"张三丰"_s);
         dialog.edt性别->setText(u"男性的"_s);
         dialog.btn确定->click();
-        QCOMPARE(messages.Texts(), QStringList{u"更新数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"更新数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"张三丰"_s);
         QCOMPARE(nameOf(1, db), u"张三"_s);
@@ -246,15 +250,15 @@ private slots:
         {
             TTestEmployeeDialog earlier;
             earlier.SetModule(&employees);
-            earlier.Prepare(1); // reads row 1 into the gateway, then is cancelled
+            earlier.Prepare(TEditMode::Modify); // reads row 1 into the gateway, then is cancelled
         }
         employees.ds数据->Close();
 
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(1);
-        QCOMPARE(messages.Texts(), QStringList{u"读取数据出错!"_s});
-        QCOMPARE(dialog.EditMode, 1);
+        dialog.Prepare(TEditMode::Modify);
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"读取数据出错!"_s});
+        QCOMPARE(dialog.EditMode, TEditMode::Modify);
         QVERIFY(!dialog.RecordRead());
         QVERIFY(dialog.edt姓名->text().isEmpty()); // the controls keep their initial values
         dialog.show();
@@ -263,7 +267,7 @@ private slots:
         messages.Clear();
         dialog.btn确定->click();
 
-        QCOMPARE(messages.Texts(), QStringList{u"读取数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"读取数据出错!"_s});
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.edt姓名->text(), u"改错了"_s);
         QVERIFY(!dialog.PostUpdate());
@@ -283,7 +287,7 @@ private slots:
         employees.QueryAll();
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(1);
+        dialog.Prepare(TEditMode::Modify);
         dialog.show();
         dialog.edt姓名->setText(u"张三丰"_s);
         db.Exec(u"DELETE FROM \"员工信息\" WHERE \"索引\" = 1"_s);
@@ -313,7 +317,8 @@ private slots:
         employees.vesksql数据->SetFieldData(u"性别"_s, u"太长的值"_s);
         QVERIFY(!dialog.PostInsert());
         QCOMPARE(messages.notices, QStringList{u"更新数据完成!"_s});
-        QCOMPARE(messages.Texts(), QStringList{u"添加数据出错!"_s});
+        QCOMPARE(testlib::Headlines(messages.Texts()), QStringList{u"添加数据出错!"_s});
+        QVERIFY2(!testlib::Cause(messages.Last()).isEmpty(), qPrintable(messages.Last()));
         QCOMPARE(messages.messages.first().kind, vesk::MessageKind::Error);
         QCOMPARE(db.Count(u"员工信息"_s), 2);
     }
@@ -325,8 +330,8 @@ private slots:
         TTestEmployeeModule employees;
         TTestEmployeeDialog dialog;
         dialog.SetModule(&employees);
-        dialog.Prepare(2);
-        QCOMPARE(dialog.EditMode, 2);
+        dialog.Prepare(static_cast<TEditMode>(2));
+        QCOMPARE(dialog.EditMode, static_cast<TEditMode>(2));
         dialog.show();
         dialog.edt姓名->setText(u"周九"_s);
         dialog.btn确定->click();

@@ -1,7 +1,9 @@
+#include "tests/testlib/Loggedin.h"
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
 #include "tests/ui/Testviews.h"
 #include "ui/Accessrights.h"
+#include "ui/Toolbarpictures.h"
 #include <QPushButton>
 
 #include "vesk/Vesksettings.h"
@@ -42,7 +44,12 @@ class TestShowDataFrame : public QObject
         return icon.pixmap(QSize(24, 24), mode).toImage();
     }
 
+    std::unique_ptr<TRightsOverride> clerk;
+
 private slots:
+    void init() { clerk = testlib::LogInWithEveryRight(); }
+    void cleanup() { clerk.reset(); }
+
     void guardedActionsSayWhatFailedInChinese_data()
     {
         QTest::addColumn<int>("kind"); // 0 our message, 1 a library's, 2 anything else
@@ -523,7 +530,7 @@ private slots:
         testlib::MessageRecorder messages;
         struct Failing : TTestEmployeeFrame
         {
-            void OpenEditor(int) override { throw vesk::Exception(u"打不开"_s); }
+            void OpenEditor(TEditMode) override { throw vesk::Exception(u"打不开"_s); }
         } frame;
         frame.btn添加->click();
         QCOMPARE(messages.Texts(), QStringList{u"打不开"_s});

@@ -85,7 +85,7 @@ private slots:
     void failedUpdateKeepsDialogOpen();
     void unreadableUserDoesNotOpen_data();
     void unreadableUserDoesNotOpen();
-    void enterAndEscapeDoNothing();
+    void enterConfirmsEscapeDoesNothing();
     void layoutClipsNothing();
 
 private:
@@ -359,14 +359,16 @@ void TestChangepasswordfrm::unreadableUserDoesNotOpen()
     QCOMPARE(messages.messages.size(), 1);
 }
 
-void TestChangepasswordfrm::enterAndEscapeDoNothing()
+// Enter in a field is 修改, as its button is: its checks run and speak; Escape does
+// nothing.
+void TestChangepasswordfrm::enterConfirmsEscapeDoesNothing()
 {
     testlib::MessageRecorder messages;
     T修改用户密码窗口 dialog;
     StatementLog log(dialog.Users);
     bool stillOpen = false;
     runModal(dialog, [&] {
-        fill(dialog, QString(), QStringLiteral("n"), QStringLiteral("n"));
+        fill(dialog, QString(), QStringLiteral("n"), QStringLiteral("m"));
         dialog.edt确认密码->setFocus();
         QTest::keyClick(dialog.edt确认密码, Qt::Key_Return);
         QTest::keyClick(dialog.edt确认密码, Qt::Key_Escape);
@@ -374,7 +376,7 @@ void TestChangepasswordfrm::enterAndEscapeDoNothing()
         dialog.btn关闭->click();
     });
     QVERIFY(stillOpen);
-    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(messages.Texts(), QStringList{QStringLiteral("新密码和确认密码不相同")});
     QVERIFY(log.statements.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 // The login dialog driven through its real modal run.
+#include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
 #include "users/Loginfrm.h"
 #include "users/Userdm.h"
@@ -255,8 +256,8 @@ void TestLoginfrm::refusedTableSaysSoInChinese()
     用户模块 = nullptr;
     m_db->Close();
     const QString text = testlib::Raised([&] { T主数据模块 stranger(nullptr, settings); });
-    QVERIFY2(text.startsWith(QStringLiteral("无法读取数据库的版本。\n") +
-                             vesk::DatabaseFaultSentence(vesk::DatabaseFault::NoRights) + QLatin1Char('\n')),
+    QVERIFY2(text.startsWith(QStringLiteral("无法读取数据库的版本。\n") + testlib::faulttext::NoRights +
+                             QLatin1Char('\n')),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("no permission for SELECT access")), qPrintable(text));
 }

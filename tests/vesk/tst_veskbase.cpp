@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -16,12 +17,15 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 class TestVeskbase : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void savedFileIsToldWithItsActions_data();
+    void savedFileIsToldWithItsActions();
     void dateTimeText_data();
     void dateTimeText();
     void enquote_data();
@@ -376,6 +380,60 @@ void TestVeskbase::dropDownShowsItsWidestItemUncut()
              qPrintable(QStringLiteral("%1 < %2").arg(box->view()->viewport()->width()).arg(needed)));
     QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
     box->hidePopup();
+}
+
+void TestVeskbase::savedFileIsToldWithItsActions_data()
+{
+    QTest::addColumn<bool>("canOpen");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program opens it") << false;
+}
+
+// After a save the file is opened, and the bar names it with 打开 and 打开所在文件夹,
+// both through the launcher; where nothing can open it the bar says so.
+void TestVeskbase::savedFileIsToldWithItsActions()
+{
+    QFETCH(bool, canOpen);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("资金流水账-2026年12月.xlsx"));
+    QStringList launched;
+    const vesk::ProgramLauncher previous =
+        vesk::SetProgramLauncher([&](const QString& f, const QString&, const QString&) {
+            launched << f;
+            return canOpen;
+        });
+    auto restore = qScopeGuard([&] { vesk::SetProgramLauncher(previous); });
+    QString toldFile;
+    bool toldOpened = !canOpen;
+    const vesk::SavedFilePresenter previousPresenter =
+        vesk::SetSavedFilePresenter([&](const QString& f, bool opened, QWidget*) {
+            toldFile = f;
+            toldOpened = opened;
+        });
+    auto restorePresenter = qScopeGuard([&] { vesk::SetSavedFilePresenter(previousPresenter); });
+
+    vesk::OpenSavedFile(file, nullptr);
+    QCOMPARE(launched, QStringList{file});
+    QCOMPARE(toldFile, file);
+    QCOMPARE(toldOpened, canOpen);
+
+    QWidget window;
+    QWidget* bar = vesk::SavedFileBar(file, canOpen, &window);
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("lbl已保存"));
+    auto* open = bar->findChild<QToolButton*>(QStringLiteral("btn打开"));
+    auto* folder = bar->findChild<QToolButton*>(QStringLiteral("btn打开所在文件夹"));
+    QVERIFY(label && open && folder);
+    QCOMPARE(open->text(), QStringLiteral("打开"));
+    QCOMPARE(folder->text(), QStringLiteral("打开所在文件夹"));
+    QVERIFY(label->text().contains(QDir::toNativeSeparators(file)));
+    QCOMPARE(label->text().contains(QStringLiteral("没有能打开它的程序")), !canOpen);
+
+    launched.clear();
+    folder->click();
+    QCOMPARE(launched, QStringList{QFileInfo(file).absolutePath()});
+    open->click();
+    QCOMPARE(launched, (QStringList{QFileInfo(file).absolutePath(), file}));
+    QCOMPARE(label->text().startsWith(QStringLiteral("没有能打开“")), !canOpen);
 }
 
 VUZUR_TEST_MAIN(TestVeskbase)

@@ -355,8 +355,8 @@ void TestDataSet::chineseColumnNames_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("journal") << "资金流水账"
-                             << QStringList{"索引",     "日期",     "收入",        "支出",     "收支类别",
-                                            "往来单位", "款项用途", "收据编号",    "款项类别", "收据凭证",
+                             << QStringList{"索引",     "日期",     "收入",         "支出",     "收支类别",
+                                            "往来单位", "款项用途", "收据编号",     "款项类别", "收据凭证",
                                             "经手人",   "备注",     "往来单位索引", "账户索引", "转账号"};
     // 收入累计 has the byte 0x85 in its UTF-8 form, which the driver turns into a blank.
     QTest::newRow("partners") << "往来单位"
@@ -365,8 +365,8 @@ void TestDataSet::chineseColumnNames_data()
     QTest::newRow("employees") << "员工信息" << QStringList{"索引", "姓名", "住址", "电话", "性别", "备注"};
     QTest::newRow("users") << "用户" << QStringList{"用户名",   "密码",     "允许浏览", "允许添加",
                                                     "允许编辑", "允许删除", "创建日期", "允许管理"};
-    QTest::newRow("accounts") << "账户" << QStringList{"索引",     "名称", "类型", "开户行",   "账号",
-                                                       "期初余额", "建账日期", "停用", "备注", "结账余额"};
+    QTest::newRow("accounts") << "账户" << QStringList{"索引",     "名称",     "类型", "开户行", "账号",
+                                                       "期初余额", "建账日期", "停用", "备注",   "结账余额"};
 }
 
 void TestDataSet::chineseColumnNames()

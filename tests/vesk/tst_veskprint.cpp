@@ -3,8 +3,10 @@
 #include "vesk/Veskprint.h"
 
 #include <QHeaderView>
+#include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -167,6 +169,29 @@ private slots:
         QVERIFY2(oneLine.match(text).hasMatch(), qPrintable(text));
     }
 
+    // A text wider than its column wraps onto more lines of its row instead of being
+    // cut with "…"; the rows under it still print, each once.
+    void aLongTextWrapsWhole()
+    {
+        Grid grid(3);
+        QString longText;
+        for (int i = 0; i < 12; ++i)
+            longText += u"第%1段很长的往来单位说明文字"_s.arg(i + 1);
+        longText += u"AndWordsMuchTooLongForTheirColumnToHoldOnOneLine"_s;
+        // Alone on its row, so that the text reader reads its lines one after another.
+        grid.model.item(1, 0)->setText(QString());
+        grid.model.item(1, 1)->setText(longText);
+        grid.model.item(1, 2)->setText(QString());
+        const QString text = testlib::PdfText(write(vesk::TVeskListPrint(u"清单"_s, QString(), &grid.view)));
+        QString joined = text;
+        joined.remove(QRegularExpression(u"\\s+"_s));
+        QVERIFY2(joined.contains(longText), qPrintable(text));
+        QVERIFY2(!text.contains(u"…"_s), qPrintable(text));
+        QCOMPARE(rowNamesOf(text), (QStringList{u"行0001"_s, u"行0003"_s}));
+        QVERIFY2(QRegularExpression(u"行0003\\s+单位3\\s+30\\.00"_s).match(text).hasMatch(),
+                 qPrintable(text));
+    }
+
     void wideListsTurnThePage_data()
     {
         QTest::addColumn<int>("extraColumns");
@@ -232,6 +257,77 @@ private slots:
         vesk::PrintWithPreview(document, nullptr);
         QCOMPARE(title, u"打印预览 - 清单"_s);
         QCOMPARE(shown, pages);
+    }
+
+    static vesk::TReceiptSlip slip()
+    {
+        vesk::TReceiptSlip s;
+        s.unitName = u"杭州某某贸易有限公司"_s;
+        s.title = u"收款收据"_s;
+        s.number = u"SK2026-0007"_s;
+        s.date = u"2026年12月25日"_s;
+        s.partner = u"甲公司"_s;
+        s.purpose = u"产品销售"_s;
+        s.kind = u"现金"_s;
+        s.voucher = u"收据"_s;
+        s.amountFigures = u"¥1,005.08"_s;
+        s.amountWords = u"壹仟零伍元零捌分"_s;
+        s.handler = u"王芳"_s;
+        s.remark = u"十二月货款"_s;
+        s.signatures = {u"收款人"_s, u"交款人"_s};
+        return s;
+    }
+
+    // Its own paper, 241 × 93 mm, one copy with every field.
+    void receiptOnItsSlip()
+    {
+        vesk::TReceiptSlip s = slip();
+        s.reprint = u"补打 2026-12-26"_s;
+        const QString path = write(vesk::TVeskReceiptPrint(s));
+        QCOMPARE(testlib::PdfPageCount(path), 1);
+        const QSizeF size = testlib::PdfPageSize(path);
+        QVERIFY2(qAbs(size.width() - 241 / 25.4 * 72) < 2 && qAbs(size.height() - 93 / 25.4 * 72) < 2,
+                 qPrintable(u"%1 x %2"_s.arg(size.width()).arg(size.height())));
+        const QString text = testlib::PdfText(path);
+        for (const QString& expected : {s.unitName, s.title, s.number, s.date, s.partner, s.purpose, s.kind,
+                                        s.voucher, s.amountFigures, s.amountWords, s.handler, s.remark,
+                                        u"收款人"_s, u"交款人"_s, u"经手人"_s, u"补打 2026-12-26"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
+        QCOMPARE(text.count(s.number), 1);
+    }
+
+    void copiesPerPage_data()
+    {
+        QTest::addColumn<QSizeF>("pageMm");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("the slip") << QSizeF(241, 93) << 1;
+        QTest::newRow("A4") << QSizeF(210, 297) << 2;
+        QTest::newRow("A5 across") << QSizeF(210, 148) << 1;
+        QTest::newRow("A4 across") << QSizeF(297, 210) << 1;
+    }
+
+    void copiesPerPage()
+    {
+        QFETCH(QSizeF, pageMm);
+        QFETCH(int, copies);
+        QCOMPARE(vesk::TVeskReceiptPrint::CopiesPerPage(pageMm), copies);
+    }
+
+    // A4 chosen in the print dialog takes two copies, neither cut off.
+    void twoReceiptsToAnA4Page()
+    {
+        const vesk::TVeskReceiptPrint document(slip());
+        const QString path = dir.filePath(u"a4.pdf"_s);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        document.PreparePrinter(&printer);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QVERIFY(document.Paint(&printer));
+        QCOMPARE(testlib::PdfPageCount(path), 1);
+        const QString text = testlib::PdfText(path);
+        for (const QString& expected : {slip().amountWords, slip().number, slip().unitName, u"交款人"_s})
+            QCOMPARE(text.count(expected), 2);
     }
 };
 
