@@ -348,38 +348,48 @@ int AutoMatchPeriod(qint64 account, const QDate& from, const QDate& to, int days
     });
 }
 
-qint64 EntryFromLine(qint64 line)
+T帐目草稿 EntryDraft(qint64 line)
 {
-    const QString failed = QStringLiteral("无法生成帐目。");
-    return inTransaction(failed, [&] {
-        QSqlQuery q =
-            run(QStringLiteral("SELECT \"账户索引\", \"日期\", CAST(\"金额\" AS VARCHAR(32)), \"对方户名\", "
-                               "\"摘要\", \"流水号\" FROM \"对账单\" WHERE \"索引\" = ?"),
-                {line}, failed);
+    const QString failed = QStringLiteral("无法读取对账单。");
+    T帐目草稿 draft;
+    {
+        QSqlQuery q = run(
+            QStringLiteral("SELECT \"账户索引\", \"日期\", CAST(\"金额\" AS VARCHAR(32)), "
+                           "\"对方户名\", \"摘要\", \"流水号\", (SELECT COUNT(*) FROM \"对账记录\" r "
+                           "WHERE r.\"对账单索引\" = s.\"索引\"), COALESCE(NULLIF(TRIM(a.\"开户行\"), ''), "
+                           "a.\"名称\") FROM \"对账单\" s JOIN \"账户\" a ON a.\"索引\" = s.\"账户索引\" "
+                           "WHERE s.\"索引\" = ?"),
+            {line}, failed);
         if (!q.next())
             throw vesk::Exception(QStringLiteral("该对账单行已不存在"));
+        if (q.value(6).toInt() > 0)
+            throw vesk::Exception(QStringLiteral("该对账单行已对账"));
         const qint64 cents = CentsOf(q.value(2).toString());
-        const bool income = cents >= 0;
-        const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
-        if (closed.isValid() && q.value(1).toDate() <= closed)
-            throw vesk::Exception(ClosedMonthMessage);
-        QSqlQuery added = run(
-            QStringLiteral(
-                "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
-                "\"款项用途\", \"收据编号\", \"备注\", \"账户索引\") VALUES (?, %1, %1, ?, ?, ?, ?, ?, ?) "
-                "RETURNING \"索引\"")
-                .arg(amountValue),
-            {q.value(1).toDate(), CentsText(income ? cents : 0), CentsText(income ? 0 : -cents),
-             income ? QStringLiteral("1") : QStringLiteral("0"), q.value(3).toString().left(64),
-             q.value(4).toString().left(32), q.value(5).toString().left(32), QStringLiteral("由对账单生成"),
-             q.value(0).toLongLong()},
-            failed);
-        if (!added.next())
-            throw vesk::Exception(failed);
-        const qint64 entry = added.value(0).toLongLong();
-        matchIn(line, {entry});
-        return entry;
-    });
+        draft.账户 = q.value(0).toLongLong();
+        draft.日期 = q.value(1).toDate();
+        draft.收支类别 = cents >= 0 ? 1 : 0;
+        draft.金额 = cents >= 0 ? cents : -cents;
+        // A line of the bank's own (a fee, interest) names nobody: the bank is the partner.
+        draft.往来单位 = q.value(3).toString().trimmed();
+        if (draft.往来单位.isEmpty())
+            draft.往来单位 = q.value(7).toString();
+        draft.款项用途 = q.value(4).toString();
+        draft.收据编号 = q.value(5).toString();
+    }
+    const QDate closed = ReadBookSettings(主数据模块->ConnectionName()).结账日期;
+    if (closed.isValid() && draft.日期 <= closed)
+        throw vesk::Exception(ClosedMonthMessage);
+    if (!draft.往来单位.isEmpty()) {
+        QSqlQuery q = run(QStringLiteral("SELECT FIRST 2 \"索引\" FROM \"往来单位\" WHERE \"单位名称\" = ?"),
+                          {draft.往来单位}, QStringLiteral("无法读取往来单位。"));
+        if (q.next()) {
+            const qint64 key = q.value(0).toLongLong();
+            // Two partners of that name: the cashier chooses, as in the entry dialog.
+            if (!q.next())
+                draft.往来单位索引 = key;
+        }
+    }
+    return draft;
 }
 
 QDate MatchedDate(qint64 entry)

@@ -41,6 +41,18 @@ struct T对账帐目
     QDate 对账日期;
 };
 
+struct T帐目草稿
+{
+    qint64 账户 = 0;
+    QDate 日期;
+    int 收支类别 = 0; // 1 收入 (money in), 0 支出
+    qint64 金额 = 0;  // cents, positive
+    QString 往来单位;
+    qint64 往来单位索引 = 0; // 0: no partner, or more than one, of that name
+    QString 款项用途;
+    QString 收据编号;
+};
+
 struct TStatementStored
 {
     int added = 0;
@@ -75,8 +87,11 @@ void Match(qint64 line, const QList<qint64>& entries);
 void Unmatch(qint64 line);
 // AutoMatch over the unmatched lines and entries of the period; the matches made.
 int AutoMatchPeriod(qint64 account, const QDate& from, const QDate& to, int days);
-// A journal entry for an unmatched line (fees, interest), matched with it; its key.
-qint64 EntryFromLine(qint64 line);
+// The entry an unmatched line (fees, interest) suggests, for the entry dialog: its
+// date, amount and category, 对方户名 as the partner (the account's 开户行, else its
+// name, when the line names nobody; its key when exactly one partner has the name), 摘要 as 款项用途 and
+// 流水号 as 收据编号. Raises for a line matched already and for a line in a closed month.
+T帐目草稿 EntryDraft(qint64 line);
 // The matched line's date when the entry is matched; invalid otherwise.
 QDate MatchedDate(qint64 entry);
 

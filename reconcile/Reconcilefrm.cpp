@@ -1,11 +1,15 @@
 #include "reconcile/Reconcilefrm.h"
 
+#include "accounts/Accountbox.h"
 #include "accounts/Accountdm.h"
 #include "import/Importmapfrm.h"
 #include "journal/Moneylogdm.h"
+#include "journal/Moneylogeditfrm.h"
 #include "reconcile/Adjustmentfrm.h"
+#include "ui/Datebox.h"
 #include "ui/Tamobase.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Vesksqlmake.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -280,10 +285,41 @@ void T银行对账窗口::btn取消对账Click()
 void T银行对账窗口::btn生成帐目Click()
 {
     const qint64 line = currentLine();
-    for (const T对账单行& l : std::as_const(m_lines))
-        if (l.索引 == line && l.帐目数 > 0)
-            throw vesk::Exception(QStringLiteral("该对账单行已对账"));
-    reconcile::EntryFromLine(line);
+    const T帐目草稿 draft = reconcile::EntryDraft(line);
+    T资金流水帐模块 journal;
+    T资金流水账编辑窗口 dialog(this);
+    dialog.SetModule(&journal);
+    dialog.Prepare(TEditMode::Add);
+    dialog.setWindowTitle(QStringLiteral("由对账单生成帐目"));
+    // One entry of the line's account, matched with it once saved: no transfer, no
+    // second entry, no other account.
+    dialog.btn内部转账->hide();
+    dialog.btn保存并新增->hide();
+    dialog.btn保存并新增->setEnabled(false);
+    dialog.cbb账户->SetAccount(draft.账户);
+    dialog.cbb账户->setEnabled(false);
+    dialog.cbb收支类别->setCurrentIndex(draft.收支类别);
+    dialog.dtp日期->setDate(draft.日期);
+    dialog.edt金额->setText(CentsText(draft.金额));
+    // A name no partner has stays typed: the box says so and offers to add it.
+    if (draft.往来单位索引 > 0)
+        dialog.SetPartner(QString::number(draft.往来单位索引), draft.往来单位);
+    else
+        dialog.edt往来单位->setText(draft.往来单位);
+    dialog.cbb款项用途->setCurrentText(draft.款项用途);
+    if (!draft.收据编号.isEmpty())
+        dialog.edt收据编号->setText(draft.收据编号);
+    dialog.edt备注->setText(QStringLiteral("由对账单生成"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The key the add took, as the module relists by it.
+    const qint64 entry = journal.vesksql数据->Maker()->KeyField->Value.toLongLong();
+    try {
+        reconcile::Match(line, {entry});
+    } catch (const vesk::Exception& e) {
+        Query();
+        throw vesk::Exception(QStringLiteral("帐目已保存，但没有与对账单行对账：") + e.Message());
+    }
     Query();
 }
 

@@ -322,25 +322,69 @@ private slots:
         }
     }
 
-    void unmatchedLineBecomesAnEntry()
+    // What the entry dialog starts with for a line no entry has; a line matched already or
+    // in a closed month gives none.
+    void unmatchedLineSuggestsAnEntry_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("partners"); // in the books beforehand
+        QTest::addColumn<QString>("expected"); // 日期/类别/金额/往来单位/单位键?/用途/编号
+        // A line naming nobody is the bank's own: the account's name (it has no 开户行 here).
+        QTest::newRow("a fee") << QByteArray("2026-12-05,,12.50,,手续费,F9,\n") << QStringList{u"工行"_s}
+                               << u"2026-12-05/0/12.50/工行/yes/手续费/F9"_s;
+        QTest::newRow("interest from a known partner")
+            << QByteArray("2026-12-21,3.20,,工商银行,结息,,\n") << QStringList{u"工商银行"_s, u"国家电网"_s}
+            << u"2026-12-21/1/3.20/工商银行/yes/结息/"_s;
+        // Two partners of the name: the dialog asks which, as when it is typed.
+        QTest::newRow("a name two partners have")
+            << QByteArray("2026-12-21,3.20,,工商银行,结息,,\n") << QStringList{u"工商银行"_s, u"工商银行"_s}
+            << u"2026-12-21/1/3.20/工商银行/no/结息/"_s;
+        QTest::newRow("a name no partner has")
+            << QByteArray("2026-12-21,,300,国家电网,电费,,\n") << QStringList{u"工商银行"_s}
+            << u"2026-12-21/0/300.00/国家电网/no/电费/"_s;
+    }
+
+    void unmatchedLineSuggestsAnEntry()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, partners);
+        QFETCH(QString, expected);
+        const qint64 bank = addBank(*db);
+        QString named;
+        for (const QString& name : partners) {
+            db->Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('%1')"_s.arg(name));
+            if (named.isEmpty())
+                named = db->Scalar(u"SELECT MAX(\"索引\") FROM \"往来单位\""_s).toString();
+        }
+        reconcile::StoreStatement(bank, u"f.csv"_s, readCsv(caption + line));
+        const qint64 key = reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31)).first().索引;
+        const T帐目草稿 draft = reconcile::EntryDraft(key);
+        QCOMPARE(draft.账户, bank);
+        if (QTest::currentDataTag() == QByteArray("a fee")) {
+            db->Exec(u"UPDATE \"账户\" SET \"开户行\" = '工商银行北京分行' WHERE \"索引\" = %1"_s.arg(bank));
+            QCOMPARE(reconcile::EntryDraft(key).往来单位, u"工商银行北京分行"_s);
+        }
+        QCOMPARE(u"%1/%2/%3/%4/%5/%6/%7"_s.arg(draft.日期.toString(Qt::ISODate))
+                     .arg(draft.收支类别)
+                     .arg(CentsText(draft.金额), draft.往来单位, draft.往来单位索引 ? u"yes"_s : u"no"_s,
+                          draft.款项用途, draft.收据编号),
+                 expected);
+        if (draft.往来单位索引)
+            QCOMPARE(QString::number(draft.往来单位索引), named);
+        // Matched, the line suggests nothing more.
+        const qint64 entry =
+            addEntryTo(*db, bank, draft.日期.toString(Qt::ISODate), draft.收支类别, CentsText(draft.金额));
+        reconcile::Match(key, {entry});
+        QCOMPARE(testlib::Raised([&] { reconcile::EntryDraft(key); }), u"该对账单行已对账"_s);
+    }
+
+    void closedMonthLineSuggestsNoEntry()
     {
         const qint64 bank = addBank(*db);
-        reconcile::StoreStatement(bank, u"f.csv"_s, readCsv(caption + "2026-12-05,,12.50,银行,手续费,F9,\n"));
-        const qint64 line = reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31)).first().索引;
-        const qint64 entry = reconcile::EntryFromLine(line);
-        QCOMPARE(
-            db->Scalar(
-                  u"SELECT \"日期\" || '/' || CAST(\"支出\" AS VARCHAR(20)) || '/' || \"收支类别\" || '/' || \"款项用途\" || '/' || \"账户索引\" FROM \"资金流水账\" WHERE \"索引\" = %1"_s
-                      .arg(entry))
-                .toString(),
-            u"2026-12-05/12.50/0/手续费/%1"_s.arg(bank));
-        QCOMPARE(reconcile::MatchedDate(entry), QDate(2026, 12, 5));
-        // In a closed month it is refused and nothing is added.
         reconcile::StoreStatement(bank, u"g.csv"_s, readCsv(caption + "2026-11-05,,1,银行,手续费,F8,\n"));
         SaveClosedThrough(db->Module()->ConnectionName(), QDate(2026, 11, 30));
         const qint64 old = reconcile::Lines(bank, QDate(2026, 11, 1), QDate(2026, 11, 30)).first().索引;
-        QCOMPARE(testlib::Raised([&] { reconcile::EntryFromLine(old); }), ClosedMonthMessage);
-        QCOMPARE(db->Count(u"资金流水账"_s), 1);
+        QCOMPARE(testlib::Raised([&] { reconcile::EntryDraft(old); }), ClosedMonthMessage);
     }
 
     // Worked by hand: book 1000 + in 200 (interest the books lack) − out 50 (fee) = 1150;

@@ -1,18 +1,22 @@
 // The 银行对账 window and the adjustment statement as a cashier uses them: a bank's GBK
 // statement through the column dialog, twice; matching by the buttons; the statement
 // printed to PDF and exported, both read back by independent readers.
+#include "accounts/Accountbox.h"
 #include "import/Importmapfrm.h"
+#include "journal/Moneylogeditfrm.h"
 #include "reconcile/Adjustmentfrm.h"
 #include "reconcile/Reconcilefrm.h"
 #include "tests/export/Xlsxreader.h"
 #include "tests/import/Importexpect.h"
 #include "tests/journal/Journaltestdata.h"
 #include "tests/testlib/Pdfreader.h"
+#include "ui/Datebox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -34,6 +38,11 @@ qint64 addEntryTo(const testlib::TestDatabase& db, qint64 account, const QString
     const qint64 key = journaltest::addEntry(db, date, category, amount);
     db.Exec(u"UPDATE \"资金流水账\" SET \"账户索引\" = %1 WHERE \"索引\" = %2"_s.arg(account).arg(key));
     return key;
+}
+
+void addPartner(const testlib::TestDatabase& db, const QString& name)
+{
+    db.Exec(u"INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('%1')"_s.arg(name));
 }
 
 // With VUZUR_SHOTS naming a folder, the windows are saved there as the README shows them.
@@ -134,6 +143,7 @@ private slots:
         addEntryTo(*db, bank, u"2026-12-01"_s, 1, u"1234.5"_s);
         addEntryTo(*db, bank, u"2026-12-02"_s, 0, u"200"_s);
         addEntryTo(*db, bank, u"2026-12-02"_s, 0, u"100"_s);
+        addPartner(*db, u"工行"_s); // the bank itself, the partner of its fees
         testlib::MessageRecorder messages;
         T银行对账窗口 window;
         window.show();
@@ -152,9 +162,31 @@ private slots:
         QCOMPARE(db->Count(u"对账记录"_s), 3);
         QCOMPARE(testlib::ColumnTexts(window.grd帐目->model(), 5),
                  (QStringList{u"已对账 2026-12-01"_s, u"已对账 2026-12-02"_s, u"已对账 2026-12-02"_s}));
-        // The fee of 5 is in no entry: one click makes it one.
+        // The fee of 5 is in no entry: one click opens the entry filled in from it, and
+        // saved it is matched.
         window.grd对账单->setCurrentIndex(window.grd对账单->model()->index(2, 0));
+        QString filled;
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* entry = qobject_cast<T资金流水账编辑窗口*>(modal);
+            QVERIFY(entry);
+            filled = QStringList{entry->windowTitle(),
+                                 entry->dtp日期->text(),
+                                 entry->cbb收支类别->currentText(),
+                                 entry->edt金额->text(),
+                                 entry->cbb款项用途->currentText(),
+                                 entry->edt收据编号->text(),
+                                 entry->edt备注->text(),
+                                 entry->cbb账户->currentText()}
+                         .join(u'|');
+            QVERIFY(!entry->cbb账户->isEnabled());
+            QVERIFY(!entry->btn保存并新增->isVisible() && !entry->btn内部转账->isVisible());
+            shoot(entry, u"entry-from-line"_s);
+            entry->btn确定->click();
+            if (entry->isVisible())
+                entry->reject(); // refused: the counts below say so
+        });
         window.btn生成帐目->click();
+        QCOMPARE(filled, u"由对账单生成帐目|2026-12-02|支出|5.00|手续费|SN0003|由对账单生成|工行"_s);
         QCOMPARE(window.grd帐目->model()->rowCount(), 4);
         QCOMPARE(db->Count(u"对账记录"_s), 4);
         window.resize(1180, 560);
@@ -163,6 +195,54 @@ private slots:
         window.btn取消对账->click();
         QCOMPARE(db->Count(u"对账记录"_s), 2);
         QCOMPARE(window.grd对账单->model()->index(1, 5).data().toString(), QString());
+    }
+
+    // The cashier may change what the line suggests: cancelled nothing is stored; saved
+    // with another amount the entry stays, unmatched, and the window says why.
+    void entryFromALineAsTheCashierLeavesIt_data()
+    {
+        QTest::addColumn<QString>("amount"); // typed over the suggestion; empty: cancelled
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << QString() << 0 << 0 << QString();
+        QTest::newRow("saved as suggested") << u"5.00"_s << 1 << 1 << QString();
+        QTest::newRow("another amount")
+            << u"6"_s << 1 << 0
+            << u"帐目已保存，但没有与对账单行对账：金额不符：对账单 -5.00，所选帐目合计 -6.00"_s;
+    }
+
+    void entryFromALineAsTheCashierLeavesIt()
+    {
+        QFETCH(QString, amount);
+        QFETCH(int, entries);
+        QFETCH(int, matches);
+        QFETCH(QString, message);
+        addBank(*db);
+        addPartner(*db, u"工行"_s);
+        testlib::MessageRecorder messages;
+        T银行对账窗口 window;
+        openDecember(window);
+        importAccepting(window, ImportFixture(u"statement-gbk.csv"_s));
+        messages.Clear();
+        window.grd对账单->setCurrentIndex(window.grd对账单->model()->index(2, 0));
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* entry = qobject_cast<T资金流水账编辑窗口*>(modal);
+            QVERIFY(entry);
+            if (amount.isEmpty()) {
+                entry->btn取消->click();
+                return;
+            }
+            entry->edt金额->setText(amount);
+            entry->btn确定->click();
+            if (entry->isVisible())
+                entry->reject();
+        });
+        window.btn生成帐目->click();
+        QCOMPARE(db->Count(u"资金流水账"_s), entries);
+        QCOMPARE(db->Count(u"对账记录"_s), matches);
+        QCOMPARE(window.grd帐目->model()->rowCount(), entries);
+        QCOMPARE(messages.Texts().filter(u"帐目已保存"_s).join(u'|'), message);
     }
 
     void adjustmentStatementPrintsAndExports()

@@ -12,8 +12,10 @@
 #include "data/Schemaupgrade.h"
 #include "import/Importfile.h"
 #include "journal/Moneylogdm.h"
+#include "journal/Moneylogeditfrm.h"
 #include "partners/Customerdm.h"
 #include "reconcile/Reconciledm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "tests/app/Testframes.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
@@ -23,6 +25,7 @@
 #include "vesk/Veskdatagrid.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTimer>
 #include <memory>
 
@@ -546,6 +550,7 @@ void TestSeatLogins::aPlainSeatImportsAndMatchesAStatement()
                                   "\"账户索引\") VALUES (%1, %2)")
                        .arg(values)
                        .arg(bank));
+    m_db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('工行')"));
     const TInstallSettings login = seat(QStringLiteral("KASSE"));
     T主数据模块 books(nullptr, login);
 
@@ -561,7 +566,24 @@ void TestSeatLogins::aPlainSeatImportsAndMatchesAStatement()
     QCOMPARE(reconcile::AutoMatchPeriod(bank, QDate(2026, 12, 1), QDate(2026, 12, 31), 3), 2);
     const QVector<T对账单行> lines = reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31));
     QCOMPARE(lines.size(), 3);
-    const qint64 fee = reconcile::EntryFromLine(lines[2].索引);
+    // the fee through the window: the entry dialog filled in from the line, saved
+    T银行对账窗口 window;
+    window.dtp从->setDate(QDate(2026, 12, 1));
+    window.dtp至->setDate(QDate(2026, 12, 31));
+    window.Query();
+    window.grd对账单->setCurrentIndex(window.grd对账单->model()->index(2, 0));
+    testlib::OnNextModal([](QWidget* modal) {
+        auto* entry = qobject_cast<T资金流水账编辑窗口*>(modal);
+        QVERIFY(entry);
+        entry->btn确定->click();
+        if (entry->isVisible())
+            entry->reject();
+    });
+    window.btn生成帐目->click();
+    QVERIFY2(m_messages->Texts().isEmpty(), qPrintable(m_messages->Texts().join('|')));
+    const qint64 fee =
+        m_db->Scalar(QStringLiteral("SELECT \"索引\" FROM \"资金流水账\" WHERE \"日期\" = '2026-12-05'"))
+            .toLongLong();
     reconcile::Unmatch(lines[1].索引);
     reconcile::SaveMapping(bank, StatementMappingKind, MappingText(sheet, mapping));
 
