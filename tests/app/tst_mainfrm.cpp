@@ -5,8 +5,10 @@
 #include "app/Backupfrm.h"
 #include "app/Mainfrm.h"
 #include "app/Tamosystem.h"
+#include "import/Importmapfrm.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "tests/app/Testframes.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -21,7 +23,9 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,6 +125,9 @@ private slots:
     void noticesGoToTheStatusBar();
     void placeIsRememberedBetweenRuns();
     void loginListsTodaysJournal();
+    void reconcilingFollowsTheAddRight_data();
+    void reconcilingFollowsTheAddRight();
+    void oldJournalComesInThroughTheMenu();
 
 private:
     void makeWindow(const TInstallSettings& settings);
@@ -857,6 +864,92 @@ void TestMainfrm::loginListsTodaysJournal()
     QVERIFY(m_window->JournalFrame);
     QCOMPARE(m_window->JournalFrame->grd数据->model()->rowCount(), 2);
     m_window.reset();
+}
+
+void TestMainfrm::reconcilingFollowsTheAddRight_data()
+{
+    QTest::addColumn<QString>("add"); // the user's 允许添加
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("may add") << "1" << true;
+    QTest::newRow("may not add") << "0" << false;
+}
+
+// Importing a statement and matching add to the books: 银行对账 is for whoever may
+// add, administrator or not.
+void TestMainfrm::reconcilingFollowsTheAddRight()
+{
+    QFETCH(QString, add);
+    QFETCH(bool, opens);
+    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0', \"允许添加\" = '%1'").arg(add));
+    showLoggedIn();
+    m_messages->Clear();
+    QVERIFY(m_window->act银行对账->isVisible());
+    // The modal that opens, closed as it comes.
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    watch.start();
+    m_window->act银行对账->trigger();
+    QTest::qWait(50);
+    QCOMPARE(shown, opens ? QString::fromLatin1(T银行对账窗口::staticMetaObject.className()) : QString());
+    QCOMPARE(m_messages->Texts(), opens ? QStringList() : QStringList{QStringLiteral("没有添加数据的权限!")});
+}
+
+// 帐簿管理 → 导入流水账 as an administrator works it: the account, the file, the columns,
+// then one message with what came in and what was left out.
+void TestMainfrm::oldJournalComesInThroughTheMenu()
+{
+    m_db->Exec(QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\") "
+                              "VALUES ('工行', '银行存款', 0, '2026-01-01')"));
+    const qint64 bank = m_db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"账户\"")).toLongLong();
+    showLoggedIn();
+    m_messages->Clear();
+    const QString file = QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/import/journal-old.csv");
+    QStringList seen;
+    testlib::OnNextModal([&](QWidget* modal) {
+        auto* account = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(account);
+        seen << account->comboBoxItems().join(u'/');
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            testlib::OnNextModal([&](QWidget* modal) {
+                auto* columns = qobject_cast<T导入列设置窗口*>(modal);
+                QVERIFY(columns);
+                seen << columns->windowTitle();
+                columns->btn确定->click();
+            });
+            chooser->selectFile(file);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        account->setTextValue(QStringLiteral("工行"));
+        account->accept();
+    });
+    m_window->act导入流水账->trigger();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], QStringLiteral("现金/工行"));
+    QVERIFY2(seen[1].startsWith(QStringLiteral("导入流水账")), qPrintable(seen[1]));
+    QCOMPARE(m_messages->Texts(),
+             QStringList{QStringLiteral(
+                 "流水账导入完成：导入 4 笔帐目，新建往来单位 3 个。\n第7行：合计行，已跳过")});
+    QCOMPARE(
+        m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = %1").arg(bank))
+            .toInt(),
+        4);
+    QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 4);
+    // The column choice is the account's next time, on every seat.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"导入列设置\" WHERE \"账户索引\" = %1 AND "
+                                         "\"种类\" = '流水账'")
+                              .arg(bank))
+                 .toInt(),
+             1);
 }
 
 VUZUR_TEST_MAIN(TestMainfrm)
