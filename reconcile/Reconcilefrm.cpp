@@ -38,7 +38,8 @@ QPushButton* button(QWidget* owner, const QString& name, const QString& text)
     return b;
 }
 
-QTableView* grid(QWidget* owner, const QString& name, QStandardItemModel* model, bool several)
+// stretch: the column that takes the width the others leave.
+QTableView* grid(QWidget* owner, const QString& name, QStandardItemModel* model, bool several, int stretch)
 {
     auto* view = new QTableView(owner);
     view->setObjectName(name);
@@ -48,8 +49,21 @@ QTableView* grid(QWidget* owner, const QString& name, QStandardItemModel* model,
                                    : QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    // One line a row, the columns as wide as what they hold: names and the matched
+    // dates were wrapped and cut at a fixed width.
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     return view;
+}
+
+// The columns as wide as their texts, with room between them.
+void fitColumns(QTableView* view)
+{
+    view->resizeColumnsToContents();
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        if (view->horizontalHeader()->sectionResizeMode(column) != QHeaderView::Stretch)
+            view->setColumnWidth(column, view->columnWidth(column) + 16);
 }
 
 QStandardItem* cell(const QString& text, bool right = false)
@@ -106,8 +120,8 @@ T银行对账窗口::T银行对账窗口(QWidget* owner) : QDialog(owner)
     m_entryModel->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("金额"),
                                              QStringLiteral("往来单位"), QStringLiteral("款项用途"),
                                              QStringLiteral("收据编号"), QStringLiteral("对账")});
-    grd对账单 = grid(this, QStringLiteral("grd对账单"), m_lineModel, false);
-    grd帐目 = grid(this, QStringLiteral("grd帐目"), m_entryModel, true);
+    grd对账单 = grid(this, QStringLiteral("grd对账单"), m_lineModel, false, 3);
+    grd帐目 = grid(this, QStringLiteral("grd帐目"), m_entryModel, true, 2);
     lbl状态 = new QLabel(this);
     lbl状态->setObjectName(QStringLiteral("lbl状态"));
 
@@ -202,6 +216,7 @@ void T银行对账窗口::fillLines()
         m_lineModel->appendRow({cell(DateText(l.日期)), cell(CentsText(l.金额), true), cell(l.对方户名),
                                 cell(l.摘要), cell(l.流水号),
                                 cell(l.帐目数 ? QStringLiteral("已对账") : QString())});
+    fitColumns(grd对账单);
 }
 
 void T银行对账窗口::fillEntries()
@@ -212,6 +227,7 @@ void T银行对账窗口::fillEntries()
             {cell(DateText(e.日期)), cell(CentsText(e.金额), true), cell(e.往来单位), cell(e.款项用途),
              cell(e.收据编号),
              cell(e.对账单 ? QStringLiteral("已对账 ") + DateText(e.对账日期) : QString())});
+    fitColumns(grd帐目);
 }
 
 qint64 T银行对账窗口::currentLine() const
