@@ -26,7 +26,7 @@ packages="g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase
   qt6-translations-l10n qt6-l10n-tools
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
-  libxlsxwriter-dev libicu-dev fonts-arphic-uming fonts-wqy-zenhei fonts-noto-color-emoji
+  libxlsxwriter-dev libqpdf-dev libicu-dev fonts-arphic-uming fonts-wqy-zenhei fonts-noto-color-emoji fonts-symbola
   libzip-dev libfreexl-dev libofx-dev
   python3-openpyxl xvfb xauth poppler-utils
   dpkg-dev lintian appstream desktop-file-utils clang-format clang-tidy"

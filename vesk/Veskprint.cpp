@@ -1,6 +1,8 @@
 #include "vesk/Veskprint.h"
 
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdiagnostics.h"
+#include "vesk/Veskpdftext.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -68,6 +70,9 @@ TVeskPrintDocument::~TVeskPrintDocument() = default;
 QFont TVeskPrintDocument::PrintFont(qreal points, bool bold)
 {
     QFont font = SongFont();
+    // Paper takes outlines only: a colour emoji font's pictures would leave a blank, so
+    // the characters the Song face lacks come from outline faces first.
+    font.setFamilies(font.families() << QStringLiteral("DejaVu Sans") << QStringLiteral("Symbola"));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -90,6 +95,13 @@ void TVeskPrintDocument::WritePdf(const QString& fileName) const
     // A painter that cannot begin is a file that cannot be written.
     if (!Paint(&printer))
         throw Exception(QStringLiteral("无法写入文件\n") + QDir::toNativeSeparators(fileName));
+    // The page is right without it; only a copy or a search of the text would miss
+    // the characters the writer could not name.
+    try {
+        RestorePdfText(fileName);
+    } catch (const Exception& e) {
+        qCWarning(lcVesk).noquote() << e.Message();
+    }
 }
 
 bool TVeskPrintDocument::Paint(QPrinter* printer) const
@@ -253,8 +265,9 @@ TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
     // A row is as tall as its most wrapped cell, and never taller than a page holds.
     const qreal rowSpace = layout.page.height() - layout.footerHeight;
     const qreal tallest = rowSpace - layout.titleHeight - layout.rowHeight * 2;
-    const auto heightOf = [&](const QStringList& cells, const QFont& font) {
-        const QFontMetricsF metrics(font, printer);
+    const QFontMetricsF headMetrics(layout.head, printer), bodyMetrics(layout.body, printer),
+        boldMetrics(layout.bold, printer);
+    const auto heightOf = [&](const QStringList& cells, const QFont& font, const QFontMetricsF& metrics) {
         qreal height = layout.rowHeight;
         for (size_t c = 0; c < layout.widths.size(); ++c) {
             const QString& text = cells.value(int(c));
@@ -269,10 +282,11 @@ TVeskListPrint::Layout TVeskListPrint::layOut(QPrinter* printer) const
     QStringList titles;
     for (const Column& column : m_columns)
         titles << column.title;
-    layout.headHeight = heightOf(titles, layout.head);
+    layout.headHeight = heightOf(titles, layout.head, headMetrics);
     layout.rowHeights.reserve(m_rows.size());
     for (const Row& row : m_rows)
-        layout.rowHeights.push_back(heightOf(row.cells, row.bold ? layout.bold : layout.body));
+        layout.rowHeights.push_back(row.bold ? heightOf(row.cells, layout.bold, boldMetrics)
+                                             : heightOf(row.cells, layout.body, bodyMetrics));
 
     // Rows per page: the first page carries the title, the others a running head;
     // the column titles head every page.
@@ -363,11 +377,18 @@ void TVeskListPrint::paintPage(QPainter& painter, const Layout& layout, int inde
             const Qt::Alignment alignment = heading ? Qt::AlignHCenter : m_columns[c].alignment;
             painter.setPen(Qt::black);
             QTextOption option(alignment | Qt::AlignVCenter);
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            painter.save();
-            painter.setClipRect(cell);
-            painter.drawText(inner, cells.value(int(c)), option);
-            painter.restore();
+            // A row of the one-line height has every text on one line: only a taller
+            // row wraps, and only its cells need the clip (a capped row may overflow).
+            if (height > layout.rowHeight) {
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                painter.save();
+                painter.setClipRect(cell);
+                painter.drawText(inner, cells.value(int(c)), option);
+                painter.restore();
+            } else {
+                option.setWrapMode(QTextOption::NoWrap);
+                painter.drawText(inner, cells.value(int(c)), option);
+            }
             x += layout.widths[c];
         }
         y += height;

@@ -179,9 +179,10 @@ void TestPackage::dependsOnRuntimePackagesOnly()
     QStringList names;
     for (const QString& alternative : fields.out.trimmed().split(QLatin1Char(',')))
         names << alternative.trimmed().section(QLatin1Char(' '), 0, 0);
-    for (const char* needed : {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2",
-                               "libqt6widgets6", "libqt6charts6", "libqt6printsupport6", "libxlsxwriter4",
-                               "qt6-translations-l10n", "fonts-arphic-uming", "fonts-noto-color-emoji"})
+    for (const char* needed :
+         {"libqt6sql6-ibase", "firebird3.0-server-core", "libfbclient2", "libqt6widgets6", "libqt6charts6",
+          "libqt6printsupport6", "libxlsxwriter4", "qt6-translations-l10n", "fonts-arphic-uming",
+          "fonts-noto-color-emoji", "fonts-symbola"})
         QVERIFY2(names.contains(QLatin1String(needed)),
                  qPrintable(needed + QStringLiteral(" in ") + fields.out));
     for (const QString& name : names)

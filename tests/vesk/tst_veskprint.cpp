@@ -1,5 +1,6 @@
 #include "tests/testlib/Pdfreader.h"
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskpdftext.h"
 #include "vesk/Veskprint.h"
 
 #include <QHeaderView>
@@ -190,6 +191,46 @@ private slots:
         QCOMPARE(rowNamesOf(text), (QStringList{u"行0001"_s, u"行0003"_s}));
         QVERIFY2(QRegularExpression(u"行0003\\s+单位3\\s+30\\.00"_s).match(text).hasMatch(),
                  qPrintable(text));
+    }
+
+    void charactersBeyondTheBasicPlaneStayText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("an emoji") << u"甲公司😀"_s;
+        QTest::newRow("two emoji and text between") << u"😀乙公司🎉"_s;
+        QTest::newRow("the same emoji twice") << u"丙😀😀丁"_s;
+    }
+
+    // The writer names only the characters below U+10000; the text layer still gives
+    // back every character the page shows.
+    void charactersBeyondTheBasicPlaneStayText()
+    {
+        QFETCH(QString, name);
+        Grid grid(2);
+        grid.model.item(0, 1)->setText(name);
+        const QString text = testlib::PdfText(write(vesk::TVeskListPrint(u"清单"_s, QString(), &grid.view)));
+        QVERIFY2(text.contains(name), qPrintable(text));
+        QVERIFY2(text.contains(u"单位2"_s), qPrintable(text));
+    }
+
+    // A file that is no PDF is said so, with the reader's reason, and left as it was.
+    void aFileThatIsNoPdfIsLeftAlone()
+    {
+        const QString path = dir.filePath(u"lies.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\nnot really\n");
+        file.close();
+        try {
+            vesk::RestorePdfText(path);
+            QFAIL("no error");
+        } catch (const vesk::Exception& e) {
+            QVERIFY2(e.Message().startsWith(u"无法补全 PDF 的文字"_s), qPrintable(e.Message()));
+            QVERIFY2(e.Message().count(u'\n') >= 1 && !e.Message().section(u'\n', 1).trimmed().isEmpty(),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("%PDF-1.4\nnot really\n"));
     }
 
     void wideListsTurnThePage_data()
