@@ -8,6 +8,7 @@
 #include "app/Diagnosticsfrm.h"
 #include "app/Tamosystem.h"
 #include "app/Views.h"
+#include "data/Autobackup.h"
 #include "data/Maindm.h"
 #include "import/Importmapfrm.h"
 #include "journal/Journalimportdm.h"
@@ -30,6 +31,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -146,6 +148,9 @@ T主窗口::T主窗口(QWidget* parent, const TInstallSettings& settings)
     pnl框架 = new TFrameArea(this);
     pnl框架->setObjectName(QStringLiteral("pnl框架"));
     setCentralWidget(pnl框架);
+    AutoBackup = new TAutomaticBackup(m_settings, this);
+    AutoBackup->setObjectName(QStringLiteral("AutoBackup"));
+    connect(AutoBackup, &TAutomaticBackup::Finished, this, &T主窗口::automaticBackupEnded);
     createStatusBar();
     startClock();
     connectActions();
@@ -304,6 +309,55 @@ void T主窗口::createStatusBar()
     lbl结账状态->setObjectName(QStringLiteral("lbl结账状态"));
     lbl结账状态->setContentsMargins(4, 0, 4, 0);
     stb状态栏->addPermanentWidget(lbl结账状态);
+    lbl自动备份 = new QLabel(stb状态栏);
+    lbl自动备份->setObjectName(QStringLiteral("lbl自动备份"));
+    lbl自动备份->setContentsMargins(4, 0, 4, 0);
+    lbl自动备份->hide();
+    stb状态栏->addPermanentWidget(lbl自动备份);
+}
+
+void T主窗口::startAutomaticBackup()
+{
+    if (NeedLogin || !AutoBackup->StartIfDue(Now ? Now() : QDateTime::currentDateTime()))
+        return;
+    lbl自动备份->setStyleSheet(QString());
+    lbl自动备份->setText(QStringLiteral("正在自动备份…"));
+    lbl自动备份->setToolTip(
+        QStringLiteral("正在备份帐簿。可以照常工作；退出程序时备份取消，下次启动后重做。"));
+    lbl自动备份->show();
+}
+
+void T主窗口::waitForAutomaticBackup()
+{
+    if (!AutoBackup->Running())
+        return;
+    stb状态栏->showMessage(QStringLiteral("正在等待自动备份完成…"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (AutoBackup->Running()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(20);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void T主窗口::automaticBackupEnded(const TBackupService::TAutomaticOutcome& outcome)
+{
+    using TKind = TBackupService::TAutomaticOutcome::TKind;
+    if (outcome.kind == TKind::Failed) {
+        // It stays until the next backup: the reason in full when pointed at.
+        QString line = outcome.message;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lbl自动备份->setStyleSheet(QStringLiteral("color: #c00000;"));
+        lbl自动备份->setText(lbl自动备份->fontMetrics().elidedText(line, Qt::ElideRight, 420));
+        lbl自动备份->setToolTip(outcome.message);
+        lbl自动备份->show();
+        return;
+    }
+    lbl自动备份->hide();
+    if (outcome.kind == TKind::Made)
+        stb状态栏->showMessage(
+            QStringLiteral("自动备份已完成：%1").arg(QDir::toNativeSeparators(outcome.file)),
+            NoticeMilliseconds);
 }
 
 // The status bar's clock, every second.
@@ -355,6 +409,8 @@ void T主窗口::connectActions()
 T主窗口::~T主窗口()
 {
     m_destroying = true;
+    // The program ends: a backup still on is stopped, not waited for.
+    AutoBackup->Cancel();
     if (m_shown)
         SavePlace();
     vesk::SetNoticePresenter(std::move(m_previousNotice));
@@ -444,8 +500,10 @@ void T主窗口::FormActivate()
     }
     NeedLogin = !loggedIn;
     showAdminActions();
-    if (loggedIn)
+    if (loggedIn) {
         UpdateClosedThrough();
+        startAutomaticBackup();
+    }
     activateWindow();
     setFocus();
     m_swallowActivation = isVisible() && !isActiveWindow();
@@ -633,6 +691,9 @@ void T主窗口::act恢复数据Execute()
         RestoreWithDialog(
             this, m_settings,
             [this] {
+                // The day's backup of the books about to be replaced ends first: a stopped
+                // one would keep them open in the engine a moment longer.
+                waitForAutomaticBackup();
                 act注销Execute(); // the frames' row sets go with the old books
                 if (主数据模块)
                     主数据模块->db数据库().close();
@@ -758,6 +819,11 @@ void T主窗口::tmrShowDateTimer()
 {
     const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
     lbl时钟->setText(DateTimeText(now, 1) + DateTimeText(now, 2));
+    // A program left running overnight makes the new day's backup too.
+    if (now.date() != m_clockDay) {
+        m_clockDay = now.date();
+        startAutomaticBackup();
+    }
 }
 
 void T主窗口::act期初设置Execute()

@@ -2,6 +2,7 @@
 // list views one above the other, and the status-bar clock.
 #pragma once
 
+#include "data/Backup.h"
 #include "data/Installsettings.h"
 #include "ui/Accessrights.h"
 #include "vesk/Veskbase.h"
@@ -20,6 +21,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TShowDataFrame;
+class TAutomaticBackup;
 
 // Makes a window no larger than its screen's free area and puts it wholly there
 // (centred when asked or when it is not already), whatever the scale of the screen.
@@ -65,7 +67,10 @@ public:
     QLabel* lbl时钟;
     QLabel* lbl结账状态; // the closed-through day
     QLabel* lbl用户;     // who is logged in
+    QLabel* lbl自动备份; // the day's automatic backup while it runs, or why it failed
     QTimer* tmrShowDate;
+    // The day's automatic backup, made in the background after a login.
+    TAutomaticBackup* AutoBackup;
 
     TShowDataFrame* PartnerFrame = nullptr;
     TShowDataFrame* EmployeeFrame = nullptr;
@@ -128,6 +133,10 @@ private:
     void createStatusBar();
     void startClock();
     void connectActions();
+    // Once a day, after a login: the day is the clock's.
+    void startAutomaticBackup();
+    void automaticBackupEnded(const TBackupService::TAutomaticOutcome& outcome);
+    void waitForAutomaticBackup();
 
     void showFrame(TShowDataFrame*& member, TShowDataFrame* (*create)(QWidget*));
     void runWindow(QDialog* (*create)(QWidget*));
@@ -158,6 +167,7 @@ private:
     bool m_swallowActivation = false;
     bool m_destroying = false;
     bool m_shown = false;
+    QDate m_clockDay; // the day the clock last showed
 };
 
 // The single instance while it lives.

@@ -11,9 +11,12 @@
 #include "data/Schemaupgrade.h"
 #include "users/Userdm.h"
 #include "vesk/Veskbase.h"
+#include "vesk/Veskdberror.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QThread>
 #include <clocale>
 #include <memory>
 
@@ -33,6 +36,27 @@ namespace {
 struct TEnded
 {
 };
+
+// A run of the program that is ending stops its backup at the engine's next line and
+// then lets go of the file: a start right then waits for that a few seconds.
+std::unique_ptr<T主数据模块> openBooks(const TInstallSettings& settings, const std::function<bool()>& ended)
+{
+    const QString inUse = vesk::DatabaseFaultSentence(vesk::DatabaseFault::InUse);
+    const bool local = settings.DatabaseTarget().host.isEmpty();
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        try {
+            return std::make_unique<T主数据模块>(nullptr, settings);
+        } catch (const vesk::Exception& e) {
+            if (!local || !e.Message().contains(inUse) || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        if (ended())
+            throw TEnded();
+    }
+}
 
 } // namespace
 
@@ -75,7 +99,7 @@ int TStartup::Run(QApplication& app)
         const TUpgradeBackup previousBackup = SetUpgradeBackup(
             [settings = Settings](const QString&) { return TBackupService::BackupNow(settings); });
         try {
-            dataModule = std::make_unique<T主数据模块>(nullptr, Settings);
+            dataModule = openBooks(Settings, [&endedBy] { return endedBy != 0; });
         } catch (...) {
             SetUpgradeBackup(previousBackup);
             throw;
@@ -113,9 +137,6 @@ int TStartup::Run(QApplication& app)
         } catch (const vesk::Exception& e) {
             showError(AppTitle, e.Message());
         }
-        // After the last commit; a failure is said at the next start.
-        if (RunLoop)
-            TBackupService(Settings).RunAutomatic();
     }
     endOnSignals.reset();
     return endedBy ? 128 + endedBy : result;

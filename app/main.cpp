@@ -7,11 +7,18 @@
 
 #ifdef VUZUR_TEST_HOOK
 #include "app/Mainfrm.h"
+#include "data/Autobackup.h"
+#include "users/Loginfrm.h"
 
+#include <QAction>
 #include <QFile>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +68,55 @@ void InstallTestHook(QApplication& app)
     timer->start(50);
 }
 
+// Only in the tests' build: with VUZUR_TEST_CONTROL set, the line "login" on standard
+// input logs in at the login dialog and "quit" ends the program as its menu does; it
+// says "backing up" while the day's automatic backup runs and "backed up" once made.
+void InstallControlHook(QApplication& app)
+{
+    if (qEnvironmentVariableIsEmpty("VUZUR_TEST_CONTROL"))
+        return;
+    static bool logIn = false;
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [] {
+        static bool backingUp = false, backedUp = false;
+        if (auto* login = qobject_cast<T登录窗口*>(QApplication::activeModalWidget())) {
+            if (logIn && login->isVisible())
+                login->btn登录->click();
+            return;
+        }
+        if (!主窗口 || 主窗口->NeedLogin)
+            return;
+        const auto say = [](const char* line) {
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+        };
+        if (!backingUp && 主窗口->AutoBackup->Running()) {
+            backingUp = true;
+            say("backing up\n");
+        }
+        if (!backedUp && 主窗口->stb状态栏->currentMessage().startsWith(QStringLiteral("自动备份已完成"))) {
+            backedUp = true;
+            say("backed up\n");
+        }
+    });
+    poll->start(10);
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    QObject::connect(input, &QSocketNotifier::activated, &app, [input] {
+        char buffer[256] = {};
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        for (const QByteArray& line : QByteArray(buffer, int(n)).split('\n')) {
+            if (line.trimmed() == "login")
+                logIn = true;
+            else if (line.trimmed() == "quit" && 主窗口)
+                主窗口->act退出程序->trigger();
+        }
+    });
+}
+
 } // namespace
 #endif
 
@@ -75,6 +131,7 @@ int main(int argc, char** argv)
 #ifdef VUZUR_TEST_HOOK
     reportReady();
     InstallTestHook(app);
+    InstallControlHook(app);
 #endif
     TStartup startup;
     return startup.Run(app);

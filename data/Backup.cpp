@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
+#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
@@ -326,7 +327,8 @@ bool sameHost(const QString& host)
 
 int connectionNumber()
 {
-    static int number = 0;
+    // The automatic backup asks from a thread of its own.
+    static std::atomic<int> number = 0;
     return ++number;
 }
 
@@ -891,27 +893,34 @@ bool TBackupService::AutomaticDue(const QDate& today) const
     return !last.isValid() || last != today;
 }
 
-void TBackupService::RunAutomatic(const QDateTime& now)
+TBackupService::TAutomaticOutcome TBackupService::RunAutomatic(const QDateTime& now,
+                                                               const TBackupProgress& progress)
 {
+    TAutomaticOutcome outcome;
     if (!AutomaticDue(now.date()))
-        return;
+        return outcome;
 
     QSettings state(stateFile(), QSettings::IniFormat);
     try {
         // A seat's login cannot back up shared books: their backups are the
         // administrator's, with the owner's login.
         if (SeatLogin())
-            return;
-        Backup(DefaultFileName(TKind::Automatic, now));
+            return outcome;
+        outcome.file = Backup(DefaultFileName(TKind::Automatic, now), progress);
         Rotate();
+        outcome.kind = TAutomaticOutcome::TKind::Made;
         state.setValue(stateGroup() + QStringLiteral("/Last"), now.date().toString(Qt::ISODate));
         state.remove(stateGroup() + QStringLiteral("/Failure"));
+    } catch (const TBackupCancelled&) {
+        outcome.kind = TAutomaticOutcome::TKind::Cancelled;
     } catch (const vesk::Exception& e) {
-        state.setValue(stateGroup() + QStringLiteral("/Failure"),
-                       QStringLiteral("%1 的自动备份失败：%2")
-                           .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), e.Message()));
+        outcome.kind = TAutomaticOutcome::TKind::Failed;
+        outcome.message = QStringLiteral("%1 的自动备份失败：%2")
+                              .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), e.Message());
+        state.setValue(stateGroup() + QStringLiteral("/Failure"), outcome.message);
     }
     state.sync();
+    return outcome;
 }
 
 void TBackupService::Rotate()

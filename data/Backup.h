@@ -109,10 +109,21 @@ public:
     // The server runs on this machine and its backup folder is readable here.
     bool FolderReachable() const;
 
+    // What a run of the automatic backup came to.
+    struct TAutomaticOutcome
+    {
+        enum class TKind { NotDue, Made, Failed, Cancelled };
+        TKind kind = TKind::NotDue;
+        QString file;    // the backup made
+        QString message; // why it failed, with the engine's words
+    };
+
     // Automatic backups: at most one a day, the newest Keep of them kept.
     bool AutomaticDue(const QDate& today = QDate::currentDate()) const;
     // Runs the automatic backup when due; a failure is remembered for the next start.
-    void RunAutomatic(const QDateTime& now = QDateTime::currentDateTime());
+    // A cancelled run (progress returned false) leaves no file and the day still due.
+    TAutomaticOutcome RunAutomatic(const QDateTime& now = QDateTime::currentDateTime(),
+                                   const TBackupProgress& progress = {});
     // Removes the oldest automatic backups beyond Keep; never one made by hand.
     void Rotate();
     // The message of a failed automatic backup, once; empty when there is none.

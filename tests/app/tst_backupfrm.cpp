@@ -1,6 +1,7 @@
 // 备份数据… and 恢复数据… driven through the real main window on a fresh database.
 #include "app/Backupfrm.h"
 #include "app/Mainfrm.h"
+#include "data/Autobackup.h"
 #include "tests/app/Testframes.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -68,9 +70,10 @@ private slots:
     void restoreNeedsAdminRight_data();
     void restoreNeedsAdminRight();
     void progressDialogCancels();
+    void restoreWhileTheDaysBackupRuns();
 
 private:
-    void showLoggedIn();
+    void showLoggedIn(bool automaticBackup = false);
     QString folder() const { return QFileInfo(m_db->Path()).absolutePath(); }
 
     std::unique_ptr<testlib::TestDatabase> m_db;
@@ -112,9 +115,13 @@ void TestBackupfrm::cleanup()
     m_db.reset();
 }
 
-void TestBackupfrm::showLoggedIn()
+void TestBackupfrm::showLoggedIn(bool automaticBackup)
 {
-    m_window = std::make_unique<T主窗口>(nullptr, m_db->Settings());
+    // The day's automatic backup after the login is tested on its own; here its file
+    // would mix with the ones the menu makes.
+    TInstallSettings settings = m_db->Settings();
+    settings.backupAuto = automaticBackup;
+    m_window = std::make_unique<T主窗口>(nullptr, settings);
     answerLogin();
     m_window->show();
     QTRY_VERIFY(!m_window->NeedLogin);
@@ -276,4 +283,38 @@ void TestBackupfrm::progressDialogCancels()
 }
 
 VUZUR_TEST_MAIN(TestBackupfrm)
+// A restore while the day's backup of the books it replaces is on: the restore waits
+// for that backup, which is whole, and then goes through.
+void TestBackupfrm::restoreWhileTheDaysBackupRuns()
+{
+    m_db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\") VALUES ('2026-12-01', '5')"));
+    TBackupService service(m_db->Settings());
+    m_choice = service.Backup(service.DefaultFileName(TBackupService::TKind::Manual,
+                                                      QDateTime(QDate(2026, 12, 20), QTime(8, 30, 0))));
+    m_db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\") VALUES ('2026-12-03', '7')"));
+    TAutomaticBackup::SetLineHook([](const QString&) { QThread::msleep(30); }); // a big book's
+    const auto unhook = qScopeGuard([] { TAutomaticBackup::SetLineHook({}); });
+    showLoggedIn(true);
+    QVERIFY(m_window->AutoBackup->Running());
+
+    m_messages->answers.enqueue(true);
+    bool loginShown = false;
+    answerLoginWhenItComes(&loginShown);
+    m_window->act恢复数据->trigger();
+    QVERIFY(loginShown);
+    QVERIFY2(m_messages->messages.size() >= 2 &&
+                 m_messages->messages[1].text.startsWith(QStringLiteral("数据已恢复。")),
+             qPrintable(m_messages->Last()));
+    QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 1);
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QVERIFY(!m_window->AutoBackup->Running());
+    // The day's backup holds the books as they were before the restore.
+    const QStringList made = filesIn(service.Folder()).filter(QStringLiteral("VEDOD-自动-"));
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made[0].endsWith(QStringLiteral(".fbk")), qPrintable(made[0]));
+    const TBackupService::TPreparedRestore restored = service.PrepareRestore(service.Folder() + made[0]);
+    QCOMPARE(restored.counts.value(QStringLiteral("资金流水账")), qlonglong(2));
+    service.DiscardRestore(restored);
+}
+
 #include "tst_backupfrm.moc"

@@ -1,3 +1,4 @@
+#include "data/Autobackup.h"
 #include "data/Booksettings.h"
 // The main window driven offscreen: login on activation, the toolbar, one frame per
 // view, log-off, the modal windows, the home page and the clock.
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +34,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -128,6 +131,8 @@ private slots:
     void reconcilingFollowsTheAddRight_data();
     void reconcilingFollowsTheAddRight();
     void oldJournalComesInThroughTheMenu();
+    void automaticBackupAfterTheLogin();
+    void failedAutomaticBackupShowsItsCause();
 
 private:
     void makeWindow(const TInstallSettings& settings);
@@ -161,8 +166,11 @@ void TestMainfrm::cleanup()
     QVERIFY(!HasRight(TRight::Browse)); // no logged-in user's rights left behind
 }
 
-void TestMainfrm::makeWindow(const TInstallSettings& settings = TInstallSettings())
+void TestMainfrm::makeWindow(const TInstallSettings& given = TInstallSettings())
 {
+    // The books the window works on are the test's: the day's backup after a login is of them.
+    TInstallSettings settings = given;
+    settings.database = m_db->Settings().database;
     m_window = std::make_unique<T主窗口>(nullptr, settings);
 }
 
@@ -950,6 +958,75 @@ void TestMainfrm::oldJournalComesInThroughTheMenu()
                               .arg(bank))
                  .toInt(),
              1);
+}
+
+// The day's backup starts after the login, says so while it runs and when it is done,
+// once a day: later logins make none, the next day's clock makes the next.
+void TestMainfrm::automaticBackupAfterTheLogin()
+{
+    QSemaphore goOn;
+    std::atomic<bool> inBackup = false;
+    TAutomaticBackup::SetLineHook([&](const QString&) {
+        inBackup = true;
+        goOn.tryAcquire(1, 20000);
+    });
+    const auto unhook = qScopeGuard([] { TAutomaticBackup::SetLineHook({}); });
+    makeWindow();
+    const QString folder = TBackupService(m_db->Settings()).Folder();
+    answerLogin(true);
+    m_window->show();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QTRY_VERIFY(inBackup.load());
+    QVERIFY(m_window->lbl自动备份->isVisible());
+    QCOMPARE(m_window->lbl自动备份->text(), QStringLiteral("正在自动备份…"));
+    // The window works on while the backup waits: a view opens and lists.
+    m_window->btn往来单位管理->click();
+    QTRY_COMPARE(m_window->CurrentFrame(), m_window->PartnerFrame);
+    QVERIFY(m_window->AutoBackup->Running());
+
+    goOn.release(1000000);
+    QTRY_VERIFY(m_window->stb状态栏->currentMessage().startsWith(QStringLiteral("自动备份已完成：")));
+    QVERIFY(m_window->lbl自动备份->isHidden());
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(m_window->stb状态栏->currentMessage().endsWith(made[0]),
+             qPrintable(m_window->stb状态栏->currentMessage()));
+
+    m_window->act注销->trigger();
+    answerLogin(true);
+    m_window->act登录->trigger();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QVERIFY(!m_window->AutoBackup->Running());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), made);
+
+    // Left running into the next day.
+    m_window->Now = [] { return QDateTime::currentDateTime().addDays(1); };
+    m_window->tmrShowDateTimer();
+    QVERIFY(m_window->AutoBackup->Running());
+    QTRY_VERIFY(!m_window->AutoBackup->Running());
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+void TestMainfrm::failedAutomaticBackupShowsItsCause()
+{
+    TInstallSettings settings;
+    settings.backupFolder = QFileInfo(m_db->Path()).absolutePath() + QStringLiteral("/blocked");
+    {
+        QFile inTheWay(settings.backupFolder);
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    }
+    makeWindow(settings);
+    answerLogin(true);
+    m_window->show();
+    QTRY_VERIFY(!m_window->NeedLogin);
+    QTRY_VERIFY(!m_window->AutoBackup->Running() &&
+                m_window->lbl自动备份->text().contains(QStringLiteral("的自动备份失败")));
+    QVERIFY(m_window->lbl自动备份->isVisible());
+    const QString reason = m_window->lbl自动备份->toolTip();
+    QVERIFY2(reason.contains(QStringLiteral("无法创建备份文件夹 ") + settings.backupFolder),
+             qPrintable(reason));
+    // The bar keeps its size: the line is cut, the whole reason is in the tip.
+    QVERIFY(m_window->lbl自动备份->sizeHint().width() < 500);
 }
 
 VUZUR_TEST_MAIN(TestMainfrm)

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/Tamosystem.h"
 #include "app/Welcomefrm.h"
+#include "data/Autobackup.h"
 #include "data/Backup.h"
 #include "tests/testlib/Faulttexts.h"
 #include "tests/testlib/Testlib.h"
@@ -15,12 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
@@ -90,6 +95,9 @@ private slots:
     void splashStaysTwoSeconds_data();
     void splashStaysTwoSeconds();
     void runsTheMainLoopUntilTheWindowCloses();
+    void quitDuringTheAutomaticBackup();
+    void startWaitsForARunThatIsEnding_data();
+    void startWaitsForARunThatIsEnding();
     void startsAsAnotherUser_data();
     void startsAsAnotherUser();
     void failedAutomaticBackupIsSaidAtTheNextStart();
@@ -310,21 +318,28 @@ void TestStartup::runsTheMainLoopUntilTheWindowCloses()
     f.startup.RunLoop = true;
     bool toolbarShown = false;
     bool loginOwnedByMainWindow = false;
+    QString notice;
     testlib::OnNextModal([&](QWidget* modal) {
         auto* login = qobject_cast<T登录窗口*>(modal);
         QVERIFY(login);
         loginOwnedByMainWindow = login->parentWidget() == 主窗口;
         login->btn登录->click();
-        QTimer::singleShot(50, [&] {
-            toolbarShown = 主窗口 && 主窗口->tlb工具栏->isVisible() && !主窗口->NeedLogin;
-            if (主窗口)
+        // The day's backup is made while the program runs and said when done.
+        auto* poll = new QTimer(主窗口);
+        QObject::connect(poll, &QTimer::timeout, [&notice, &toolbarShown] {
+            toolbarShown = toolbarShown || (主窗口->tlb工具栏->isVisible() && !主窗口->NeedLogin);
+            if (!主窗口->AutoBackup->Running() &&
+                主窗口->stb状态栏->currentMessage().startsWith(QStringLiteral("自动备份已完成"))) {
+                notice = 主窗口->stb状态栏->currentMessage();
                 主窗口->close(); // closing the main window ends the program
+            }
         });
+        poll->start(20);
     });
     QTimer guard; // never hang
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    guard.start(20000);
+    guard.start(30000);
 
     QCOMPARE(f.startup.Run(*qApp), 0);
 
@@ -333,10 +348,107 @@ void TestStartup::runsTheMainLoopUntilTheWindowCloses()
     QCOMPARE(主窗口, nullptr);
     QCOMPARE(用户模块, nullptr);
     QVERIFY(f.errors.isEmpty());
-    // The day's automatic backup was taken on the way down.
     const QStringList backups =
         QDir(f.dir.filePath(QStringLiteral("Data/Backup"))).entryList({QStringLiteral("VEDOD-自动-*.fbk")});
     QCOMPARE(backups.size(), 1);
+    QVERIFY2(notice.endsWith(backups[0]), qPrintable(notice));
+}
+
+// The user quits while the day's backup is on: the program ends without making it,
+// leaves no file a restore could take, and the next start comes up and makes it.
+void TestStartup::quitDuringTheAutomaticBackup()
+{
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    f.startup.RunLoop = true;
+    const QString folder = f.dir.filePath(QStringLiteral("Data/Backup"));
+    std::atomic<bool> backingUp = false;
+    TAutomaticBackup::SetLineHook([&](const QString&) {
+        backingUp = true;
+        QThread::msleep(50); // a big book's backup: many seconds
+    });
+    const auto logInThen = [](std::function<bool()> until) {
+        testlib::OnNextModal([until](QWidget* modal) {
+            qobject_cast<T登录窗口*>(modal)->btn登录->click();
+            auto* poll = new QTimer(主窗口);
+            QObject::connect(poll, &QTimer::timeout, [until] {
+                if (until())
+                    主窗口->act退出程序->trigger();
+            });
+            poll->start(10);
+        });
+    };
+    QTimer guard; // never hang
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+
+    bool shownWhileOn = false;
+    logInThen([&] {
+        shownWhileOn = 主窗口->lbl自动备份->isVisible() &&
+                       主窗口->lbl自动备份->text() == QStringLiteral("正在自动备份…");
+        return backingUp.load();
+    });
+    guard.start(30000);
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QVERIFY(shownWhileOn);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QVERIFY(TBackupService(f.startup.Settings).AutomaticDue());
+
+    // The next start.
+    TAutomaticBackup::SetLineHook({});
+    logInThen([] { return !主窗口->AutoBackup->Running() && 主窗口->lbl自动备份->isHidden(); });
+    guard.start(30000);
+    QCOMPARE(f.startup.Run(*qApp), 0);
+    QVERIFY(f.errors.isEmpty());
+    QCOMPARE(messages.Texts().filter(QStringLiteral("自动备份")), QStringList()); // nothing failed
+    const QStringList backups = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(backups[0].startsWith(QStringLiteral("VEDOD-自动-")), qPrintable(backups[0]));
+    QVERIFY(!TBackupService(f.startup.Settings).AutomaticDue());
+}
+
+void TestStartup::startWaitsForARunThatIsEnding_data()
+{
+    QTest::addColumn<int>("heldMs"); // -1: held throughout
+    QTest::addColumn<bool>("comesUp");
+    QTest::newRow("let go of a moment later") << 1000 << true;
+    QTest::newRow("kept open") << -1 << false;
+}
+
+// Another program has the books open as the start opens them: one that lets go a
+// moment later (a run that is ending) is waited for; one that keeps them gets the
+// message of books in use.
+void TestStartup::startWaitsForARunThatIsEnding()
+{
+    QFETCH(int, heldMs);
+    QFETCH(bool, comesUp);
+    testlib::MessageRecorder messages;
+    StartupFixture f;
+    f.AddDatabase();
+    QProcess holder; // the engine's own query tool, in a process of its own
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), f.startup.Settings.database});
+    QVERIFY(holder.waitForStarted());
+    holder.write("SELECT 'he' || 'ld' FROM RDB$DATABASE;\n");
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += holder.readAll()).contains("held") || holder.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(said.contains("held"), said.constData());
+    if (heldMs >= 0)
+        QTimer::singleShot(heldMs, &holder, [&holder] { holder.closeWriteChannel(); });
+
+    QCOMPARE(f.startup.Run(*qApp), 0);
+
+    if (comesUp) {
+        QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.value(0).message));
+    } else {
+        QCOMPARE(f.errors.size(), 1);
+        QVERIFY2(f.errors[0].message.contains(testlib::faulttext::InUse), qPrintable(f.errors[0].message));
+        QVERIFY(!f.errors[0].mainWindowExisted);
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
 }
 
 void TestStartup::failedAutomaticBackupIsSaidAtTheNextStart()

@@ -247,12 +247,8 @@ void TestPackage::firstStartMakesTheUsersBooksAndShowsTheLogin()
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(logFile.readAll()), QStringLiteral("T登录窗口\t登录\n"));
     const QString books = home + QStringLiteral("/.local/share/Vuzur/");
-    QStringList files = FilesUnder(books);
-    // The day's automatic backup, taken on the way down, sits beside the books.
-    const QStringList backups =
-        files.filter(QRegularExpression(QStringLiteral("^Data/Backup/VEDOD-自动-.*\\.fbk$")));
-    QCOMPARE(backups.size(), 1);
-    files.removeAll(backups.first());
+    const QStringList files = FilesUnder(books);
+    // The day's automatic backup comes after a login: none for a run that ended at it.
     QCOMPARE(files, (QStringList{QStringLiteral("Data/VEDOD.FDB"), QStringLiteral("Vuzur.ini"),
                                  QStringLiteral("diagnostics.log")}));
     QCOMPARE(OwnerBits(books + QStringLiteral("Vuzur.ini")), QFile::ReadOwner | QFile::WriteOwner);

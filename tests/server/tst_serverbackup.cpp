@@ -228,8 +228,12 @@ void TestServerBackup::cleanup()
     m_db.reset();
 }
 
-void TestServerBackup::showLoggedIn(const TInstallSettings& settings)
+void TestServerBackup::showLoggedIn(const TInstallSettings& given)
 {
+    // The day's automatic backup after the login is tested on its own; here its file
+    // would mix with the ones the menu makes.
+    TInstallSettings settings = given;
+    settings.backupAuto = false;
     m_window = std::make_unique<T主窗口>(nullptr, settings);
     testlib::OnNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<T登录窗口*>(modal);

@@ -120,7 +120,10 @@ private slots:
         clerk.reset();
         用户模块 = new T用户模块;
         {
-            T主窗口 window(nullptr, TInstallSettings());
+            // The picture is of the title bar, not of a day's backup in the status bar.
+            TInstallSettings settings;
+            settings.backupAuto = false;
+            T主窗口 window(nullptr, settings);
             testlib::OnNextModal([](QWidget* modal) {
                 if (auto* login = qobject_cast<T登录窗口*>(modal)) {
                     login->edt密码->setText(QString());

@@ -8,7 +8,9 @@
 //   process id, that process (the test's server) is killed first, so that nobody can
 //   be asked afterwards;
 // - while VUZUR_DISK_FULL is set, the engine's page writes fail as on a full disk;
-// - while VUZUR_FILES_DISK_FULL is set, plain writes to regular files (a backup's) do.
+// - while VUZUR_FILES_DISK_FULL is set, plain writes to regular files (a backup's) do;
+// - while VUZUR_SLOW_BACKUP_WRITES holds milliseconds, each write to a backup being
+//   made (a file named *.fbk.part) waits that long first, as on a slow disk.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -185,6 +187,14 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count)
     if (std::getenv("VUZUR_FILES_DISK_FULL") && fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
         errno = ENOSPC;
         return -1;
+    }
+    if (const char* slow = std::getenv("VUZUR_SLOW_BACKUP_WRITES")) {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 9 && std::strncmp(target + n - 9, ".fbk.part", 9) == 0)
+            usleep(useconds_t(std::atoi(slow)) * 1000);
     }
     return real_write(fd, buffer, count);
 }
