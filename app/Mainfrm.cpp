@@ -1,5 +1,6 @@
 #include "app/Mainfrm.h"
 
+#include "accounts/Accountdm.h"
 #include "accounts/Accountfam.h"
 #include "accounts/Fundsreportfam.h"
 #include "app/Aboutfrm.h"
@@ -9,9 +10,12 @@
 #include "app/Views.h"
 #include "data/Autobackup.h"
 #include "data/Maindm.h"
+#include "import/Importmapfrm.h"
+#include "journal/Journalimportdm.h"
 #include "journal/Moneylogfam.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "ui/Accessrights.h"
 #include "ui/Showdatafam.h"
 #include "users/Changepasswordfrm.h"
@@ -28,7 +32,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -208,6 +215,10 @@ void T主窗口::createActions()
                              QStringLiteral("谁在何时添加、修改、删除了什么"));
     act账户设置 = makeAction(actmgrMain, "act账户设置", QStringLiteral("账户设置(&Z)"),
                              QStringLiteral("现金与银行存款账户"));
+    act导入流水账 = makeAction(actmgrMain, "act导入流水账", QStringLiteral("导入流水账(&W)…"),
+                               QStringLiteral("把以前用电子表格记的流水账导入一个账户"));
+    act银行对账 = makeAction(actmgrMain, "act银行对账", QStringLiteral("银行对账(&Y)…"),
+                             QStringLiteral("导入银行对账单，与银行存款日记账核对，编制余额调节表"));
     act备份数据 =
         makeAction(actmgrMain, "act备份数据", QStringLiteral("备份数据(&B)…"), QStringLiteral("备份帐簿"));
     act恢复数据 = makeAction(actmgrMain, "act恢复数据", QStringLiteral("恢复数据(&R)…"),
@@ -229,6 +240,8 @@ void T主窗口::createMenus()
     books->addAction(act期初设置);
     books->addAction(act账户设置);
     books->addAction(act结账);
+    books->addAction(act银行对账);
+    books->addAction(act导入流水账);
     books->addSeparator();
     books->addAction(act用户管理);
     books->addAction(act操作日志);
@@ -368,6 +381,8 @@ void T主窗口::connectActions()
     connect(act用户管理, &QAction::triggered, this, [this] { act用户管理Execute(); });
     connect(act操作日志, &QAction::triggered, this, [this] { act操作日志Execute(); });
     connect(act账户设置, &QAction::triggered, this, [this] { act账户设置Execute(); });
+    connect(act银行对账, &QAction::triggered, this, [this] { act银行对账Execute(); });
+    connect(act导入流水账, &QAction::triggered, this, [this] { act导入流水账Execute(); });
     connect(btn资金日报表, &QToolButton::clicked, this, [this] { btn资金日报表Click(); });
     showAdminActions();
     connect(act退出程序, &QAction::triggered, this, [this] { act退出程序Execute(); });
@@ -552,7 +567,8 @@ void T主窗口::showAdminActions()
 {
     ShowWhoAndWhere();
     const bool admin = !NeedLogin && HasAdminRight();
-    for (QAction* action : {act期初设置, act结账, act用户管理, act操作日志, act恢复数据, act账户设置})
+    for (QAction* action :
+         {act期初设置, act结账, act用户管理, act操作日志, act恢复数据, act账户设置, act导入流水账})
         action->setVisible(admin);
 }
 
@@ -561,6 +577,71 @@ void T主窗口::act账户设置Execute()
     if (NeedLogin || !CheckAdminRight(this))
         return;
     showFrame(AccountFrame, [](QWidget* owner) -> TShowDataFrame* { return new T账户设置框架(owner); });
+}
+
+void T主窗口::act银行对账Execute()
+{
+    // Importing and matching add to the books: whoever may add entries may reconcile.
+    if (NeedLogin || !CheckRight(TRight::Add, this))
+        return;
+    try {
+        T银行对账窗口 window(this);
+        window.Query();
+        window.exec();
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
+}
+
+void T主窗口::act导入流水账Execute()
+{
+    // Years of entries at once, on the first day: an administrator's set-up.
+    if (NeedLogin || !CheckAdminRight(this))
+        return;
+    try {
+        QStringList names;
+        QList<qint64> keys;
+        for (const T账户& a : T账户模块::List(false)) {
+            names << a.名称;
+            keys << a.索引;
+        }
+        bool chosen = false;
+        const QString name = QInputDialog::getItem(this, QStringLiteral("导入流水账"),
+                                                   QStringLiteral("导入到账户："), names, 0, false, &chosen);
+        if (!chosen || name.isEmpty())
+            return;
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("导入流水账"), vesk::SaveFolderPath(vesk::SaveFolder::Documents),
+            QStringLiteral("流水账 (*.xlsx *.xls *.csv *.txt);;所有文件 (*)"));
+        if (!path.isEmpty())
+            ImportJournalFile(keys.at(names.indexOf(name)), path);
+    } catch (const vesk::Exception& e) {
+        ErrorBox(e.Message(), this);
+    }
+}
+
+void T主窗口::ImportJournalFile(qint64 account, const QString& path)
+{
+    const TImportSheet sheet = ReadImportFile(path);
+    const TColumnMapping remembered =
+        RememberedMapping(sheet, reconcile::Mapping(account, JournalMappingKind), JournalFields());
+    T导入列设置窗口 columns(QStringLiteral("导入流水账"), QFileInfo(path).fileName(), sheet, JournalFields(),
+                            remembered,
+                            {{QStringLiteral("日期")},
+                             {QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("金额")},
+                             {QStringLiteral("往来单位")}},
+                            this);
+    if (columns.exec() != QDialog::Accepted)
+        return;
+    const TJournalRead read = ReadJournalRows(sheet, columns.Mapping());
+    const TJournalStored stored = StoreJournal(account, QFileInfo(path).fileName(), read);
+    reconcile::SaveMapping(account, JournalMappingKind, MappingText(sheet, columns.Mapping()));
+    QString text = QStringLiteral("流水账导入完成：导入 %1 笔帐目，新建往来单位 %2 个。")
+                       .arg(stored.added)
+                       .arg(stored.newPartners);
+    for (const TSkippedRow& s : read.skipped)
+        text += QStringLiteral("\n第%1行：%2，已跳过").arg(s.line).arg(s.reason);
+    InfoBox(text, this);
 }
 
 void T主窗口::btn资金日报表Click()

@@ -50,7 +50,9 @@ public:
     QAction* act结账;
     QAction* act用户管理; // shown to an administrator only
     QAction* act操作日志;
-    QAction* act账户设置; // shown to an administrator only
+    QAction* act账户设置;   // shown to an administrator only
+    QAction* act银行对账;   // for those allowed to add entries
+    QAction* act导入流水账; // shown to an administrator only
 
     QToolBar* tlb工具栏;
     QToolButton* btn资金流水账管理;
@@ -106,6 +108,10 @@ public:
     void act用户管理Execute();
     void act操作日志Execute();
     void act账户设置Execute();
+    void act银行对账Execute();
+    void act导入流水账Execute();
+    // The file through the column dialog (remembered per account) into the account.
+    void ImportJournalFile(qint64 account, const QString& path);
     void btn资金日报表Click();
 
     QString HomePageAddress() const { return m_homePage; }

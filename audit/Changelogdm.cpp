@@ -24,7 +24,8 @@ const QStringList& T操作日志模块::Actions()
     static const QStringList actions{
         QStringLiteral("添加"),     QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("登录"),
         QStringLiteral("登录失败"), QStringLiteral("注销"), QStringLiteral("结账"), QStringLiteral("反结账"),
-        QStringLiteral("备份"),     QStringLiteral("恢复")};
+        QStringLiteral("备份"),     QStringLiteral("恢复"), QStringLiteral("导入"), QStringLiteral("对账"),
+        QStringLiteral("取消对账")};
     return actions;
 }
 

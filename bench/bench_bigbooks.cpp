@@ -110,9 +110,6 @@ int main(int argc, char** argv)
         for (const char* sql :
              {"SELECT COUNT(*) FROM \"往来单位合计\"", "SELECT COUNT(*) FROM \"往来单位月度合计\"",
               "SELECT COUNT(*) FROM (SELECT \"单位\", SUM(\"收入\") FROM \"往来单位合计\" GROUP BY \"单位\")",
-              "SELECT COUNT(*) FROM \"往来单位\" p WHERE NOT EXISTS (SELECT 1 FROM \"资金流水账\" e WHERE "
-              "e.\"往来单位索引\" = p.\"索引\" AND e.\"转账号\" IS NULL PLAN (e INDEX "
-              "(\"资金流水账_单位\")))",
               "SELECT COUNT(*) FROM \"月度合计\" WHERE \"笔数\" IS NOT NULL",
               "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL",
               "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL PLAN "

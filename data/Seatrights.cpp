@@ -82,6 +82,13 @@ QList<TGrant> grants()
                    QStringLiteral("EXCEPTION \"账户已停用\""),
                    {QStringLiteral("TRIGGER \"资金流水账_停用\"")}}
          << TGrant{QStringLiteral("USAGE"), QStringLiteral("GENERATOR \"转账号\""), bothRoles}
+         // A matched entry keeps its date, amount and account until it is unmatched.
+         << TGrant{QStringLiteral("SELECT"),
+                   quoted(QStringLiteral("对账记录")),
+                   {QStringLiteral("TRIGGER \"资金流水账_对账\"")}}
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"已对账\""),
+                   {QStringLiteral("TRIGGER \"资金流水账_对账\"")}}
          // The monthly sums: a changed month's mark, the fill, the partners' totals.
          << TGrant{QStringLiteral("INSERT"),
                    quoted(QStringLiteral("月度合计变动")),

@@ -768,6 +768,20 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
     return balances;
 }
 
+QDate T资金流水帐模块::MatchedDate()
+{
+    const QString key = vesksql数据->GetKeyFieldData();
+    if (!主数据模块 || key.isEmpty())
+        return {};
+    QSqlQuery q(主数据模块->db数据库());
+    q.prepare(QStringLiteral("SELECT \"对账日期\" FROM \"对账记录\" WHERE \"流水账索引\" = ?"));
+    q.addBindValue(key.toLongLong());
+    if (!q.exec())
+        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
+                                 QStringLiteral("无法读取对账记录。"));
+    return q.next() ? q.value(0).toDate() : QDate();
+}
+
 QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
 {
     QList<TMonthSums> months;

@@ -180,6 +180,9 @@ public:
     QDate ClosedThrough();
     // The current row's stored date, "" when it has none.
     QString StoredDate() { return get(jc日期); }
+    // The statement line's date when the current entry is matched with one (银行对账);
+    // invalid otherwise. A matched entry keeps its date, amount and account.
+    QDate MatchedDate();
     QDate BookTo() const { return m_bookTo; }
 
     // The receipt number the next entry of that year and category (1 收款, 0 付款) takes

@@ -492,6 +492,18 @@ void T资金流水账编辑窗口::WriteFields()
     if (EditMode == TEditMode::Modify)
         JournalModule->CheckOpenDate(ReadDate(JournalModule->StoredDate()));
     JournalModule->CheckOpenDate(dtp日期->date());
+    if (EditMode == TEditMode::Modify) {
+        const QDate matched = JournalModule->MatchedDate();
+        const bool changes = ReadDate(JournalModule->StoredDate()) != dtp日期->date() ||
+                             CentsOf(JournalModule->Get金额()) != CentsOf(edt金额->text()) ||
+                             JournalModule->Get收支类别() != cbb收支类别->currentIndex() ||
+                             (cbb账户->count() > 0 && JournalModule->Get账户索引() != cbb账户->Account());
+        if (matched.isValid() && changes)
+            throw vesk::Exception(
+                QStringLiteral("该帐目已对账（对账单日期 %1），不能修改日期、金额、收支类别或账户。\n"
+                               "请先在银行对账中取消对账。")
+                    .arg(DateText(matched)));
+    }
     // What was typed is checked here, not read as some other date.
     const QDate date = dtp日期->date();
     CheckDate(date, JournalCaptions[jc日期]);

@@ -27,6 +27,7 @@ packages="g++ cmake ninja-build pkg-config
   qt6-translations-l10n qt6-l10n-tools
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   libxlsxwriter-dev libqpdf-dev libicu-dev fonts-arphic-uming fonts-wqy-zenhei fonts-noto-color-emoji fonts-symbola
+  libzip-dev libfreexl-dev libofx-dev
   python3-openpyxl xvfb xauth poppler-utils
   dpkg-dev lintian appstream desktop-file-utils clang-format clang-tidy"
 
@@ -74,7 +75,7 @@ case "$mode" in
     ;;
   lint)
     # The product's folders; tests and benchmarks are formatted but not linted.
-    product="vesk data ui accounts journal partners employees users analysis export audit app freshen"
+    product="vesk data ui accounts import reconcile journal partners employees users analysis export audit app freshen"
     cd "$root"
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
     run-clang-tidy -p "$build" -j "$(nproc)" -quiet \

@@ -6,8 +6,10 @@
 #include "app/Backupfrm.h"
 #include "app/Mainfrm.h"
 #include "app/Tamosystem.h"
+#include "import/Importmapfrm.h"
 #include "journal/Monthclosefrm.h"
 #include "journal/Openingbalancefrm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "tests/app/Testframes.h"
 #include "tests/testlib/Testlib.h"
 #include "ui/Accessrights.h"
@@ -23,7 +25,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -124,6 +128,9 @@ private slots:
     void noticesGoToTheStatusBar();
     void placeIsRememberedBetweenRuns();
     void loginListsTodaysJournal();
+    void reconcilingFollowsTheAddRight_data();
+    void reconcilingFollowsTheAddRight();
+    void oldJournalComesInThroughTheMenu();
     void automaticBackupAfterTheLogin();
     void failedAutomaticBackupShowsItsCause();
 
@@ -224,10 +231,12 @@ void TestMainfrm::administrationFollowsTheLogin()
         });
     const auto chooserBack = qScopeGuard([&] { SetBackupFileChooser(previousChooser); });
 
-    for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理,
-                            m_window->act操作日志, m_window->act恢复数据, m_window->act账户设置})
+    for (QAction* action :
+         {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act操作日志,
+          m_window->act恢复数据, m_window->act账户设置, m_window->act导入流水账})
         QVERIFY2(action->isVisible() == admin, qPrintable(action->objectName()));
-    for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理})
+    for (QAction* action :
+         {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act导入流水账})
         QVERIFY2(testlib::OpensModal([action] { action->trigger(); }) == admin,
                  qPrintable(action->objectName()));
     m_window->act操作日志->trigger();
@@ -238,7 +247,7 @@ void TestMainfrm::administrationFollowsTheLogin()
     QCOMPARE(m_window->AccountFrame != nullptr, admin);
 
     if (state == QLatin1String("clerk"))
-        QCOMPARE(m_messages->Texts(), QStringList(4, QStringLiteral("只有管理员才能进行此操作!"))
+        QCOMPARE(m_messages->Texts(), QStringList(5, QStringLiteral("只有管理员才能进行此操作!"))
                                           << QStringLiteral("只有管理员才能恢复数据。")
                                           << QStringLiteral("只有管理员才能进行此操作!"));
     else
@@ -249,8 +258,9 @@ void TestMainfrm::administrationFollowsTheLogin()
     if (admin) {
         m_window->act注销->trigger();
         QVERIFY(!m_window->LogFrame);
-        for (QAction* action : {m_window->act期初设置, m_window->act结账, m_window->act用户管理,
-                                m_window->act操作日志, m_window->act恢复数据, m_window->act账户设置})
+        for (QAction* action :
+             {m_window->act期初设置, m_window->act结账, m_window->act用户管理, m_window->act操作日志,
+              m_window->act恢复数据, m_window->act账户设置, m_window->act导入流水账})
             QVERIFY2(!action->isVisible(), qPrintable(action->objectName()));
     }
 }
@@ -358,19 +368,25 @@ void TestMainfrm::menuEntries_data()
     QTest::newRow("结账") << 0 << 7 << "act结账"
                           << "结账(&J)"
                           << "结账与反结账";
-    QTest::newRow("用户管理") << 0 << 9 << "act用户管理"
+    QTest::newRow("银行对账") << 0 << 8 << "act银行对账"
+                              << "银行对账(&Y)…"
+                              << "导入银行对账单，与银行存款日记账核对，编制余额调节表";
+    QTest::newRow("导入流水账") << 0 << 9 << "act导入流水账"
+                                << "导入流水账(&W)…"
+                                << "把以前用电子表格记的流水账导入一个账户";
+    QTest::newRow("用户管理") << 0 << 11 << "act用户管理"
                               << "用户管理(&M)"
                               << "用户与权限";
-    QTest::newRow("操作日志") << 0 << 10 << "act操作日志"
+    QTest::newRow("操作日志") << 0 << 12 << "act操作日志"
                               << "操作日志(&L)"
                               << "谁在何时添加、修改、删除了什么";
-    QTest::newRow("备份数据") << 0 << 12 << "act备份数据"
+    QTest::newRow("备份数据") << 0 << 14 << "act备份数据"
                               << "备份数据(&B)…"
                               << "备份帐簿";
-    QTest::newRow("恢复数据") << 0 << 13 << "act恢复数据"
+    QTest::newRow("恢复数据") << 0 << 15 << "act恢复数据"
                               << "恢复数据(&R)…"
                               << "从备份恢复帐簿";
-    QTest::newRow("退出") << 0 << 15 << "act退出程序"
+    QTest::newRow("退出") << 0 << 17 << "act退出程序"
                           << "退出(&E)"
                           << "退出青枫财务管理";
     QTest::newRow("官方主页") << 1 << 0 << "brwsrl官方主页"
@@ -397,9 +413,9 @@ void TestMainfrm::menuEntries()
     QCOMPARE(menus[0]->text(), QStringLiteral("帐簿管理(&S)"));
     QCOMPARE(menus[1]->text(), QStringLiteral("帮助(&H)"));
     const QList<QAction*> entries = menus[menu]->menu()->actions();
-    QCOMPARE(entries.size(), menu == 0 ? 16 : 3);
+    QCOMPARE(entries.size(), menu == 0 ? 18 : 3);
     if (menu == 0) {
-        for (int separator : {2, 4, 8, 11, 14})
+        for (int separator : {2, 4, 10, 13, 16})
             QVERIFY(entries[separator]->isSeparator());
     }
     // Every entry of a menu has a letter of its own.
@@ -418,8 +434,8 @@ void TestMainfrm::menuEntries()
     QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->statusTip(), hint);
     // Never disabled, also while logged off; the administration is hidden then.
-    const QStringList administration{"act期初设置", "act结账",     "act用户管理",
-                                     "act操作日志", "act恢复数据", "act账户设置"};
+    const QStringList administration{"act期初设置", "act结账",     "act用户管理",  "act操作日志",
+                                     "act恢复数据", "act账户设置", "act导入流水账"};
     if (administration.contains(action))
         QVERIFY(!entry->isVisible());
     else
@@ -858,7 +874,92 @@ void TestMainfrm::loginListsTodaysJournal()
     m_window.reset();
 }
 
-VUZUR_TEST_MAIN(TestMainfrm)
+void TestMainfrm::reconcilingFollowsTheAddRight_data()
+{
+    QTest::addColumn<QString>("add"); // the user's 允许添加
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("may add") << "1" << true;
+    QTest::newRow("may not add") << "0" << false;
+}
+
+// Importing a statement and matching add to the books: 银行对账 is for whoever may
+// add, administrator or not.
+void TestMainfrm::reconcilingFollowsTheAddRight()
+{
+    QFETCH(QString, add);
+    QFETCH(bool, opens);
+    m_db->Exec(QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = '0', \"允许添加\" = '%1'").arg(add));
+    showLoggedIn();
+    m_messages->Clear();
+    QVERIFY(m_window->act银行对账->isVisible());
+    // The modal that opens, closed as it comes.
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    watch.start();
+    m_window->act银行对账->trigger();
+    QTest::qWait(50);
+    QCOMPARE(shown, opens ? QString::fromLatin1(T银行对账窗口::staticMetaObject.className()) : QString());
+    QCOMPARE(m_messages->Texts(), opens ? QStringList() : QStringList{QStringLiteral("没有添加数据的权限!")});
+}
+
+// 帐簿管理 → 导入流水账 as an administrator works it: the account, the file, the columns,
+// then one message with what came in and what was left out.
+void TestMainfrm::oldJournalComesInThroughTheMenu()
+{
+    m_db->Exec(QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\") "
+                              "VALUES ('工行', '银行存款', 0, '2026-01-01')"));
+    const qint64 bank = m_db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"账户\"")).toLongLong();
+    showLoggedIn();
+    m_messages->Clear();
+    const QString file = QStringLiteral(VUZUR_SOURCE_DIR "/tests/data/import/journal-old.csv");
+    QStringList seen;
+    testlib::OnNextModal([&](QWidget* modal) {
+        auto* account = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(account);
+        seen << account->comboBoxItems().join(u'/');
+        testlib::OnNextModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            testlib::OnNextModal([&](QWidget* modal) {
+                auto* columns = qobject_cast<T导入列设置窗口*>(modal);
+                QVERIFY(columns);
+                seen << columns->windowTitle();
+                columns->btn确定->click();
+            });
+            chooser->selectFile(file);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        account->setTextValue(QStringLiteral("工行"));
+        account->accept();
+    });
+    m_window->act导入流水账->trigger();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], QStringLiteral("现金/工行"));
+    QVERIFY2(seen[1].startsWith(QStringLiteral("导入流水账")), qPrintable(seen[1]));
+    QCOMPARE(m_messages->Texts(),
+             QStringList{QStringLiteral(
+                 "流水账导入完成：导入 4 笔帐目，新建往来单位 3 个。\n第7行：合计行，已跳过")});
+    QCOMPARE(
+        m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = %1").arg(bank))
+            .toInt(),
+        4);
+    QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 4);
+    // The column choice is the account's next time, on every seat.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"导入列设置\" WHERE \"账户索引\" = %1 AND "
+                                         "\"种类\" = '流水账'")
+                              .arg(bank))
+                 .toInt(),
+             1);
+}
+
 // The day's backup starts after the login, says so while it runs and when it is done,
 // once a day: later logins make none, the next day's clock makes the next.
 void TestMainfrm::automaticBackupAfterTheLogin()
@@ -928,4 +1029,5 @@ void TestMainfrm::failedAutomaticBackupShowsItsCause()
     QVERIFY(m_window->lbl自动备份->sizeHint().width() < 500);
 }
 
+VUZUR_TEST_MAIN(TestMainfrm)
 #include "tst_mainfrm.moc"

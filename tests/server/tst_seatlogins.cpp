@@ -10,8 +10,12 @@
 #include "data/Booksettings.h"
 #include "data/Changelog.h"
 #include "data/Schemaupgrade.h"
+#include "import/Importfile.h"
 #include "journal/Moneylogdm.h"
+#include "journal/Moneylogeditfrm.h"
 #include "partners/Customerdm.h"
+#include "reconcile/Reconciledm.h"
+#include "reconcile/Reconcilefrm.h"
 #include "tests/app/Testframes.h"
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
@@ -21,6 +25,7 @@
 #include "vesk/Veskdatagrid.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,6 +33,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTimer>
 #include <memory>
 
@@ -161,6 +167,7 @@ private slots:
     void aPlainSeatCannotCloseAMonth();
     void theSettingsLogNamesEveryField();
     void twoSeatsAreToldApartInTheLog();
+    void aPlainSeatImportsAndMatchesAStatement();
     void aSeatOpeningBooksThatNeedAnUpgradeChangesNothing();
     void aSeatOnlyReadsTheMonthlySums_data();
     void aSeatOnlyReadsTheMonthlySums();
@@ -302,6 +309,10 @@ void TestSeatLogins::aSeatsLoginIsRefused_data()
                         "('暗账', '银行存款', 0, 1000000)")},
         {"grant itself the administrators' role", QStringLiteral("GRANT VUZUR_ADMIN TO PUBLIC")},
         {"grant the log to everyone", QStringLiteral("GRANT ALL ON \"操作日志\" TO PUBLIC")},
+        {"deactivate the matched entries' guard",
+         QStringLiteral("ALTER TRIGGER \"资金流水账_对账\" INACTIVE")},
+        {"drop a statement line's uniqueness", QStringLiteral("DROP INDEX \"对账单_流水号\"")},
+        {"drop the matched entries' refusal", QStringLiteral("DROP EXCEPTION \"已对账\"")},
     };
     for (bool admin : {false, true}) {
         for (const auto& [name, sql] : everySeat)
@@ -589,6 +600,97 @@ void TestSeatLogins::twoSeatsAreToldApartInTheLog()
         QCOMPARE(testlib::ColumnTexts(frame.grd数据->model(), 2),
                  (QStringList{back.user, back.user, front.user}));
     }
+}
+
+// The statement's lines, the matches and the remembered columns are a plain seat's daily
+// work; the guard of a matched entry holds on its login as on the owner's.
+void TestSeatLogins::aPlainSeatImportsAndMatchesAStatement()
+{
+    // GIVEN a bank account with two entries, made by the owner, and a plain seat
+    m_db->Exec(QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\") "
+                              "VALUES ('工行', '银行存款', 0, '2026-01-01')"));
+    const qint64 bank = m_db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"账户\"")).toLongLong();
+    for (const QString& values :
+         {QStringLiteral("'2026-12-02', 100, 0, '1'"), QStringLiteral("'2026-12-03', 0, 30, '0'")})
+        m_db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                                  "\"账户索引\") VALUES (%1, %2)")
+                       .arg(values)
+                       .arg(bank));
+    m_db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('工行')"));
+    const TInstallSettings login = seat(QStringLiteral("KASSE"));
+    T主数据模块 books(nullptr, login);
+
+    // WHEN it imports a statement, matches it, makes an entry of the fee and keeps its columns
+    const TImportSheet sheet = ReadCsv("交易日期,收入金额,支出金额,对方户名,摘要,流水号,余额\n"
+                                       "2026-12-01,100.00,,甲,货款,A1,100\n"
+                                       "2026-12-03,,30.00,乙,付款,A2,70\n"
+                                       "2026-12-05,,2.00,,手续费,A3,68\n");
+    const TColumnMapping mapping = GuessColumnMapping(sheet, StatementFields());
+    const TStatementStored stored =
+        reconcile::StoreStatement(bank, QStringLiteral("对账单.csv"), ReadStatementLines(sheet, mapping));
+    QCOMPARE(stored.added, 3);
+    QCOMPARE(reconcile::AutoMatchPeriod(bank, QDate(2026, 12, 1), QDate(2026, 12, 31), 3), 2);
+    const QVector<T对账单行> lines = reconcile::Lines(bank, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    QCOMPARE(lines.size(), 3);
+    // the fee through the window: the entry dialog filled in from the line, saved
+    T银行对账窗口 window;
+    window.dtp从->setDate(QDate(2026, 12, 1));
+    window.dtp至->setDate(QDate(2026, 12, 31));
+    window.Query();
+    window.grd对账单->setCurrentIndex(window.grd对账单->model()->index(2, 0));
+    testlib::OnNextModal([](QWidget* modal) {
+        auto* entry = qobject_cast<T资金流水账编辑窗口*>(modal);
+        QVERIFY(entry);
+        entry->btn确定->click();
+        if (entry->isVisible())
+            entry->reject();
+    });
+    window.btn生成帐目->click();
+    QVERIFY2(m_messages->Texts().isEmpty(), qPrintable(m_messages->Texts().join('|')));
+    const qint64 fee =
+        m_db->Scalar(QStringLiteral("SELECT \"索引\" FROM \"资金流水账\" WHERE \"日期\" = '2026-12-05'"))
+            .toLongLong();
+    reconcile::Unmatch(lines[1].索引);
+    reconcile::SaveMapping(bank, StatementMappingKind, MappingText(sheet, mapping));
+
+    // THEN all of it is stored and logged under the seat's login
+    QCOMPARE(m_db->Count(QStringLiteral("对账单")), 3);
+    QCOMPARE(m_db->Count(QStringLiteral("对账记录")), 2);
+    QCOMPARE(m_db->Count(QStringLiteral("导入列设置")), 1);
+    QCOMPARE(
+        m_db->Scalar(QStringLiteral("SELECT LIST(\"操作\" || '/' || \"数据库用户\", ' ') FROM "
+                                    "(SELECT \"操作\", \"数据库用户\" FROM \"操作日志\" WHERE \"操作\" IN "
+                                    "('导入', '对账', '取消对账') ORDER BY \"索引\")"))
+            .toString(),
+        QStringLiteral("导入/%1 对账/%1 对账/%1 对账/%1 取消对账/%1").arg(login.user));
+    // and the fee's entry, matched, is held against the seat's own plain client
+    QString refused;
+    onConnection(login, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        QVERIFY(db.transaction());
+        if (q.exec(QStringLiteral("UPDATE \"资金流水账\" SET \"支出\" = 3 WHERE \"索引\" = %1").arg(fee)) &&
+            db.commit())
+            return;
+        refused = q.lastError().text();
+        db.rollback();
+    });
+    QVERIFY2(refused.contains(QStringLiteral("已对账")), qPrintable(refused));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CAST(\"支出\" AS VARCHAR(32)) FROM \"资金流水账\" WHERE "
+                                         "\"索引\" = %1")
+                              .arg(fee))
+                 .toString(),
+             QStringLiteral("2.00"));
+    // while the entry unmatched again takes the change
+    onConnection(login, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        QVERIFY2(
+            q.exec(QStringLiteral("UPDATE \"资金流水账\" SET \"支出\" = 31 WHERE \"日期\" = '2026-12-03'")),
+            qPrintable(q.lastError().text()));
+    });
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CAST(\"支出\" AS VARCHAR(32)) FROM \"资金流水账\" WHERE "
+                                         "\"日期\" = '2026-12-03'"))
+                 .toString(),
+             QStringLiteral("31.00"));
 }
 
 void TestSeatLogins::aSeatOpeningBooksThatNeedAnUpgradeChangesNothing()
