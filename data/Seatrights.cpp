@@ -29,11 +29,15 @@ QList<TGrant> grants()
     const QString settings = quoted(QStringLiteral("帐套设置"));
     const QString journal = quoted(QStringLiteral("资金流水账"));
     QList<TGrant> list;
-    // Every table of the books is the seats' to work in, but the log and the settings
-    // row, which they only read: a table added to the books is covered from the start.
+    // Every table of the books is the seats' to work in, but the log, the settings row
+    // and the monthly sums, which they only read (the journal's trigger marks a changed
+    // month, the fill is the books' procedure): a table added to the books is covered
+    // from the start.
+    const QStringList readOnlyTables{QStringLiteral("操作日志"), QStringLiteral("帐套设置"),
+                                     QStringLiteral("月度合计"), QStringLiteral("月度合计变动"),
+                                     QStringLiteral("往来单位月度合计")};
     for (const TTable& table : BookTables()) {
-        const bool readOnly =
-            table.name == QStringLiteral("操作日志") || table.name == QStringLiteral("帐套设置");
+        const bool readOnly = readOnlyTables.contains(table.name);
         list << TGrant{readOnly ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
                        quoted(table.name), bothRoles};
         if (table.logged == TLogged::ByTrigger)
@@ -81,7 +85,18 @@ QList<TGrant> grants()
                    {QStringLiteral("TRIGGER \"资金流水账_对账\"")}}
          << TGrant{QStringLiteral("USAGE"),
                    QStringLiteral("EXCEPTION \"已对账\""),
-                   {QStringLiteral("TRIGGER \"资金流水账_对账\"")}};
+                   {QStringLiteral("TRIGGER \"资金流水账_对账\"")}}
+         // The monthly sums: a changed month's mark, the fill, the partners' totals.
+         << TGrant{QStringLiteral("INSERT"),
+                   quoted(QStringLiteral("月度合计变动")),
+                   {QStringLiteral("TRIGGER \"资金流水账_月度合计\"")}}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"补算月度合计\""), bothRoles}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"往来单位合计\""), bothRoles};
+    for (const QString& sums :
+         {QStringLiteral("月度合计"), QStringLiteral("月度合计变动"), QStringLiteral("往来单位月度合计")})
+        list << TGrant{QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
+                       quoted(sums),
+                       {QStringLiteral("PROCEDURE \"补算月度合计\"")}};
     return list;
 }
 

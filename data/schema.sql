@@ -97,7 +97,7 @@ CREATE TABLE "帐套设置" (
   "收款编号前缀" VARCHAR(8),
   "付款编号前缀" VARCHAR(8)
 );
-INSERT INTO "帐套设置" ("编号", "版本", "收款编号前缀", "付款编号前缀") VALUES (1, 30, 'SK', 'FK');
+INSERT INTO "帐套设置" ("编号", "版本", "收款编号前缀", "付款编号前缀") VALUES (1, 36, 'SK', 'FK');
 
 -- The last receipt number taken per year and kind (0 支出, 1 收入), changed in the
 -- transaction of the entry that takes it.
@@ -116,6 +116,22 @@ CREATE TRIGGER "资金流水账_结账" FOR "资金流水账" ACTIVE BEFORE INSE
 POSITION 0 AS DECLARE "至" DATE; BEGIN SELECT "结账日期" FROM "帐套设置" WHERE "编号" = 1 INTO :"至"; IF ("至" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW."日期" <= "至") THEN EXCEPTION "已结账"; IF ((UPDATING OR DELETING) AND OLD."日期" <= "至") THEN EXCEPTION "已结账"; END END^
 CREATE TRIGGER "帐套设置_账户结余" FOR "帐套设置" ACTIVE AFTER UPDATE POSITION 50 AS BEGIN IF (NEW."结账日期" IS DISTINCT FROM OLD."结账日期") THEN UPDATE "账户" a SET "结账余额" = IIF(NEW."结账日期" IS NULL, NULL, (SELECT COALESCE(SUM(COALESCE(j."收入", 0) - COALESCE(j."支出", 0)), 0) FROM "资金流水账" j WHERE j."账户索引" = a."索引" AND j."日期" <= NEW."结账日期")); END^
 CREATE TRIGGER "资金流水账_停用" FOR "资金流水账" ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS BEGIN IF (INSERTING OR NEW."账户索引" IS DISTINCT FROM OLD."账户索引") THEN IF (EXISTS (SELECT 1 FROM "账户" WHERE "索引" = NEW."账户索引" AND "停用" = '1')) THEN EXCEPTION "账户已停用"; END^
+SET TERM ; ^
+
+-- Each account's income, expense and count of a past month (data/Schemaupgrade.cpp
+-- makes the same). A change of a past month's entry adds a mark of the month, and a
+-- marked month's row counts for nothing until the procedure "补算月度合计" works it
+-- out again. Balances read them; the seats only read them.
+CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份"));
+CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL);
+CREATE INDEX "月度合计变动_月份" ON "月度合计变动" ("账户索引", "月份");
+-- The same per partner, transfers left out; the accounts' marks stand for both.
+CREATE TABLE "往来单位月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "往来单位索引" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER);
+CREATE INDEX "往来单位月度合计_月份" ON "往来单位月度合计" ("账户索引", "月份");
+SET TERM ^ ;
+CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END^
+CREATE PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END^
+CREATE PROCEDURE "往来单位合计" RETURNS ("单位" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" BIGINT) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; BEGIN "收入" = 0; "支出" = 0; "笔数" = 0; FOR SELECT "索引" FROM "往来单位" INTO :"单位" DO SUSPEND; FOR SELECT s."往来单位索引", SUM(s."收入"), SUM(s."支出"), SUM(s."笔数") FROM "月度合计" m JOIN "往来单位月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") GROUP BY s."往来单位索引" INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "日期" IS NULL AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "下" = DATE '0001-01-01'; FOR SELECT "月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; END END^
 SET TERM ; ^
 
 -- The first user, an administrator; its password is empty (the digest of no bytes).
@@ -203,6 +219,12 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON "对账记录" TO VUZUR_SEAT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON "对账记录" TO VUZUR_ADMIN;
 GRANT SELECT, INSERT, UPDATE, DELETE ON "导入列设置" TO VUZUR_SEAT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON "导入列设置" TO VUZUR_ADMIN;
+GRANT SELECT ON "月度合计" TO VUZUR_SEAT;
+GRANT SELECT ON "月度合计" TO VUZUR_ADMIN;
+GRANT SELECT ON "月度合计变动" TO VUZUR_SEAT;
+GRANT SELECT ON "月度合计变动" TO VUZUR_ADMIN;
+GRANT SELECT ON "往来单位月度合计" TO VUZUR_SEAT;
+GRANT SELECT ON "往来单位月度合计" TO VUZUR_ADMIN;
 GRANT SELECT ON "操作日志" TO VUZUR_SEAT;
 GRANT SELECT ON "操作日志" TO VUZUR_ADMIN;
 GRANT SELECT ON "帐套设置" TO VUZUR_SEAT;
@@ -229,6 +251,14 @@ GRANT USAGE ON GENERATOR "转账号" TO VUZUR_SEAT;
 GRANT USAGE ON GENERATOR "转账号" TO VUZUR_ADMIN;
 GRANT SELECT ON "对账记录" TO TRIGGER "资金流水账_对账";
 GRANT USAGE ON EXCEPTION "已对账" TO TRIGGER "资金流水账_对账";
+GRANT INSERT ON "月度合计变动" TO TRIGGER "资金流水账_月度合计";
+GRANT EXECUTE ON PROCEDURE "补算月度合计" TO VUZUR_SEAT;
+GRANT EXECUTE ON PROCEDURE "补算月度合计" TO VUZUR_ADMIN;
+GRANT EXECUTE ON PROCEDURE "往来单位合计" TO VUZUR_SEAT;
+GRANT EXECUTE ON PROCEDURE "往来单位合计" TO VUZUR_ADMIN;
+GRANT SELECT, INSERT, UPDATE, DELETE ON "月度合计" TO PROCEDURE "补算月度合计";
+GRANT SELECT, INSERT, UPDATE, DELETE ON "月度合计变动" TO PROCEDURE "补算月度合计";
+GRANT SELECT, INSERT, UPDATE, DELETE ON "往来单位月度合计" TO PROCEDURE "补算月度合计";
 SET TERM ^ ;
 EXECUTE BLOCK AS DECLARE g VARCHAR(63); BEGIN FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$GENERATOR_NAME IS NOT NULL AND RDB$RELATION_NAME NOT IN ('操作日志', '帐套设置') INTO :g DO BEGIN EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR "' || g || '" TO VUZUR_SEAT'; EXECUTE STATEMENT 'GRANT USAGE ON GENERATOR "' || g || '" TO VUZUR_ADMIN'; END END^
 SET TERM ; ^

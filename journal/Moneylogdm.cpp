@@ -9,6 +9,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskinput.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -357,12 +358,6 @@ namespace {
 
 // A row's effect on the balance; NULL amounts count 0.
 const QString kNet = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
-// Entries without a date come first in the book's order, as ORDER BY puts them.
-QString beforeCondition(const QString& from)
-{
-    return QStringLiteral("(\"日期\" < %1 OR \"日期\" IS NULL)").arg(from);
-}
-
 // The condition of one account's entries (a number, never outside text), "" for all.
 QString accountCondition(qint64 account, const QString& row = QString())
 {
@@ -370,27 +365,83 @@ QString accountCondition(qint64 account, const QString& row = QString())
                                   : QStringLiteral("%1\"账户索引\" = %2 AND ").arg(row).arg(account);
 }
 
-// Statements of a block that set its variable "余额" to the balance before the day
-// from of one account or of all: the opening balances and the nets of every entry
-// before it. With from after the closed-through day, each account's stored nets
-// through that day stand for the closed entries, which never change, and only the
-// entries after it are summed; an account without them sums its whole past.
-QString balanceBefore(const QString& from, qint64 account)
+// Statements of a block that add to "收", "支" and "数" the income, expense and
+// count of one account's (":\"账\"") entries from the day in "下" up to the day
+// before the one in the variable named by until, on the (账户索引, 日期) index.
+QString rangeSums(const QString& until)
 {
-    const QString accounts =
-        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
     return QStringLiteral(
-               "SELECT COALESCE(SUM(\"期初余额\"), 0), IIF(COUNT(\"结账余额\") = COUNT(*), "
-               "SUM(\"结账余额\"), NULL) FROM \"账户\"%4 INTO :\"余额\", :\"结余\"; "
-               "SELECT MAX(\"结账日期\") FROM \"帐套设置\" INTO :\"至\"; "
-               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %2) THEN "
-               "\"余额\" = \"余额\" + \"结余\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" "
-               "WHERE %5((\"日期\" > :\"至\" AND \"日期\" < %2) OR \"日期\" IS NULL)); "
-               "ELSE \"余额\" = \"余额\" + (SELECT COALESCE(SUM(%1), 0) FROM \"资金流水账\" WHERE %5%3); ")
-        .arg(kNet, from, beforeCondition(from), accounts, accountCondition(account));
+               "IF (\"下\" < %1) THEN BEGIN SELECT COALESCE(SUM(\"收入\"), 0), COALESCE(SUM(\"支出\"), 0), "
+               "COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\" AND \"日期\" >= :\"下\" AND "
+               "\"日期\" < :%1 PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"段收\", "
+               ":\"段支\", "
+               ":\"段数\"; \"收\" = \"收\" + \"段收\"; \"支\" = \"支\" + \"段支\"; \"数\" = \"数\" + "
+               "\"段数\"; END ")
+        .arg(until);
 }
 
-const QString kBalanceVariables = QStringLiteral("DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); ");
+// Statements that add to "收", "支" and "数" the sums of the entries dated from
+// "下" up to the day before "止" of the account in "账": each past month that has
+// its sums stored counts as its row, the days between them as an index range. A
+// month whose row is unknown (NULL) or missing is read from the entries.
+QString periodSums()
+{
+    return QStringLiteral(
+               "FOR SELECT \"月份\", \"收入\", \"支出\", \"笔数\" FROM \"月度合计\" WHERE "
+               "\"账户索引\" = :\"账\" AND \"月份\" >= :\"下\" AND \"笔数\" IS NOT NULL AND "
+               "DATEADD(1 MONTH TO \"月份\") <= :\"止\" AND NOT EXISTS (SELECT 1 FROM \"月度合计变动\" v "
+               "WHERE v.\"账户索引\" = :\"账\" AND v.\"月份\" = \"月度合计\".\"月份\") ORDER BY \"月份\" "
+               "INTO :\"月\", :\"月收\", "
+               ":\"月支\", :\"月数\" DO BEGIN ") +
+           rangeSums(QStringLiteral("\"月\"")) +
+           QStringLiteral(
+               "\"收\" = \"收\" + \"月收\"; \"支\" = \"支\" + \"月支\"; \"数\" = \"数\" + \"月数\"; "
+               "\"下\" = DATEADD(1 MONTH TO \"月\"); END ") +
+           rangeSums(QStringLiteral("\"止\""));
+}
+
+// The loop over the accounts (one, or all for AllAccounts) that the sums run in.
+QString forAccounts(qint64 account, const QString& body)
+{
+    const QString which =
+        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
+    return QStringLiteral(
+               "FOR SELECT \"索引\", \"期初余额\" FROM \"账户\"%1 INTO :\"账\", :\"初\" DO BEGIN %2END ")
+        .arg(which, body);
+}
+
+// Statements of a block that set its variable "余额" to the balance before the day
+// from of one account or of all: the opening balances, the entries without a date
+// (the book lists them first) and every entry before from, through the monthly sums.
+QString balanceBefore(const QString& from, qint64 account)
+{
+    return QStringLiteral("\"余额\" = 0; \"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
+           forAccounts(account,
+                       QStringLiteral("\"余额\" = \"余额\" + \"初\" + (SELECT COALESCE(SUM(%1), 0) FROM "
+                                      "\"资金流水账\" WHERE \"日期\" IS NULL AND \"账户索引\" = :\"账\" "
+                                      "PLAN (\"资金流水账\" INDEX (\"资金流水账_日期\"))); "
+                                      "\"下\" = DATE '0001-01-01'; \"止\" = %2; ")
+                               .arg(kNet, from) +
+                           periodSums()) +
+           QStringLiteral("\"余额\" = \"余额\" + \"收\" - \"支\"; ");
+}
+
+// Statements of a block that set "收", "支" and "数" to the sums of the entries
+// dated from first through last.
+QString sumsBetween(const QString& first, const QString& last, qint64 account)
+{
+    return QStringLiteral("\"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
+           forAccounts(
+               account,
+               QStringLiteral("\"下\" = %1; \"止\" = DATEADD(1 DAY TO CAST(%2 AS DATE)); ").arg(first, last) +
+                   periodSums());
+}
+
+const QString kBalanceVariables = QStringLiteral(
+    "DECLARE \"账\" BIGINT; DECLARE \"初\" NUMERIC(18,2); DECLARE \"下\" DATE; DECLARE \"止\" DATE; "
+    "DECLARE \"月\" DATE; DECLARE \"收\" NUMERIC(18,2); DECLARE \"支\" NUMERIC(18,2); DECLARE \"数\" BIGINT; "
+    "DECLARE \"月收\" NUMERIC(18,2); DECLARE \"月支\" NUMERIC(18,2); DECLARE \"月数\" BIGINT; "
+    "DECLARE \"段收\" NUMERIC(18,2); DECLARE \"段支\" NUMERIC(18,2); DECLARE \"段数\" BIGINT; ");
 
 // The balance before from as the database computes it for the listing, in cents.
 qint64 readBalanceBefore(const QString& connectionName, const QString& from, qint64 account,
@@ -507,6 +558,18 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
+    // Once a day per connection the months just past get their sums; a failure
+    // (a seat changing that month at the same moment) only leaves them for the next
+    // day, since a balance reads a month without sums from its entries.
+    static QHash<QString, QDate> filled;
+    if (主数据模块 && filled.value(主数据模块->ConnectionName()) != QDate::currentDate()) {
+        try {
+            FillMonthSums(主数据模块->ConnectionName());
+            filled.insert(主数据模块->ConnectionName(), QDate::currentDate());
+        } catch (const vesk::Exception& e) {
+            qWarning("%s", qUtf8Printable(e.Message()));
+        }
+    }
     vesksql数据->SQL = BookSelect(from, to, filter);
     m_bookFrom = from;
     m_bookTo = to;
@@ -516,24 +579,73 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
     vesksql数据->ActiveSQL();
 }
 
+namespace {
+
+// The balance before first and the sums of every entry from first through last, of
+// one account or of all, from the monthly sums and the index ranges between them.
+TJournalTotals periodTotals(const QString& connectionName, const QString& first, const QString& last,
+                            qint64 account)
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName));
+    const QString sql =
+        QStringLiteral(
+            "EXECUTE BLOCK RETURNS (\"期初\" VARCHAR(32), \"本期收入\" VARCHAR(32), \"本期支出\" "
+            "VARCHAR(32), \"笔数\" BIGINT) AS DECLARE \"余额\" NUMERIC(18,2); %1BEGIN %2"
+            "\"期初\" = CAST(\"余额\" AS VARCHAR(32)); %3\"本期收入\" = CAST(\"收\" AS VARCHAR(32)); "
+            "\"本期支出\" = CAST(\"支\" AS VARCHAR(32)); \"笔数\" = \"数\"; SUSPEND; END")
+            .arg(kBalanceVariables, balanceBefore(first, account), sumsBetween(first, last, account));
+    if (!q.exec(sql) || !q.next())
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法计算本期合计。"));
+    TJournalTotals totals;
+    totals.opening = CentsOf(q.value(0).toString());
+    totals.income = CentsOf(q.value(1).toString());
+    totals.expense = CentsOf(q.value(2).toString());
+    totals.count = q.value(3).toInt();
+    totals.closing = totals.opening + totals.income - totals.expense;
+    return totals;
+}
+
+} // namespace
+
 TJournalTotals T资金流水帐模块::BookTotals()
 {
     if (!m_bookFrom.isValid() || !主数据模块)
         throw vesk::Exception(QStringLiteral("没有查询数据"));
-    TJournalTotals totals;
     vesk::TVeskDataSet* rows = ds数据;
     const int income = rows->FieldIndex(JournalColumns[jc收入]),
               expense = rows->FieldIndex(JournalColumns[jc支出]);
     const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
+    // Unfiltered, the listing holds every entry of the range with the balance after
+    // it: the first row's tells the balance before the range, the last row's the one
+    // at its end, and the figures agree with the rows listed.
+    const int balance = rows->FieldIndex(QStringLiteral("余额"));
+    if (!m_bookFiltered && !rows->Filling() && rows->Active() && rows->RecordCount() > 0 && balance >= 0 &&
+        income >= 0 && expense >= 0) {
+        TJournalTotals totals;
+        totals.count = rows->RecordCount();
+        for (int row = 0; row < totals.count; ++row) {
+            totals.income += cellCents(rows->Utf8(row, income));
+            totals.expense += cellCents(rows->Utf8(row, expense));
+        }
+        totals.opening = CentsOf(rows->Text(0, balance)) - CentsOf(rows->Text(0, income)) +
+                         CentsOf(rows->Text(0, expense));
+        totals.closing = CentsOf(rows->Text(totals.count - 1, balance));
+        return totals;
+    }
+    // The balances and, unfiltered, the period's figures come from the monthly sums.
+    TJournalTotals totals = periodTotals(主数据模块->ConnectionName(), first, last, m_bookAccount);
+    if (!m_bookFiltered)
+        return totals;
+    totals.income = totals.expense = 0;
+    totals.count = 0;
     if (rows->Filling()) {
-        // Rows are still arriving: the period's figures come from the database.
+        // Rows are still arriving: the listed entries' figures come from the database.
         QSqlQuery q(主数据模块->db数据库());
-        QString sql = QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
-                                     "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
-                                     "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2")
-                          .arg(first, last, accountCondition(m_bookAccount));
-        if (!m_bookCondition.isEmpty())
-            sql += QStringLiteral(" AND (%1)").arg(m_bookCondition);
+        const QString sql =
+            QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
+                           "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
+                           "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2 AND (%4)")
+                .arg(first, last, accountCondition(m_bookAccount), m_bookCondition);
         if (!q.exec(sql) || !q.next())
             vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                      QStringLiteral("无法计算本期合计。"));
@@ -547,26 +659,34 @@ TJournalTotals T资金流水帐模块::BookTotals()
             totals.expense += cellCents(rows->Utf8(row, expense));
         }
     }
-    // Unfiltered, the listing holds every entry of the range with the balance after
-    // it: the first row's tells the balance before the range, the last row's the one
-    // at its end, and the figures agree with the rows listed.
-    const int balance = rows->FieldIndex(QStringLiteral("余额"));
-    if (!m_bookFiltered && !rows->Filling() && totals.count > 0 && balance >= 0) {
-        totals.opening = CentsOf(rows->Text(0, balance)) - CentsOf(rows->Text(0, income)) +
-                         CentsOf(rows->Text(0, expense));
-        totals.closing = CentsOf(rows->Text(totals.count - 1, balance));
-        return totals;
-    }
-    const QString failed = QStringLiteral("无法计算本期合计。");
-    totals.opening = readBalanceBefore(主数据模块->ConnectionName(), first, m_bookAccount, failed);
-    QSqlQuery q(主数据模块->db数据库());
-    if (!q.exec(QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS VARCHAR(32)) FROM \"资金流水账\" "
-                               "WHERE %4\"日期\" >= %2 AND \"日期\" <= %3")
-                    .arg(kNet, first, last, accountCondition(m_bookAccount))) ||
-        !q.next())
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
-    totals.closing = totals.opening + CentsOf(q.value(0).toString());
     return totals;
+}
+
+void T资金流水帐模块::FillMonthSums(const QString& connectionName)
+{
+    // The books' procedure gives every month of each account from its first entry to
+    // the last one that ended some days ago its row, and works a marked month out
+    // again, for the account and its partners. Its marks go before it is summed: a
+    // seat's change not yet committed, or committed after that, leaves its mark, so
+    // the month stays unknown rather than stale; the running month (and the last days,
+    // for a save that spans the month's end) is never summed. The seats may only read
+    // the sums, so this is their one way to write them.
+    static const QString sql = QStringLiteral("EXECUTE PROCEDURE \"补算月度合计\"");
+    QSqlDatabase database = QSqlDatabase::database(connectionName);
+    if (!database.transaction())
+        throw vesk::Exception(QStringLiteral("无法计算月度合计。\n") + database.lastError().text());
+    QString error;
+    {
+        QSqlQuery q(database);
+        if (!q.exec(sql))
+            error = q.lastError().text();
+    }
+    if (error.isEmpty() && database.commit())
+        return;
+    if (error.isEmpty())
+        error = database.lastError().text();
+    database.rollback();
+    throw vesk::Exception(QStringLiteral("无法计算月度合计。\n") + error);
 }
 
 QStringList T资金流水帐模块::List款项类别()

@@ -162,6 +162,10 @@ public:
     static QList<qint64> DayEndBalances(const QDate& from, const QDate& to, qint64 account = AllAccounts);
     // One account's balance (or the total funds) before the day from, in cents.
     static qint64 BalanceBefore(const QDate& from, qint64 account = AllAccounts);
+    // Works out the monthly sums of the past months that have none (or lost theirs
+    // to a change), in a transaction of its own; raises vesk::Exception with the
+    // database's reason, leaving the sums as they were (balances stay right without them).
+    static void FillMonthSums(const QString& connectionName);
     // Every month from January of firstYear to December of lastYear, in order; one
     // GROUP BY of the months in the database and the balance before the first.
     static QList<TMonthSums> MonthSums(int firstYear, int lastYear);

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -231,11 +232,8 @@ void T资金流水账框架::fillChoices()
 {
     if (!主数据模块)
         return;
-    // Lists that do not read stay short; the journal itself still shows.
-    try {
-        cbb款项类别->addItems(Journal->UsedKinds());
-    } catch (const vesk::Exception&) {
-    }
+    // The kinds in use take a pass over the whole book, so they are read when their list
+    // opens (cbb款项类别DropDown), never before the journal's first rows.
     try {
         cbb账户->Reload(true, true);
         cbb账户->SetAccount(vesk::UserSetting(accountKey, qint64(AllAccounts)).toLongLong());
@@ -263,6 +261,7 @@ void T资金流水账框架::connectHandlers()
     connect(cbb款项类别, &QComboBox::activated, this, [this] { cbb查询Change(); });
     connect(cbb款项类别->lineEdit(), &QLineEdit::returnPressed, this, [this] { cbb查询Change(); });
     connect(Journal->ds数据, &vesk::TVeskDataSet::changed, this, [this] { UpdateTotals(); });
+    grd数据->viewport()->installEventFilter(this);
     connect(btn导出, &QToolButton::clicked, this,
             [this] { GuardUserAction(this, [this] { btn导出Click(); }); });
     connect(btn内部转账, &QToolButton::clicked, this,
@@ -527,15 +526,61 @@ TJournalFilter T资金流水账框架::CurrentFilter() const
 
 void T资金流水账框架::UpdateTotals()
 {
+    ++m_totalsRun;
+    m_totalsAfterPaint = false;
     if (!Journal->ds数据->Active() || !Journal->BookFrom().isValid()) {
         pnl合计->Clear();
         return;
     }
+    pnl合计->SetPending();
+    // The rows paint first; the figures follow when the event loop is back.
+    if (!grd数据->viewport()->isVisible()) {
+        scheduleTotals();
+        return;
+    }
+    m_totalsAfterPaint = true;
+    // Should no paint come (a covered window), the figures come all the same.
+    const quint64 run = m_totalsRun;
+    QTimer::singleShot(200, this, [this, run] {
+        if (run == m_totalsRun && m_totalsAfterPaint) {
+            m_totalsAfterPaint = false;
+            FinishTotals();
+        }
+    });
+}
+
+void T资金流水账框架::scheduleTotals()
+{
+    const quint64 run = m_totalsRun;
+    QTimer::singleShot(0, this, [this, run] {
+        if (run == m_totalsRun)
+            FinishTotals();
+    });
+}
+
+bool T资金流水账框架::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grd数据->viewport() && event->type() == QEvent::Paint && m_totalsAfterPaint) {
+        m_totalsAfterPaint = false;
+        scheduleTotals();
+    }
+    return TShowDataFrame::eventFilter(watched, event);
+}
+
+void T资金流水账框架::FinishTotals() const
+{
+    if (!pnl合计->Pending())
+        return;
+    ++m_totalsRun; // what was still scheduled is done now
     try {
         pnl合计->SetTotals(Journal->BookTotals());
-    } catch (const vesk::Exception&) {
+    } catch (const vesk::Exception& e) {
         pnl合计->Clear();
+        pnl合计->lbl计算中->setText(QStringLiteral("无法计算合计：") + e.Message());
+        pnl合计->lbl计算中->show();
+        return;
     }
+    emit totalsShown();
 }
 
 void T资金流水账框架::dtp范围Change()
@@ -609,6 +654,7 @@ void T资金流水账框架::btn导出Click()
     // A totals row under the rows: 合计 with the period's income, expense and closing
     // balance in their columns, then the opening balance and the count.
     // The bar groups thousands for reading; the sheet gets plain numbers.
+    FinishTotals();
     const auto plain = [](const QLabel* label) { return label->text().remove(QLatin1Char(',')); };
     const QString opening = plain(pnl合计->lbl期初), count = plain(pnl合计->lbl笔数);
     const QString income = plain(pnl合计->lbl本期收入), expense = plain(pnl合计->lbl本期支出);
@@ -639,5 +685,6 @@ QStringList T资金流水账框架::PrintTotals() const
     // The figures of the totals bar, as the database computed them for the listing.
     if (!Journal->ds数据->Active())
         return {};
+    FinishTotals();
     return {pnl合计->Text()};
 }

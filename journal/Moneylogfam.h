@@ -75,7 +75,13 @@ public:
     void btn内部转账Click();
     // The listed period's first and last day.
     void PeriodBounds(QDate& from, QDate& to) const;
+    // Marks the bar "计算中…" and works its figures out once the rows have been
+    // painted (or at the next turn of the event loop when the grid is hidden); a new
+    // listing before then cancels the old one's.
     void UpdateTotals();
+    // Works out the bar's figures now if they are still on their way (the export and
+    // the print need them).
+    void FinishTotals() const;
     // Rows of closed months are shown greyed and locked.
     void ShowClosedRows();
     void dtp范围Change();
@@ -98,6 +104,7 @@ public:
     // Opens the export dialog over the listed rows, headed by the grid's titles;
     // nothing on a closed or empty list.
     void btn导出Click();
+
     // Listings of more rows than this are exported from their query.
     static qint64 StreamExportRows;
     // The listed period as export names say it: "2026年12月24日", "2026年12月", "2026年".
@@ -113,7 +120,17 @@ public:
     static const QStringList& ExportFields();
     static const QList<vesk::TVeskColumn>& GridColumns();
 
+signals:
+    // The bar shows a listing's figures.
+    void totalsShown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    mutable quint64 m_totalsRun = 0; // the listing whose figures the bar waits for
+    bool m_totalsAfterPaint = false;
+    void scheduleTotals();
     void buildPeriodRow();
     void buildSearchRow();
     void buildReceiptActions();

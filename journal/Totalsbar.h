@@ -20,9 +20,16 @@ public:
     QLabel* lbl本期支出;
     QLabel* lbl期末;
     QLabel* lbl笔数;
+    QLabel* lbl计算中; // "计算中…" while the figures are on their way
 
     void SetTotals(const TJournalTotals& totals);
     void Clear();
+    // The figures are being worked out: they are cleared and "计算中…" shows.
+    void SetPending();
+    bool Pending() const { return m_pending; }
     // The bar as one line of text, for the export's totals row and tests.
     QString Text() const;
+
+private:
+    bool m_pending = false;
 };

@@ -130,24 +130,24 @@ void T往来单位模块::Query单位名称(const QString& text)
 
 QString T往来单位模块::ListSelect(const QString& where)
 {
-    // The totals are the journal's, by the entry's partner key; the stored columns
-    // keep whatever old files hold and are read by no list. Grouping the journal
-    // once and merging beats a subquery per partner.
+    // The totals are the journal's, by the entry's partner key, read through the
+    // monthly sums of the past months and the entries of the rest (the books' procedure
+    // also gives every partner a row of nothing); the stored columns keep whatever old
+    // files hold and are read by no list. The totals lead and find their partner by its
+    // key: joined the other way round, the engine would work them out for every partner.
     QString sql = QStringLiteral(
-        "SELECT p.\"索引\", p.\"单位名称\", "
-        "CAST(COALESCE(t.\"收入\", 0) AS NUMERIC(18,2)) AS \"收入累计\", "
-        "CAST(COALESCE(t.\"支出\", 0) AS NUMERIC(18,2)) AS \"支出累计\", "
-        "CAST(COALESCE(t.\"收入\", 0) - COALESCE(t.\"支出\", 0) AS NUMERIC(18,2)) AS \"收支累计\", "
-        "CAST(COALESCE(t.\"笔数\", 0) AS BIGINT) AS \"帐目累计\", "
+        "SELECT * FROM (SELECT p.\"索引\", p.\"单位名称\", "
+        "CAST(t.\"收入\" AS NUMERIC(18,2)) AS \"收入累计\", CAST(t.\"支出\" AS NUMERIC(18,2)) AS "
+        "\"支出累计\", "
+        "CAST(t.\"收入\" - t.\"支出\" AS NUMERIC(18,2)) AS \"收支累计\", CAST(t.\"笔数\" AS BIGINT) AS "
+        "\"帐目累计\", "
         "p.\"联系电话\", p.\"地址\", p.\"备注\" "
-        "FROM \"往来单位\" p LEFT JOIN ("
-        "SELECT \"往来单位索引\" AS \"单位\", SUM(COALESCE(\"收入\", 0)) AS \"收入\", "
-        "SUM(COALESCE(\"支出\", 0)) AS \"支出\", COUNT(*) AS \"笔数\" "
-        "FROM \"资金流水账\" WHERE \"转账号\" IS NULL GROUP BY \"往来单位索引\") t "
-        "ON t.\"单位\" = p.\"索引\"");
+        "FROM (SELECT \"单位\", SUM(\"收入\") AS \"收入\", SUM(\"支出\") AS \"支出\", SUM(\"笔数\") AS "
+        "\"笔数\" "
+        "FROM \"往来单位合计\" GROUP BY \"单位\") t JOIN \"往来单位\" p ON p.\"索引\" = t.\"单位\") l");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    return sql + QStringLiteral(" ORDER BY p.\"索引\";");
+    return sql + QStringLiteral(" ORDER BY \"索引\";");
 }
 
 QList<TPartnerName> T往来单位模块::ListNames()

@@ -12,8 +12,8 @@ cmake --build "$build"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 if [ $# -gt 0 ]; then sizes="$*"; else sizes=${VUZUR_BENCH_SIZES:-"100000 1000000"}; fi
 # These take the book's size; the others make books of their own fixed sizes.
-sized="bench_rowset bench_statistics bench_export bench_yearreport bench_pdf bench_exit bench_import bench_statementstore"
-benches=${VUZUR_BENCH:-"bench_startup bench_rowset bench_statistics bench_export bench_partners bench_journal bench_server bench_backup bench_changelog bench_monthclose bench_completer bench_yearreport bench_accounts bench_pdf bench_exit bench_import bench_reconcile bench_statementstore"}
+sized="bench_rowset bench_statistics bench_export bench_yearreport bench_pdf bench_exit bench_import bench_statementstore bench_bigbooks"
+benches=${VUZUR_BENCH:-"bench_startup bench_rowset bench_statistics bench_export bench_partners bench_journal bench_server bench_backup bench_changelog bench_monthclose bench_completer bench_yearreport bench_accounts bench_pdf bench_exit bench_import bench_reconcile bench_statementstore bench_bigbooks"}
 for bench in $benches; do
   case " $sized " in
     *" $bench "*) ;;

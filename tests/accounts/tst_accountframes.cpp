@@ -114,7 +114,7 @@ private slots:
         const auto frame = journalOf(which == 0 ? AllAccounts : which == 1 ? CashAccount : bank);
         QAbstractItemModelTester tester(frame->grd数据->model());
         QCOMPARE(column(frame->grd数据->model(), u"余额"_s), balances);
-        QCOMPARE(frame->pnl合计->Text(), totals);
+        QTRY_COMPARE(frame->pnl合计->Text(), totals);
         const int accountColumn = frame->grd数据->model()->columnCount() - 1;
         QCOMPARE(!frame->grd数据->isColumnHidden(accountColumn), accountShown);
         if (accountShown)

@@ -283,8 +283,9 @@ void TestBackup::booksItCannotKeepAreRefused_data()
         << QStringLiteral("资金流水账_结账");
     QTest::newRow("settings' guard dropped")
         << QStringLiteral("DROP TRIGGER \"帐套设置_结账\"") << QStringLiteral("帐套设置_结账");
-    QTest::newRow("index dropped") << QStringLiteral("DROP INDEX \"资金流水账_日期\"")
-                                   << QStringLiteral("索引 资金流水账_日期");
+    // (An index a procedure's plan names cannot be dropped at all.)
+    QTest::newRow("index dropped") << QStringLiteral("DROP INDEX \"资金流水账_日期索引\"")
+                                   << QStringLiteral("索引 资金流水账_日期索引");
     QTest::newRow("trigger added")
         << QStringLiteral("CREATE TRIGGER \"偷偷\" FOR \"资金流水账\" ACTIVE BEFORE INSERT AS BEGIN END")
         << QStringLiteral("多出或不同：触发器 偷偷");

@@ -158,6 +158,9 @@ private slots:
     {
         addPartner(*db, u"甲公司"_s);
         auto lookup = open();
+        // The partners' table is bound to the books' procedure of their totals, which
+        // goes first.
+        db->Exec(u"DROP PROCEDURE \"往来单位合计\""_s);
         db->Exec(u"DROP TABLE \"往来单位\""_s);
         search(*lookup, u"甲"_s);
         QCOMPARE(testlib::Headlines(messages->Texts()), QStringList{u"查询数据出错"_s});

@@ -63,7 +63,7 @@ private slots:
         }
         frame->cbb查询->setCurrentIndex(period);
         frame->cbb查询Change();
-        QCOMPARE(frame->pnl合计->Text(), bar);
+        QTRY_COMPARE(frame->pnl合计->Text(), bar);
     }
 
     // Typing a bound of the range lists it, and the search row narrows it.
@@ -78,22 +78,22 @@ private slots:
         QCOMPARE(frame->dtp从->text(), u"2009-04-01"_s);
         QCOMPARE(frame->cbb查询->currentIndex(), 3);
         QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-02"_s, u"2009-05-10"_s}));
-        QCOMPARE(frame->pnl合计->Text(),
-                 u"期初：100.00  本期收入：15.50  本期支出：30.00  期末：85.50  笔数：3"_s);
+        QTRY_COMPARE(frame->pnl合计->Text(),
+                     u"期初：100.00  本期收入：15.50  本期支出：30.00  期末：85.50  笔数：3"_s);
 
         frame->edt搜索->setText(u"甲"_s);
         QTest::keyClick(frame->edt搜索, Qt::Key_Return);
         QCOMPARE(listed(), (QStringList{u"2009-04-30"_s, u"2009-05-10"_s}));
         // The balance stays the book's, the bar adds up what is listed.
         QCOMPARE(testlib::ColumnTexts(frame->grd数据->model(), 4), (QStringList{u"110.00"_s, u"85.50"_s}));
-        QCOMPARE(frame->pnl合计->Text(),
-                 u"期初：100.00  本期收入：15.50  本期支出：0.00  期末：85.50  笔数：2"_s);
+        QTRY_COMPARE(frame->pnl合计->Text(),
+                     u"期初：100.00  本期收入：15.50  本期支出：0.00  期末：85.50  笔数：2"_s);
 
         frame->cbb收支类别->setCurrentIndex(2);
         emit frame->cbb收支类别->activated(2);
         QCOMPARE(listed(), QStringList{});
-        QCOMPARE(frame->pnl合计->Text(),
-                 u"期初：100.00  本期收入：0.00  本期支出：0.00  期末：85.50  笔数：0"_s);
+        QTRY_COMPARE(frame->pnl合计->Text(),
+                     u"期初：100.00  本期收入：0.00  本期支出：0.00  期末：85.50  笔数：0"_s);
     }
 
     // The search lists as it is typed, once the typing pauses; emptied, the whole
@@ -109,8 +109,8 @@ private slots:
         QTRY_COMPARE(listed().size(), 0);
         QTest::keyClick(frame->edt搜索, Qt::Key_Backspace);
         QCOMPARE(listed().size(), 4);
-        QCOMPARE(frame->pnl合计->Text(),
-                 u"期初：100.00  本期收入：15.50  本期支出：31.00  期末：84.50  笔数：4"_s);
+        QTRY_COMPARE(frame->pnl合计->Text(),
+                     u"期初：100.00  本期收入：15.50  本期支出：31.00  期末：84.50  笔数：4"_s);
     }
 
     // The 款项类别 filter offers what the books hold when it opens, also kinds first

@@ -752,6 +752,93 @@ private slots:
         QCOMPARE(shown, testlib::PdfPageCount(path));
         QVERIFY(shown > 1);
     }
+
+    // GIVEN entries this year and today WHEN 本年 is chosen THEN its rows are listed
+    // and painted while the bar says "计算中…", and the figures come after.
+    void totalsArriveAfterTheRows()
+    {
+        const QDate today = QDate::currentDate();
+        addEntry(*db, DateText(QDate(today.year(), 1, 1)), 0, u"2.25"_s);
+        addEntry(*db, DateText(today), 1, u"10"_s);
+        addEntry(*db, DateText(today), 1, u"0.5"_s);
+        struct PaintSpy : QObject
+        {
+            T资金流水账框架* frame;
+            QStringList barsAtPaint;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && frame->grd数据->model()->rowCount() == 3)
+                    barsAtPaint << frame->pnl合计->Text();
+                return false;
+            }
+        } spy;
+        spy.frame = frame.get();
+        frame->grd数据->viewport()->installEventFilter(&spy);
+        choose(2);
+        QCOMPARE(frame->grd数据->model()->rowCount(), 3);
+        QCOMPARE(frame->pnl合计->Text(), u"计算中…"_s);
+        QVERIFY(frame->pnl合计->lbl计算中->isVisible());
+        QTRY_COMPARE(frame->pnl合计->Text(),
+                     u"期初：0.00  本期收入：10.50  本期支出：2.25  期末：8.25  笔数：3"_s);
+        QVERIFY(!frame->pnl合计->lbl计算中->isVisible());
+        QVERIFY(!spy.barsAtPaint.isEmpty());
+        QCOMPARE(spy.barsAtPaint.first(), u"计算中…"_s);
+    }
+
+    // GIVEN 本年 just chosen WHEN 当天 is chosen before its figures came THEN only
+    // 当天's are worked out and shown.
+    void aNewChoiceCancelsTheFigures()
+    {
+        const QDate today = QDate::currentDate();
+        addEntry(*db, DateText(QDate(today.year(), 1, 1).addDays(today.dayOfYear() > 1 ? 0 : -1)), 1, u"4"_s);
+        addEntry(*db, DateText(today), 0, u"1"_s);
+        QTRY_VERIFY(!frame->pnl合计->Pending());
+        QSignalSpy shown(frame.get(), &T资金流水账框架::totalsShown);
+        choose(2);
+        choose(0);
+        QTRY_COMPARE(shown.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(frame->pnl合计->Text(),
+                 u"期初：4.00  本期收入：0.00  本期支出：1.00  期末：3.00  笔数：1"_s);
+    }
+
+    // GIVEN figures of eleven digits WHEN the window is made as small as it goes THEN
+    // every figure of the bar still shows whole.
+    void figuresShowWholeAtTheLeastSize()
+    {
+        addEntry(*db, DateText(QDate::currentDate()), 1, u"99251223573.25"_s);
+        addEntry(*db, DateText(QDate::currentDate()), 0, u"98198765432.75"_s);
+        choose(1);
+        choose(0);
+        QTRY_VERIFY(!frame->pnl合计->Pending());
+        frame->resize(1, 1);
+        QTRY_VERIFY(frame->width() < 1100);
+        QApplication::processEvents();
+        T合计栏* bar = frame->pnl合计;
+        for (QLabel* label : {bar->lbl期初, bar->lbl本期收入, bar->lbl本期支出, bar->lbl期末, bar->lbl笔数}) {
+            QVERIFY(!label->text().isEmpty());
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->objectName() + u" "_s + label->text()));
+            QVERIFY(label->geometry().right() < bar->width());
+        }
+    }
+
+    // The kinds in use, a pass over the whole book, are read when the 款项类别 list
+    // opens, not with the journal's first rows.
+    void kindsWaitForTheirListToOpen()
+    {
+        addEntry(*db, DateText(QDate::currentDate()));
+        db->Exec(u"UPDATE \"资金流水账\" SET \"款项类别\" = '支票'"_s);
+        frame = std::make_unique<T资金流水账框架>();
+        frame->show();
+        QComboBox* kinds = frame->cbb款项类别;
+        QCOMPARE(kinds->count(), 1);
+        kinds->showPopup();
+        kinds->hidePopup();
+        QCOMPARE(kinds->count(), 2);
+        QCOMPARE(kinds->itemText(1), u"支票"_s);
+    }
 };
 
 VUZUR_TEST_MAIN(TestMoneylogfam)

@@ -250,7 +250,7 @@ void TestCustomerdm::queryByName()
     m->Query单位名称(text);
     QCOMPARE(m->ds数据->RecNo(), selected.isEmpty() ? 0 : 1);
     QCOMPARE(names(*m), selected);
-    QVERIFY(m->vesksql数据->SQL.endsWith(QStringLiteral(" ORDER BY p.\"索引\";")));
+    QVERIFY(m->vesksql数据->SQL.endsWith(QStringLiteral(" ORDER BY \"索引\";")));
 }
 
 namespace {

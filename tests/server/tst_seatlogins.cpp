@@ -106,6 +106,30 @@ QStringList column(const vesk::TVeskDataSet& data, const QString& name)
     return values;
 }
 
+// The monthly sums as the owner reads them, row by row.
+QStringList monthlySums(const testlib::TServerDatabase& books)
+{
+    QStringList rows;
+    onConnection(books.Settings(), [&](QSqlDatabase& db) {
+        for (const QString& sql :
+             {QStringLiteral(
+                  "SELECT \"账户索引\" || '|' || \"月份\" || '|' || COALESCE(\"收入\", '') || '|' || "
+                  "COALESCE(\"支出\", '') || '|' || COALESCE(\"笔数\", '') FROM \"月度合计\" ORDER BY 1"),
+              QStringLiteral(
+                  "SELECT 'mark ' || \"账户索引\" || '|' || \"月份\" FROM \"月度合计变动\" ORDER BY 1"),
+              QStringLiteral("SELECT 'partner ' || \"账户索引\" || '|' || \"月份\" || '|' || "
+                             "COALESCE(\"往来单位索引\", '') || '|' || \"收入\" || '|' || \"支出\" || '|' || "
+                             "\"笔数\" FROM \"往来单位月度合计\" ORDER BY 1")}) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+            while (q.next())
+                rows << q.value(0).toString();
+        }
+    });
+    return rows;
+}
+
 // Logs in at the next login dialog, letting other modal windows come and go before it.
 void answerLoginWhenItComes(bool* seen)
 {
@@ -142,6 +166,9 @@ private slots:
     void twoSeatsAreToldApartInTheLog();
     void aPlainSeatImportsAndMatchesAStatement();
     void aSeatOpeningBooksThatNeedAnUpgradeChangesNothing();
+    void aSeatOnlyReadsTheMonthlySums_data();
+    void aSeatOnlyReadsTheMonthlySums();
+    void aSeatsChangeMarksItsMonthAndItsFillSumsItAgain();
 
 private:
     // A login for one seat made by the set-up tool; its settings as the seat reads them.
@@ -649,6 +676,91 @@ void TestSeatLogins::aSeatOpeningBooksThatNeedAnUpgradeChangesNothing()
     QVERIFY2(message.contains(QStringLiteral("setup.sh share upgrade")), qPrintable(message));
     QCOMPARE(backups, 0);
     QCOMPARE(fingerprint(m_db->Settings()), before);
+}
+
+// GIVEN books whose past months are summed, for the account and per partner, with a
+// month marked as changed WHEN a seat's login writes the sums or their marks itself,
+// with a plain SQL client THEN the server refuses it and the sums stay as they were:
+// a seat can neither make a balance wrong nor drop the mark that keeps a stale month out.
+void TestSeatLogins::aSeatOnlyReadsTheMonthlySums_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("a month's sums changed")
+        << QStringLiteral("UPDATE \"月度合计\" SET \"收入\" = \"收入\" + 1000");
+    QTest::newRow("a month's sums deleted") << QStringLiteral("DELETE FROM \"月度合计\"");
+    QTest::newRow("a month's sums made up")
+        << QStringLiteral("INSERT INTO \"月度合计\" (\"账户索引\", \"月份\", \"收入\", \"支出\", \"笔数\") "
+                          "VALUES (1, '2009-01-01', 5000, 0, 1)");
+    QTest::newRow("a mark deleted") << QStringLiteral("DELETE FROM \"月度合计变动\"");
+    QTest::newRow("a mark added") << QStringLiteral(
+        "INSERT INTO \"月度合计变动\" (\"账户索引\", \"月份\") VALUES (1, '2009-02-01')");
+    QTest::newRow("a partner's sums changed")
+        << QStringLiteral("UPDATE \"往来单位月度合计\" SET \"支出\" = 0");
+    QTest::newRow("a partner's sums deleted") << QStringLiteral("DELETE FROM \"往来单位月度合计\"");
+}
+
+void TestSeatLogins::aSeatOnlyReadsTheMonthlySums()
+{
+    QFETCH(QString, sql);
+    m_db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('甲公司')"));
+    const qint64 partner =
+        m_db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"往来单位\"")).toLongLong();
+    for (const QString& day :
+         {QStringLiteral("2009-01-05"), QStringLiteral("2009-01-20"), QStringLiteral("2009-02-03")})
+        m_db->Exec(QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                                  "\"往来单位\", \"往来单位索引\") VALUES ('%1', 12.5, 0, '1', '甲公司', %2)")
+                       .arg(day)
+                       .arg(partner));
+    T资金流水帐模块::FillMonthSums(m_db->Module()->ConnectionName());
+    m_db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"收入\" = 13 WHERE \"日期\" = '2009-02-03'"));
+    const QStringList before = monthlySums(*m_db);
+    QVERIFY(before.contains(QStringLiteral("1|2009-01-01|25.00|0.00|2")));
+    QVERIFY(before.contains(QStringLiteral("mark 1|2009-02-01")));
+    QVERIFY(before.contains(QStringLiteral("partner 1|2009-01-01|%1|25.00|0.00|2").arg(partner)));
+
+    const TInstallSettings login = seat(QStringLiteral("KASSE"));
+    onConnection(login, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"月度合计\"")) && q.next(),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(!q.exec(sql));
+        QVERIFY2(q.lastError().text().contains(QStringLiteral("no permission")),
+                 qPrintable(q.lastError().text()));
+    });
+    QCOMPARE(monthlySums(*m_db), before);
+}
+
+// GIVEN a seat's login WHEN it changes an entry of a past month and fills the sums
+// through the books' procedure THEN its change marked the month, and the fill worked the
+// month out again for the account and the partner, as the entries say.
+void TestSeatLogins::aSeatsChangeMarksItsMonthAndItsFillSumsItAgain()
+{
+    m_db->Exec(QStringLiteral("INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('乙公司')"));
+    const qint64 partner =
+        m_db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"往来单位\"")).toLongLong();
+    m_db->Exec(
+        QStringLiteral("INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                       "\"往来单位\", \"往来单位索引\") VALUES ('2009-03-10', 0, 40, '0', '乙公司', %1)")
+            .arg(partner));
+    T资金流水帐模块::FillMonthSums(m_db->Module()->ConnectionName());
+    const TInstallSettings login = seat(QStringLiteral("KASSE"));
+    T主数据模块 books(nullptr, login);
+    {
+        QSqlQuery q(books.db数据库());
+        QVERIFY2(
+            q.exec(QStringLiteral(
+                       "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", "
+                       "\"往来单位\", \"往来单位索引\") VALUES ('2009-03-25', 0, 2.5, '0', '乙公司', %1)")
+                       .arg(partner)),
+            qPrintable(q.lastError().text()));
+    }
+    QVERIFY(monthlySums(*m_db).contains(QStringLiteral("mark 1|2009-03-01")));
+    T资金流水帐模块::FillMonthSums(books.ConnectionName());
+    const QStringList after = monthlySums(*m_db);
+    QVERIFY2(after.contains(QStringLiteral("1|2009-03-01|0.00|42.50|2")), qPrintable(after.join('\n')));
+    QVERIFY2(after.contains(QStringLiteral("partner 1|2009-03-01|%1|0.00|42.50|2").arg(partner)),
+             qPrintable(after.join('\n')));
+    QVERIFY(!after.join('\n').contains(QStringLiteral("mark ")));
 }
 
 VUZUR_TEST_MAIN(TestSeatLogins)

@@ -1,0 +1,208 @@
+// The journal as a user sees it on an unclosed book: the real frame, offscreen,
+// timed from the action to the first paint of its grid with rows and to the totals
+// bar's figures. The book's entries spread over ten years up to today.
+// Targets at 1,000,000: 登录 → 当天's rows <= 300 ms; 本年 → first rows <= 100 ms,
+// → totals <= 300 ms; the partner list with its totals <= 100 ms; the statistics of a
+// year by partner <= 300 ms. The partner list is set beside the journal's own grouping
+// that it read before the monthly sums.
+//   bench_bigbooks [entries]
+#include "analysis/Basestatistacfam.h"
+#include "analysis/Statistacfrm.h"
+#include "bench/Benchlib.h"
+#include "data/Maindm.h"
+#include "journal/Moneylogdm.h"
+#include "journal/Moneylogfam.h"
+#include "journal/Totalsbar.h"
+#include "partners/Customerdm.h"
+#include "vesk/Veskdatagrid.h"
+#include "vesk/Veskdataset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Waits, turning the event loop, until done() holds; the milliseconds since clock.
+double until(const QElapsedTimer& clock, const std::function<bool()>& done)
+{
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (clock.elapsed() > 120000)
+            qFatal("waited two minutes");
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Notes the first paint of the grid's viewport that shows rows.
+struct TPaintWatch : QObject
+{
+    T资金流水账框架* frame = nullptr;
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && frame->grd数据->model()->rowCount() > 0)
+            painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int entries = bench::Rows(argc, argv);
+    const bench::TBenchDatabase database;
+    T主数据模块 module(nullptr, database.Settings());
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(module.db数据库());
+        const QString block = QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+            "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+            "\"款项用途\", "
+            "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
+            "DATEADD(DAY, -MOD(:i, 3650), CURRENT_DATE), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
+            "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人', "
+            "'备注备注', MOD(:i, 500)); i = i + 1; END END");
+        if (!query.exec(block.arg(entries)))
+            qFatal("fill: %s", qPrintable(query.lastError().text()));
+        if (!query.exec(
+                QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 500) DO BEGIN "
+                               "INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('往来单位' || :i); "
+                               "i = i + 1; END END")))
+            qFatal("partners: %s", qPrintable(query.lastError().text()));
+        std::printf("book of %d entries made in %.1f s\n", entries, clock.elapsed() / 1000.0);
+        clock.restart();
+        T资金流水帐模块::FillMonthSums(module.ConnectionName());
+        std::printf("first monthly sums of the book: %.1f s (once; later days add the month past)\n",
+                    clock.elapsed() / 1000.0);
+    }
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+        T资金流水帐模块 journal;
+        const QDate today = QDate::currentDate();
+        QElapsedTimer clock;
+        clock.start();
+        journal.UsedKinds();
+        std::printf("UsedKinds %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        {
+            const vesk::TSlicedOpen sliced(journal.ds数据);
+            journal.QueryBook(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
+        }
+        std::printf("year's first slice %.1f ms, %d rows\n", clock.nsecsElapsed() / 1e6,
+                    journal.ds数据->RecordCount());
+        clock.restart();
+        journal.BookTotals();
+        std::printf("year's totals %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        T资金流水帐模块::BalanceBefore(today);
+        std::printf("balance before today %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM \"往来单位合计\"", "SELECT COUNT(*) FROM \"往来单位月度合计\"",
+              "SELECT COUNT(*) FROM (SELECT \"单位\", SUM(\"收入\") FROM \"往来单位合计\" GROUP BY \"单位\")",
+              "SELECT COUNT(*) FROM \"月度合计\" WHERE \"笔数\" IS NOT NULL",
+              "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL",
+              "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" IS NULL PLAN "
+              "(\"资金流水账\" INDEX (\"资金流水账_日期\"))",
+              "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" >= DATE '2026-12-01' "
+              "AND \"日期\" < DATE '2026-12-25'",
+              "SELECT COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = 1 AND \"日期\" >= DATE '2026-12-01' "
+              "AND \"日期\" < DATE '2026-12-25' PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\"))"}) {
+            clock.restart();
+            QSqlQuery q(module.db数据库());
+            q.exec(QString::fromUtf8(sql));
+            q.next();
+            std::printf("%s: %s in %.1f ms\n", sql, qPrintable(q.value(0).toString()),
+                        clock.nsecsElapsed() / 1e6);
+        }
+    }
+    std::vector<double> login, loginTotals, yearRows, yearTotals;
+    for (int round = 0; round < 5; ++round) {
+        TPaintWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        auto frame = std::make_unique<T资金流水账框架>();
+        frame->cbb查询->setCurrentIndex(0);
+        watch.frame = frame.get();
+        frame->grd数据->viewport()->installEventFilter(&watch);
+        frame->resize(1100, 700);
+        frame->show();
+        login.push_back(until(clock, [&] { return watch.painted; }));
+        loginTotals.push_back(
+            until(clock, [&] { return frame->pnl合计->Text().contains(QStringLiteral("笔数")); }));
+
+        watch.painted = false;
+        clock.restart();
+        frame->cbb查询->setCurrentIndex(2);
+        yearRows.push_back(until(clock, [&] { return watch.painted; }));
+        yearTotals.push_back(
+            until(clock, [&] { return frame->pnl合计->Text().contains(QStringLiteral("笔数")); }));
+        frame->cbb查询->setCurrentIndex(0); // the next round opens on 当天
+        until(clock, [&] { return frame->pnl合计->Text().contains(QStringLiteral("笔数")); });
+    }
+    // The partner list with its totals, beside the journal's grouping it read before.
+    std::vector<double> partnerList, partnerGrouping, yearByPartner;
+    int partnerRows = 0, statisticsLines = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QSqlQuery q(module.db数据库());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral(
+                    "SELECT \"往来单位索引\", SUM(COALESCE(\"收入\", 0)), SUM(COALESCE(\"支出\", 0)), "
+                    "COUNT(*) FROM \"资金流水账\" WHERE \"转账号\" IS NULL GROUP BY \"往来单位索引\"")))
+                qFatal("grouping: %s", qPrintable(q.lastError().text()));
+            while (q.next())
+                q.value(1);
+        }
+        partnerGrouping.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        T往来单位模块 partners;
+        partners.Query单位名称(QString());
+        partnerRows = partners.ds数据->RecordCount();
+        partnerList.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        T统计窗口 window;
+        T基本统计框架* frame = window.客户统计收入框架;
+        const QDate today = QDate::currentDate();
+        frame->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
+        frame->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            frame->btn统计Click();
+            yearByPartner.push_back(clock.nsecsElapsed() / 1e6);
+            statisticsLines = frame->lvModel->LineCount();
+        }
+    }
+    std::printf("book of %d entries, unclosed:\n", entries);
+    std::printf("  登录 → 当天's rows painted: %s (target <= 300 ms at 1,000,000)\n",
+                qPrintable(bench::SpreadText(bench::Spread(login))));
+    std::printf("  登录 → 当天's totals shown: %s\n",
+                qPrintable(bench::SpreadText(bench::Spread(loginTotals))));
+    std::printf("  本年 → first rows painted: %s (target <= 100 ms)\n",
+                qPrintable(bench::SpreadText(bench::Spread(yearRows))));
+    std::printf("  本年 → totals shown: %s (target <= 300 ms at 1,000,000)\n",
+                qPrintable(bench::SpreadText(bench::Spread(yearTotals))));
+    std::printf("  往来单位 list with totals (%d partners): %s (target <= 100 ms at 1,000,000)\n",
+                partnerRows, qPrintable(bench::SpreadText(bench::Spread(partnerList))));
+    std::printf("    the journal grouped by partner, as the list read it before: %s\n",
+                qPrintable(bench::SpreadText(bench::Spread(partnerGrouping))));
+    std::printf(
+        "  statistics of last year's income by partner (%d lines): %s (target <= 300 ms at 1,000,000)\n",
+        statisticsLines, qPrintable(bench::SpreadText(bench::Spread(yearByPartner))));
+    return 0;
+}
