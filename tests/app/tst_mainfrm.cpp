@@ -933,7 +933,10 @@ void TestMainfrm::oldJournalComesInThroughTheMenu()
                 seen << columns->windowTitle();
                 columns->btn确定->click();
             });
-            chooser->selectFile(file);
+            // Typed into the name box, as a user does (selectFile() leaves a focused box alone).
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
             static_cast<QDialog*>(chooser)->accept();
         });
         account->setTextValue(QStringLiteral("工行"));
