@@ -1,4 +1,5 @@
 #include "accounts/Accountdm.h"
+#include "accounts/Balancewalk.h"
 
 #include "data/Maindm.h"
 #include "ui/Tamobase.h"
@@ -343,53 +344,42 @@ void T账户模块::DeleteTransfer(const T转账& t)
     });
 }
 
-QString T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
+vesk::TBoundSql T账户模块::FundsReportSelect(const QDate& from, const QDate& to)
 {
     CheckDate(from, QStringLiteral("日期"));
     CheckDate(to, QStringLiteral("日期"));
-    const QString first = QStringLiteral("'%1'").arg(DateText(from)),
-                  last = QStringLiteral("'%1'").arg(DateText(to));
-    const QString net = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
-    // One account after another on the (账户索引, 日期, 索引) index; the stored nets of
-    // a closed book stand for its closed entries, as in the journal's balance.
-    return QStringLiteral(
-               "EXECUTE BLOCK RETURNS (\"账户\" VARCHAR(64), \"类型\" VARCHAR(8), \"期初余额\" "
-               "NUMERIC(18,2), "
-               "\"本期收入\" NUMERIC(18,2), \"本期支出\" NUMERIC(18,2), \"期末余额\" NUMERIC(18,2)) AS "
-               "DECLARE a BIGINT; DECLARE \"至\" DATE; DECLARE \"结余\" NUMERIC(18,2); "
-               "DECLARE \"上个类型\" VARCHAR(8); DECLARE d NUMERIC(18,2); "
-               "DECLARE s0 NUMERIC(18,2) = 0; DECLARE s1 NUMERIC(18,2) = 0; DECLARE s2 NUMERIC(18,2) = 0; "
-               "DECLARE g0 NUMERIC(18,2) = 0; DECLARE g1 NUMERIC(18,2) = 0; DECLARE g2 NUMERIC(18,2) = 0; "
-               "BEGIN "
-               "SELECT MAX(\"结账日期\") FROM \"帐套设置\" INTO :\"至\"; "
-               "FOR SELECT \"索引\", \"名称\", TRIM(\"类型\"), \"期初余额\", \"结账余额\" FROM \"账户\" "
-               "WHERE \"建账日期\" IS NULL OR \"建账日期\" <= %2 ORDER BY %4 "
-               "INTO :a, :\"账户\", :\"类型\", :\"期初余额\", :\"结余\" DO BEGIN "
-               "IF (\"上个类型\" IS NOT NULL AND \"上个类型\" <> \"类型\") THEN BEGIN "
-               "\"账户\" = '小计'; \"类型\" = \"上个类型\"; \"期初余额\" = s0; \"本期收入\" = s1; "
-               "\"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; SUSPEND; s0 = 0; s1 = 0; s2 = 0; "
-               "SELECT \"名称\", TRIM(\"类型\"), \"期初余额\" FROM \"账户\" WHERE \"索引\" = :a "
-               "INTO :\"账户\", :\"类型\", :\"期初余额\"; END "
-               "IF (\"至\" IS NOT NULL AND \"结余\" IS NOT NULL AND \"至\" < %1) THEN BEGIN "
-               "SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND ((\"日期\" > :\"至\" AND \"日期\" < %1) OR \"日期\" IS NULL) %5"
-               "INTO :d; \"期初余额\" = \"期初余额\" + \"结余\" + d; END "
-               "ELSE BEGIN SELECT COALESCE(SUM(%3), 0) FROM \"资金流水账\" "
-               "WHERE \"账户索引\" = :a AND (\"日期\" < %1 OR \"日期\" IS NULL) %5"
-               "INTO :d; \"期初余额\" = \"期初余额\" + d; END "
-               "SELECT COALESCE(SUM(COALESCE(\"收入\", 0)), 0), COALESCE(SUM(COALESCE(\"支出\", 0)), 0) "
-               "FROM \"资金流水账\" WHERE \"账户索引\" = :a AND \"日期\" >= %1 AND \"日期\" <= %2 %5"
-               "INTO :\"本期收入\", :\"本期支出\"; "
-               "\"期末余额\" = \"期初余额\" + \"本期收入\" - \"本期支出\"; "
-               "s0 = s0 + \"期初余额\"; s1 = s1 + \"本期收入\"; s2 = s2 + \"本期支出\"; "
-               "g0 = g0 + \"期初余额\"; g1 = g1 + \"本期收入\"; g2 = g2 + \"本期支出\"; "
-               "\"上个类型\" = \"类型\"; SUSPEND; END "
-               "IF (\"上个类型\" IS NOT NULL) THEN BEGIN \"账户\" = '小计'; \"类型\" = \"上个类型\"; "
-               "\"期初余额\" = s0; \"本期收入\" = s1; \"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; "
-               "SUSPEND; END "
-               "\"账户\" = '合计'; \"类型\" = NULL; \"期初余额\" = g0; \"本期收入\" = g1; \"本期支出\" = g2; "
-               "\"期末余额\" = g0 + g1 - g2; SUSPEND; END")
-        .arg(first, last, net, accountOrder,
-             // Each account's own rows by its index, whatever the statistics say.
-             QStringLiteral("PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) "));
+    // One account after another: its balance before the range and the range's sums,
+    // each from the monthly sums and index ranges; then the subtotal when the type
+    // changes, and the total.
+    const QString sql =
+        QStringLiteral(
+            "EXECUTE BLOCK (\"起\" DATE = ?, \"讫\" DATE = ?) RETURNS (\"账户\" VARCHAR(64), \"类型\" "
+            "VARCHAR(8), \"期初余额\" NUMERIC(18,2), \"本期收入\" NUMERIC(18,2), \"本期支出\" "
+            "NUMERIC(18,2), \"期末余额\" NUMERIC(18,2)) AS %1"
+            "DECLARE \"余额\" NUMERIC(18,2); DECLARE \"名\" VARCHAR(64); DECLARE \"型\" VARCHAR(8); "
+            "DECLARE \"上个类型\" VARCHAR(8); DECLARE \"期初\" NUMERIC(18,2); "
+            "DECLARE s0 NUMERIC(18,2) = 0; DECLARE s1 NUMERIC(18,2) = 0; DECLARE s2 NUMERIC(18,2) = 0; "
+            "DECLARE g0 NUMERIC(18,2) = 0; DECLARE g1 NUMERIC(18,2) = 0; DECLARE g2 NUMERIC(18,2) = 0; "
+            "BEGIN "
+            "FOR SELECT \"索引\", \"名称\", TRIM(\"类型\"), \"期初余额\" FROM \"账户\" "
+            "WHERE \"建账日期\" IS NULL OR \"建账日期\" <= :\"讫\" ORDER BY %2 "
+            "INTO :\"账\", :\"名\", :\"型\", :\"初\" DO BEGIN "
+            "\"余额\" = 0; \"收\" = 0; \"支\" = 0; \"数\" = 0; %3"
+            "\"期初\" = \"余额\" + \"收\" - \"支\"; \"收\" = 0; \"支\" = 0; \"数\" = 0; %4"
+            "IF (\"上个类型\" IS NOT NULL AND \"上个类型\" <> \"型\") THEN BEGIN "
+            "\"账户\" = '小计'; \"类型\" = \"上个类型\"; \"期初余额\" = s0; \"本期收入\" = s1; "
+            "\"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; SUSPEND; s0 = 0; s1 = 0; s2 = 0; END "
+            "\"账户\" = \"名\"; \"类型\" = \"型\"; \"期初余额\" = \"期初\"; \"本期收入\" = \"收\"; "
+            "\"本期支出\" = \"支\"; \"期末余额\" = \"期初\" + \"收\" - \"支\"; "
+            "s0 = s0 + \"期初余额\"; s1 = s1 + \"本期收入\"; s2 = s2 + \"本期支出\"; "
+            "g0 = g0 + \"期初余额\"; g1 = g1 + \"本期收入\"; g2 = g2 + \"本期支出\"; "
+            "\"上个类型\" = \"型\"; SUSPEND; END "
+            "IF (\"上个类型\" IS NOT NULL) THEN BEGIN \"账户\" = '小计'; \"类型\" = \"上个类型\"; "
+            "\"期初余额\" = s0; \"本期收入\" = s1; \"本期支出\" = s2; \"期末余额\" = s0 + s1 - s2; "
+            "SUSPEND; END "
+            "\"账户\" = '合计'; \"类型\" = NULL; \"期初余额\" = g0; \"本期收入\" = g1; \"本期支出\" = g2; "
+            "\"期末余额\" = g0 + g1 - g2; SUSPEND; END")
+            .arg(balancewalk::Variables(), accountOrder, balancewalk::AccountBefore(QStringLiteral("\"起\"")),
+                 balancewalk::AccountBetween(QStringLiteral("\"起\""), QStringLiteral("\"讫\"")));
+    return {sql, {from, to}};
 }

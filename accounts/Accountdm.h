@@ -82,6 +82,7 @@ public:
     // The daily funds report of the days from to to: per account 期初余额 (the
     // balance before from), 本期收入, 本期支出, 期末余额; cash accounts, their
     // subtotal, bank accounts, theirs, then 合计. An account set up after to is not
-    // in it. Columns 账户, 类型, 期初余额, 本期收入, 本期支出, 期末余额.
-    static QString FundsReportSelect(const QDate& from, const QDate& to);
+    // in it. Columns 账户, 类型, 期初余额, 本期收入, 本期支出, 期末余额. Whole past
+    // months are read from their stored sums, as the journal's balances are.
+    static vesk::TBoundSql FundsReportSelect(const QDate& from, const QDate& to);
 };

@@ -116,7 +116,11 @@ int main(int argc, char** argv)
         {
             QSqlQuery q(module.db数据库());
             q.setForwardOnly(true);
-            if (!q.exec(T账户模块::FundsReportSelect(from, to)))
+            const vesk::TBoundSql select = T账户模块::FundsReportSelect(from, to);
+            q.prepare(select.sql);
+            for (const QVariant& value : select.values)
+                q.addBindValue(value);
+            if (!q.exec())
                 qFatal("report: %s", qPrintable(q.lastError().text()));
             reportRows = 0;
             while (q.next())

@@ -80,16 +80,20 @@ int main(int argc, char** argv)
     SaveClosedThrough(module.ConnectionName(), QDate(2023, 12, 31));
     const TRatio closed = measure(journal);
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
-        for (const QString& sql :
+        for (const vesk::TBoundSql& bound :
              {T资金流水帐模块::BookSelect(QDate(2024, 1, 1), QDate(2024, 12, 31), {}),
-              journal.vesksql数据->Maker()->MakeSelect(
-                  QStringLiteral("\"日期\" >= '2024-01-01' AND \"日期\" <= '2024-12-31'"),
-                  QStringLiteral("\"日期\""))}) {
+              vesk::TBoundSql{journal.vesksql数据->Maker()->MakeSelect(
+                                  QStringLiteral("\"日期\" >= '2024-01-01' AND \"日期\" <= '2024-12-31'"),
+                                  QStringLiteral("\"日期\"")),
+                              {}}}) {
             QElapsedTimer clock;
             clock.start();
             QSqlQuery q(module.db数据库());
             q.setForwardOnly(true);
-            q.exec(sql);
+            q.prepare(bound.sql);
+            for (const QVariant& value : bound.values)
+                q.addBindValue(value);
+            q.exec();
             const double executed = clock.nsecsElapsed() / 1e6;
             int n = 0;
             while (q.next())

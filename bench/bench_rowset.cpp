@@ -62,6 +62,14 @@ int main(int argc, char** argv)
     T资金流水帐模块 journal;
     journal.QueryYear(date);
     const QString select = journal.ds数据->SelectSQL();
+    const QVariantList values = journal.ds数据->BindValues();
+    const auto run = [&values](QSqlQuery& query, const QString& sql) {
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec();
+    };
     journal.ds数据->Close();
 
     vesk::TVeskDataGrid grid;
@@ -82,7 +90,7 @@ int main(int argc, char** argv)
             QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
             query.setForwardOnly(true);
             query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-            if (!query.exec(select))
+            if (!run(query, select))
                 qFatal("bare: %s", qPrintable(query.lastError().text()));
             const int columns = query.record().count();
             while (query.next())
@@ -97,7 +105,7 @@ int main(int argc, char** argv)
         {
             vesk::TVeskDataSet dataSet;
             dataSet.SetConnectionName(module.ConnectionName());
-            dataSet.SetSelectSQL(select);
+            dataSet.SetSelectSQL(select, values);
             bench::ResetPeak();
             clock.restart();
             dataSet.Open();
@@ -111,7 +119,7 @@ int main(int argc, char** argv)
         // As the journal list does it: the grid over the set, filled in slices.
         vesk::TVeskDataSet dataSet;
         dataSet.SetConnectionName(module.ConnectionName());
-        dataSet.SetSelectSQL(select);
+        dataSet.SetSelectSQL(select, values);
         grid.SetDataSet(&dataSet);
         QEventLoop loop;
         QObject::connect(&dataSet, &vesk::TVeskDataSet::filled, &loop, &QEventLoop::quit);
@@ -142,7 +150,7 @@ int main(int argc, char** argv)
         QSqlQuery query(QSqlDatabase::database(module.ConnectionName()));
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(sorted))
+        if (!run(query, sorted))
             qFatal("sorted: %s", qPrintable(query.lastError().text()));
         const int columns = query.record().count();
         bool first = true;
@@ -196,7 +204,7 @@ int main(int argc, char** argv)
     // under the grid, as after choosing 本年.
     std::vector<double> bookFirst, bookAll;
     {
-        const QString book = T资金流水帐模块::BookSelect(QDate(year, 1, 1), QDate(year, 12, 31), {});
+        const vesk::TBoundSql book = T资金流水帐模块::BookSelect(QDate(year, 1, 1), QDate(year, 12, 31), {});
         for (int round = 0; round < 3; ++round) {
             vesk::TVeskDataSet dataSet;
             dataSet.SetConnectionName(module.ConnectionName());

@@ -54,7 +54,9 @@ Figures measure(T统计窗口& window, T基本统计框架* frame, const QString
 {
     frame->dtp开始日期->setDate(QDate(2000, 1, 1));
     frame->dtp结束日期->setDate(QDate(2009, 12, 31));
-    const QString group = T资金流水帐模块::RangeCategoryCondition(QDate(2000, 1, 1), QDate(2009, 12, 31), 1);
+    // The condition the income page asks for, with its days written out.
+    const QString group =
+        QStringLiteral("\"日期\">='2000-01-01' AND \"日期\"<='2009-12-31' AND \"收支类别\"='1'");
     const QString floorSql =
         QStringLiteral("SELECT \"%1\", SUM(\"收入\") FROM \"资金流水账\" WHERE %2 GROUP BY \"%1\"")
             .arg(frame->GroupField, group);

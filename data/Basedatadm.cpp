@@ -28,7 +28,7 @@ T基本数据模块::T基本数据模块(QObject* owner, const QString& tableNam
 void T基本数据模块::vesksql数据ActiveSQL(vesk::TVeskSQLExecute*)
 {
     ds数据->Close();
-    ds数据->SetSelectSQL(vesksql数据->SQL);
+    ds数据->SetSelectSQL(vesksql数据->SQL, std::exchange(vesksql数据->Values, {}));
     ds数据->Open();
 }
 

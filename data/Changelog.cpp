@@ -60,6 +60,37 @@ QString LogTriggerStatement(const TTable& t)
         .arg(t.name, t.key, inserted, updated, deleted);
 }
 
+QString SettingsLogTriggerStatement(const TTable& t)
+{
+    // Numbers and dates as their text; texts escaped like every log's.
+    const auto value = [](const TColumn& column, const QString& row) {
+        if (column.type.startsWith(QLatin1String("VARCHAR")) || column.type.startsWith(QLatin1String("CHAR")))
+            return line(column.name, row);
+        return QStringLiteral("'%1' || COALESCE('=' || CAST(%2.\"%1\" AS VARCHAR(32)), '') || ASCII_CHAR(10)")
+            .arg(column.name, row);
+    };
+    QString inserted, updated;
+    for (const TColumn& column : t.columns) {
+        if (column.name == t.key)
+            continue;
+        inserted += QStringLiteral("n = n || %1; ").arg(value(column, QStringLiteral("NEW")));
+        updated +=
+            QStringLiteral("IF (OLD.\"%1\" IS DISTINCT FROM NEW.\"%1\") THEN BEGIN o = o || %2; "
+                           "n = n || %3; END ")
+                .arg(column.name, value(column, QStringLiteral("OLD")), value(column, QStringLiteral("NEW")));
+    }
+    return QStringLiteral(
+               "CREATE TRIGGER \"%1_日志\" FOR \"%1\" ACTIVE AFTER INSERT OR UPDATE POSITION 100 AS "
+               "DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = '修改'; "
+               "BEGIN IF (INSERTING) THEN BEGIN a = '添加'; %2END ELSE BEGIN %3"
+               "IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < "
+               "OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM "
+               "NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO \"操作日志\" "
+               "(\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '%1', '1', NULLIF(:o, "
+               "''), NULLIF(:n, '')); END")
+        .arg(t.name, inserted, updated);
+}
+
 namespace {
 
 QHash<QString, QString>& sessionUsers()

@@ -14,6 +14,9 @@
 // The log trigger of a logged table as the newest schema has it (data/schema.sql holds
 // the same text). Upgrade steps never call it: a step's text is frozen as it shipped.
 QString LogTriggerStatement(const TTable& table);
+// The settings row's log trigger, made from its definition: every column but the key,
+// a change of the closed day logged as 结账 or 反结账, texts escaped as above.
+QString SettingsLogTriggerStatement(const TTable& table);
 
 // The message of the log's refusal, the database's exception's text as well.
 inline const QString LogReadOnlyMessage = QStringLiteral("操作日志不能修改或删除。");

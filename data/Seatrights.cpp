@@ -74,6 +74,9 @@ QList<TGrant> grants()
          << TGrant{QStringLiteral("USAGE"),
                    QStringLiteral("EXCEPTION \"已结账\""),
                    {QStringLiteral("TRIGGER \"资金流水账_结账复核\"")}}
+         << TGrant{QStringLiteral("USAGE"),
+                   QStringLiteral("EXCEPTION \"账户结余不可修改\""),
+                   {QStringLiteral("TRIGGER \"账户_结账\"")}}
          // A disabled account takes no entry; both halves of a transfer share a number.
          << TGrant{QStringLiteral("USAGE"),
                    QStringLiteral("EXCEPTION \"账户已停用\""),

@@ -1,4 +1,5 @@
 #include "journal/Moneylogdm.h"
+#include "accounts/Balancewalk.h"
 #include "vesk/Veskdataset.h"
 #include "vesk/Veskdiagnostics.h"
 
@@ -30,21 +31,6 @@ const QStringList& journalFields()
 QString quotedName(TJournalColumn column)
 {
     return Enquote(JournalColumns[column], QStringLiteral("\""));
-}
-
-// A literal without the builder's surrounding blanks; quotes doubled all the same.
-QString literal(const QString& value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-// A bound the database could not read would only come back as its conversion error.
-QString boundText(const QDate& date)
-{
-    CheckDate(date, JournalCaptions[jc日期]);
-    return DateText(date);
 }
 
 } // namespace
@@ -259,72 +245,85 @@ void T资金流水帐模块::Set金额(int category, const QString& amount)
 
 void T资金流水帐模块::QueryDay(const QDate& date)
 {
-    vesksql数据->Query(JournalColumns[jc日期], boundText(date), false, QString());
+    CheckDate(date, JournalCaptions[jc日期]);
+    vesksql数据->Select(quotedName(jc日期) + QStringLiteral("=?"), QString(), {date});
 }
 
 void T资金流水帐模块::QueryMonth(const QDate& date)
 {
-    boundText(date);
+    CheckDate(date, JournalCaptions[jc日期]);
     const QDate first(date.year(), date.month(), 1);
     QueryRange(first, QDate(date.year(), date.month(), first.daysInMonth()));
 }
 
 void T资金流水帐模块::QueryYear(const QDate& date)
 {
-    boundText(date);
+    CheckDate(date, JournalCaptions[jc日期]);
     QueryRange(QDate(date.year(), 1, 1), QDate(date.year(), 12, 31));
 }
 
 void T资金流水帐模块::QueryRange(const QDate& from, const QDate& to)
 {
-    vesksql数据->Select(RangeCondition(from, to), quotedName(jc日期));
+    const vesk::TBoundSql where = RangeCondition(from, to);
+    vesksql数据->Select(where.sql, quotedName(jc日期), where.values);
 }
+
+namespace {
+
+vesk::TBoundSql operator+(vesk::TBoundSql left, const vesk::TBoundSql& right)
+{
+    left.sql += right.sql;
+    left.values += right.values;
+    return left;
+}
+
+} // namespace
 
 void T资金流水帐模块::QueryByPurpose(const QDate& from, const QDate& to, int category, qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
-                        quotedName(jc款项用途));
+    QueryByColumn(jc款项用途, from, to, category, account);
 }
 
 void T资金流水帐模块::QueryByPartner(const QDate& from, const QDate& to, int category, qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
-                        quotedName(jc往来单位));
+    QueryByColumn(jc往来单位, from, to, category, account);
 }
 
 void T资金流水帐模块::QueryFlows(const QDate& from, const QDate& to, qint64 account)
 {
-    vesksql数据->Select(RangeCondition(from, to) + FlowCondition(account), quotedName(jc日期));
+    const vesk::TBoundSql where = RangeCondition(from, to) + FlowCondition(account);
+    vesksql数据->Select(where.sql, quotedName(jc日期), where.values);
 }
 
-QString T资金流水帐模块::FlowCondition(qint64 account)
+vesk::TBoundSql T资金流水帐模块::FlowCondition(qint64 account)
 {
-    QString condition = QStringLiteral(" AND \"转账号\" IS NULL");
-    if (account != AllAccounts)
-        condition += QStringLiteral(" AND \"账户索引\" = %1").arg(account);
-    return condition;
+    if (account == AllAccounts)
+        return {QStringLiteral(" AND \"转账号\" IS NULL"), {}};
+    return {QStringLiteral(" AND \"转账号\" IS NULL AND \"账户索引\" = ?"), {account}};
 }
 
 void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
                                     qint64 account)
 {
-    vesksql数据->Select(RangeCategoryCondition(from, to, category) + FlowCondition(account),
-                        quotedName(column));
+    const vesk::TBoundSql where = RangeCategoryCondition(from, to, category) + FlowCondition(account);
+    vesksql数据->Select(where.sql, quotedName(column), where.values);
 }
 
-QString T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
+vesk::TBoundSql T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
 {
+    CheckDate(from, JournalCaptions[jc日期]);
+    CheckDate(to, JournalCaptions[jc日期]);
     const QString date = quotedName(jc日期);
-    return date + QStringLiteral(">=") + literal(boundText(from)) + QStringLiteral(" AND ") + date +
-           QStringLiteral("<=") + literal(boundText(to));
+    return {date + QStringLiteral(">=? AND ") + date + QStringLiteral("<=?"), {from, to}};
 }
 
-QString T资金流水帐模块::RangeCategoryCondition(const QDate& from, const QDate& to, int category)
+vesk::TBoundSql T资金流水帐模块::RangeCategoryCondition(const QDate& from, const QDate& to, int category)
 {
-    QString condition = RangeCondition(from, to);
-    if (category == 0 || category == 1)
-        condition += QStringLiteral(" AND ") + quotedName(jc收支类别) + QStringLiteral("=") +
-                     literal(QString::number(category));
+    vesk::TBoundSql condition = RangeCondition(from, to);
+    if (category == 0 || category == 1) {
+        condition.sql += QStringLiteral(" AND ") + quotedName(jc收支类别) + QStringLiteral("=?");
+        condition.values << QString::number(category);
+    }
     return condition;
 }
 
@@ -358,127 +357,91 @@ namespace {
 
 // A row's effect on the balance; NULL amounts count 0.
 const QString kNet = QStringLiteral("COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)");
-// The condition of one account's entries (a number, never outside text), "" for all.
-QString accountCondition(qint64 account, const QString& row = QString())
+
+// The block's parameter of the account it is about, or none for every account.
+QString accountParameter(qint64 account)
 {
-    return account == AllAccounts ? QString()
-                                  : QStringLiteral("%1\"账户索引\" = %2 AND ").arg(row).arg(account);
+    return account == AllAccounts ? QString() : QStringLiteral("\"本账户\"");
 }
 
-// Statements of a block that add to "收", "支" and "数" the income, expense and
-// count of one account's (":\"账\"") entries from the day in "下" up to the day
-// before the one in the variable named by until, on the (账户索引, 日期) index.
-QString rangeSums(const QString& until)
-{
-    return QStringLiteral(
-               "IF (\"下\" < %1) THEN BEGIN SELECT COALESCE(SUM(\"收入\"), 0), COALESCE(SUM(\"支出\"), 0), "
-               "COUNT(*) FROM \"资金流水账\" WHERE \"账户索引\" = :\"账\" AND \"日期\" >= :\"下\" AND "
-               "\"日期\" < :%1 PLAN (\"资金流水账\" INDEX (\"资金流水账_账户日期\")) INTO :\"段收\", "
-               ":\"段支\", "
-               ":\"段数\"; \"收\" = \"收\" + \"段收\"; \"支\" = \"支\" + \"段支\"; \"数\" = \"数\" + "
-               "\"段数\"; END ")
-        .arg(until);
-}
-
-// Statements that add to "收", "支" and "数" the sums of the entries dated from
-// "下" up to the day before "止" of the account in "账": each past month that has
-// its sums stored counts as its row, the days between them as an index range. A
-// month whose row is unknown (NULL) or missing is read from the entries.
-QString periodSums()
-{
-    return QStringLiteral(
-               "FOR SELECT \"月份\", \"收入\", \"支出\", \"笔数\" FROM \"月度合计\" WHERE "
-               "\"账户索引\" = :\"账\" AND \"月份\" >= :\"下\" AND \"笔数\" IS NOT NULL AND "
-               "DATEADD(1 MONTH TO \"月份\") <= :\"止\" AND NOT EXISTS (SELECT 1 FROM \"月度合计变动\" v "
-               "WHERE v.\"账户索引\" = :\"账\" AND v.\"月份\" = \"月度合计\".\"月份\") ORDER BY \"月份\" "
-               "INTO :\"月\", :\"月收\", "
-               ":\"月支\", :\"月数\" DO BEGIN ") +
-           rangeSums(QStringLiteral("\"月\"")) +
-           QStringLiteral(
-               "\"收\" = \"收\" + \"月收\"; \"支\" = \"支\" + \"月支\"; \"数\" = \"数\" + \"月数\"; "
-               "\"下\" = DATEADD(1 MONTH TO \"月\"); END ") +
-           rangeSums(QStringLiteral("\"止\""));
-}
-
-// The loop over the accounts (one, or all for AllAccounts) that the sums run in.
-QString forAccounts(qint64 account, const QString& body)
-{
-    const QString which =
-        account == AllAccounts ? QString() : QStringLiteral(" WHERE \"索引\" = %1").arg(account);
-    return QStringLiteral(
-               "FOR SELECT \"索引\", \"期初余额\" FROM \"账户\"%1 INTO :\"账\", :\"初\" DO BEGIN %2END ")
-        .arg(which, body);
-}
-
-// Statements of a block that set its variable "余额" to the balance before the day
-// from of one account or of all: the opening balances, the entries without a date
-// (the book lists them first) and every entry before from, through the monthly sums.
-QString balanceBefore(const QString& from, qint64 account)
-{
-    return QStringLiteral("\"余额\" = 0; \"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
-           forAccounts(account,
-                       QStringLiteral("\"余额\" = \"余额\" + \"初\" + (SELECT COALESCE(SUM(%1), 0) FROM "
-                                      "\"资金流水账\" WHERE \"日期\" IS NULL AND \"账户索引\" = :\"账\" "
-                                      "PLAN (\"资金流水账\" INDEX (\"资金流水账_日期\"))); "
-                                      "\"下\" = DATE '0001-01-01'; \"止\" = %2; ")
-                               .arg(kNet, from) +
-                           periodSums()) +
-           QStringLiteral("\"余额\" = \"余额\" + \"收\" - \"支\"; ");
-}
-
-// Statements of a block that set "收", "支" and "数" to the sums of the entries
-// dated from first through last.
-QString sumsBetween(const QString& first, const QString& last, qint64 account)
-{
-    return QStringLiteral("\"收\" = 0; \"支\" = 0; \"数\" = 0; ") +
-           forAccounts(
-               account,
-               QStringLiteral("\"下\" = %1; \"止\" = DATEADD(1 DAY TO CAST(%2 AS DATE)); ").arg(first, last) +
-                   periodSums());
-}
-
-const QString kBalanceVariables = QStringLiteral(
-    "DECLARE \"账\" BIGINT; DECLARE \"初\" NUMERIC(18,2); DECLARE \"下\" DATE; DECLARE \"止\" DATE; "
-    "DECLARE \"月\" DATE; DECLARE \"收\" NUMERIC(18,2); DECLARE \"支\" NUMERIC(18,2); DECLARE \"数\" BIGINT; "
-    "DECLARE \"月收\" NUMERIC(18,2); DECLARE \"月支\" NUMERIC(18,2); DECLARE \"月数\" BIGINT; "
-    "DECLARE \"段收\" NUMERIC(18,2); DECLARE \"段支\" NUMERIC(18,2); DECLARE \"段数\" BIGINT; ");
-
-// The balance before from as the database computes it for the listing, in cents.
-qint64 readBalanceBefore(const QString& connectionName, const QString& from, qint64 account,
-                         const QString& failed)
+// Runs sql with values bound to its ? in order, ready for next(); raises failed with
+// the database's reason.
+QSqlQuery runBound(const QString& connectionName, const QString& sql, const QVariantList& values,
+                   const QString& failed)
 {
     QSqlQuery q(vesk::Database(connectionName));
-    const QString sql = QStringLiteral("EXECUTE BLOCK RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
-                                       "NUMERIC(18,2); %1BEGIN %2\"文本\" = CAST(\"余额\" AS VARCHAR(32)); "
-                                       "SUSPEND; END")
-                            .arg(kBalanceVariables, balanceBefore(from, account));
-    if (!q.exec(sql) || !q.next())
+    q.setForwardOnly(true);
+    bool ran = q.prepare(sql);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    ran = ran && q.exec();
+    if (!ran)
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
+    return q;
+}
+
+// The balance before from as the database computes it for the listing, in cents.
+qint64 readBalanceBefore(const QString& connectionName, const QDate& from, qint64 account,
+                         const QString& failed)
+{
+    const bool one = account != AllAccounts;
+    const QString sql =
+        QStringLiteral("EXECUTE BLOCK (\"起\" DATE = ?%1) RETURNS (\"文本\" VARCHAR(32)) AS DECLARE \"余额\" "
+                       "NUMERIC(18,2); %2BEGIN %3\"文本\" = CAST(\"余额\" AS VARCHAR(32)); SUSPEND; END")
+            .arg(one ? QStringLiteral(", \"本账户\" BIGINT = ?") : QString(), balancewalk::Variables(),
+                 balancewalk::BalanceBefore(QStringLiteral("\"起\""), accountParameter(account)));
+    QVariantList values{from};
+    if (one)
+        values << account;
+    QSqlQuery q = runBound(connectionName, sql, values, failed);
+    if (!q.next())
         vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
     return CentsOf(q.value(0).toString());
 }
 
-} // namespace
+// The longest search text sent: far longer than any column searched, so cutting it
+// there finds the same rows.
+constexpr int searchLength = 1000;
 
-namespace {
-
-// What a filter keeps, as a condition on the block's row variables; "" keeps all.
-QString filterCondition(const TJournalFilter& filter)
+// What a filter keeps, as a condition ("" keeps all) and the values it binds. In a
+// block (parameters not null) the condition reads the block's row variables and its
+// parameters, whose declarations go to parameters; otherwise it has a ? per value.
+vesk::TBoundSql filterCondition(const TJournalFilter& filter, QString* parameters)
 {
+    const bool block = parameters != nullptr;
     QStringList conditions;
-    const QString text = filter.text.trimmed();
+    vesk::TBoundSql bound;
+    const QString text = filter.text.trimmed().left(searchLength);
     if (!text.isEmpty()) {
-        // CONTAINING has no wildcards, so the typed text is only ever a quoted literal.
+        // CONTAINING has no wildcards: the typed text is only ever a value.
         QStringList any;
-        for (TJournalColumn c : {jc往来单位, jc款项用途, jc备注, jc收据编号, jc经手人})
-            any << quotedName(c) + QStringLiteral(" CONTAINING ") + literal(text);
+        for (TJournalColumn c : {jc往来单位, jc款项用途, jc备注, jc收据编号, jc经手人}) {
+            any << quotedName(c) + QStringLiteral(" CONTAINING ") +
+                       (block ? QStringLiteral("\"找\"")
+                              : QStringLiteral("CAST(? AS VARCHAR(%1))").arg(searchLength));
+            if (!block)
+                bound.values << text;
+        }
+        if (block) {
+            *parameters += QStringLiteral(", \"找\" VARCHAR(%1) = ?").arg(searchLength);
+            bound.values << text;
+        }
         conditions << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    if (filter.category == 0 || filter.category == 1)
-        conditions << quotedName(jc收支类别) + QStringLiteral("=") +
-                          literal(QString::number(filter.category));
-    if (!filter.kind.isEmpty())
-        conditions << quotedName(jc款项类别) + QStringLiteral("=") + literal(filter.kind);
-    return conditions.join(QStringLiteral(" AND "));
+    if (filter.category == 0 || filter.category == 1) {
+        conditions << quotedName(jc收支类别) + (block ? QStringLiteral(" = \"别\"") : QStringLiteral(" = ?"));
+        if (block)
+            *parameters += QStringLiteral(", \"别\" TYPE OF COLUMN \"资金流水账\".\"收支类别\" = ?");
+        bound.values << QString::number(filter.category);
+    }
+    if (!filter.kind.isEmpty()) {
+        conditions << quotedName(jc款项类别) + (block ? QStringLiteral(" = \"类\"") : QStringLiteral(" = ?"));
+        if (block)
+            *parameters += QStringLiteral(", \"类\" VARCHAR(%1) = ?").arg(searchLength);
+        bound.values << filter.kind;
+    }
+    bound.sql = conditions.join(QStringLiteral(" AND "));
+    return bound;
 }
 
 // A listed amount in cents. The row set writes decimals as -?digits.dd, which is
@@ -518,9 +481,10 @@ const QString oneAccountPlan =
 
 } // namespace
 
-QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
+vesk::TBoundSql T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
-    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    CheckDate(from, JournalCaptions[jc日期]);
+    CheckDate(to, JournalCaptions[jc日期]);
     QStringList names{quotedName(jc索引)};
     for (const QString& field : journalFields())
         names << Enquote(field, QStringLiteral("\""));
@@ -534,26 +498,31 @@ QString T资金流水帐模块::BookSelect(const QDate& from, const QDate& to, c
     // A block that walks the range on the (日期, 索引) index, or for one account on
     // (账户索引, 日期, 索引), carrying the balance from row to row: no sort, no join,
     // and each row read once. A window function sorts its rows whatever the index
-    // offers. Hidden rows move the balance too. The account's name is looked up
-    // only when it changes from the row before.
-    const QString condition = filterCondition(filter);
+    // offers. Hidden rows move the balance too.
     const bool one = filter.account != AllAccounts;
-    return QStringLiteral("EXECUTE BLOCK RETURNS (%1, \"余额\" NUMERIC(18,2), \"账户名称\" TYPE OF COLUMN "
-                          "\"账户\".\"名称\", \"转账\" VARCHAR(4)) AS %8DECLARE \"上个账户\" BIGINT; BEGIN %2"
-                          "FOR SELECT %3 FROM \"资金流水账\" AS \"行\" "
-                          "WHERE %9\"行\".\"日期\" >= %4 AND \"行\".\"日期\" <= %5 %11"
-                          "ORDER BY %10\"行\".\"日期\", \"行\".\"索引\" INTO %6 DO BEGIN "
-                          "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); "
-                          "IF (\"上个账户\" IS DISTINCT FROM \"账户索引\") THEN BEGIN "
-                          "\"账户名称\" = (SELECT \"名称\" FROM \"账户\" WHERE \"索引\" = :\"账户索引\"); "
-                          "\"上个账户\" = \"账户索引\"; END "
-                          "\"转账\" = IIF(\"转账号\" IS NULL, NULL, '转账'); %7SUSPEND; "
-                          "END END")
-        .arg(returns.join(QStringLiteral(", ")), balanceBefore(first, filter.account),
-             columns.join(QStringLiteral(", ")), first, last, into.join(QStringLiteral(", ")),
-             condition.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition),
-             kBalanceVariables, accountCondition(filter.account, QStringLiteral("\"行\".")),
-             one ? QStringLiteral("\"行\".\"账户索引\", ") : QString(), one ? oneAccountPlan : QString());
+    QString parameters = QStringLiteral("\"起\" DATE = ?, \"讫\" DATE = ?");
+    QVariantList values{from, to};
+    if (one) {
+        parameters += QStringLiteral(", \"本账户\" BIGINT = ?");
+        values << filter.account;
+    }
+    const vesk::TBoundSql condition = filterCondition(filter, &parameters);
+    values += condition.values;
+    const QString sql =
+        QStringLiteral("EXECUTE BLOCK (%1) RETURNS (%2, \"余额\" NUMERIC(18,2)) AS %3BEGIN %4"
+                       "FOR SELECT %5 FROM \"资金流水账\" AS \"行\" "
+                       "WHERE %6\"行\".\"日期\" >= :\"起\" AND \"行\".\"日期\" <= :\"讫\" %7"
+                       "ORDER BY %8\"行\".\"日期\", \"行\".\"索引\" INTO %9 DO BEGIN "
+                       "\"余额\" = \"余额\" + COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0); %10SUSPEND; "
+                       "END END")
+            .arg(parameters, returns.join(QStringLiteral(", ")), balancewalk::Variables(),
+                 balancewalk::BalanceBefore(QStringLiteral("\"起\""), accountParameter(filter.account)),
+                 columns.join(QStringLiteral(", ")),
+                 one ? QStringLiteral("\"行\".\"账户索引\" = :\"本账户\" AND ") : QString(),
+                 one ? oneAccountPlan : QString(), one ? QStringLiteral("\"行\".\"账户索引\", ") : QString(),
+                 into.join(QStringLiteral(", ")),
+                 condition.sql.isEmpty() ? QString() : QStringLiteral("IF (%1) THEN ").arg(condition.sql));
+    return {sql, values};
 }
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
@@ -570,11 +539,29 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
             qWarning("%s", qUtf8Printable(e.Message()));
         }
     }
-    vesksql数据->SQL = BookSelect(from, to, filter);
+    const vesk::TBoundSql select = BookSelect(from, to, filter);
+    // The accounts' names and the transfers' mark are made here from the row's own
+    // numbers: the database then sends neither with every row.
+    QHash<QByteArray, QByteArray> accountNames;
+    {
+        QSqlQuery q =
+            runBound(ds数据->ConnectionName(), QStringLiteral("SELECT \"索引\", \"名称\" FROM \"账户\""), {},
+                     QStringLiteral("无法读取账户。"));
+        while (q.next())
+            accountNames.insert(q.value(0).toString().toUtf8(), q.value(1).toString().toUtf8());
+    }
+    ds数据->SetDerivedColumns(
+        {{QStringLiteral("账户名称"), JournalColumns[jc账户索引],
+          [accountNames](QByteArrayView account) { return accountNames.value(account.toByteArray()); }},
+         {QStringLiteral("转账"), JournalColumns[jc转账号], [](QByteArrayView number) {
+              return number.isEmpty() ? QByteArray() : QByteArrayLiteral("转账");
+          }}});
+    vesksql数据->SQL = select.sql;
+    vesksql数据->Values = select.values;
     m_bookFrom = from;
     m_bookTo = to;
-    m_bookCondition = filterCondition(filter);
-    m_bookFiltered = !m_bookCondition.isEmpty();
+    m_bookFilter = filter;
+    m_bookFiltered = !filterCondition(filter, nullptr).sql.isEmpty();
     m_bookAccount = filter.account;
     vesksql数据->ActiveSQL();
 }
@@ -583,19 +570,28 @@ namespace {
 
 // The balance before first and the sums of every entry from first through last, of
 // one account or of all, from the monthly sums and the index ranges between them.
-TJournalTotals periodTotals(const QString& connectionName, const QString& first, const QString& last,
+TJournalTotals periodTotals(const QString& connectionName, const QDate& first, const QDate& last,
                             qint64 account)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName));
+    const bool one = account != AllAccounts;
+    const QString which = accountParameter(account);
     const QString sql =
         QStringLiteral(
-            "EXECUTE BLOCK RETURNS (\"期初\" VARCHAR(32), \"本期收入\" VARCHAR(32), \"本期支出\" "
-            "VARCHAR(32), \"笔数\" BIGINT) AS DECLARE \"余额\" NUMERIC(18,2); %1BEGIN %2"
-            "\"期初\" = CAST(\"余额\" AS VARCHAR(32)); %3\"本期收入\" = CAST(\"收\" AS VARCHAR(32)); "
+            "EXECUTE BLOCK (\"起\" DATE = ?, \"讫\" DATE = ?%1) RETURNS (\"期初\" VARCHAR(32), \"本期收入\" "
+            "VARCHAR(32), \"本期支出\" VARCHAR(32), \"笔数\" BIGINT) AS DECLARE \"余额\" NUMERIC(18,2); "
+            "%2BEGIN "
+            "%3\"期初\" = CAST(\"余额\" AS VARCHAR(32)); %4\"本期收入\" = CAST(\"收\" AS VARCHAR(32)); "
             "\"本期支出\" = CAST(\"支\" AS VARCHAR(32)); \"笔数\" = \"数\"; SUSPEND; END")
-            .arg(kBalanceVariables, balanceBefore(first, account), sumsBetween(first, last, account));
-    if (!q.exec(sql) || !q.next())
-        vesk::RaiseDatabaseError(connectionName, q.lastError(), QStringLiteral("无法计算本期合计。"));
+            .arg(one ? QStringLiteral(", \"本账户\" BIGINT = ?") : QString(), balancewalk::Variables(),
+                 balancewalk::BalanceBefore(QStringLiteral("\"起\""), which),
+                 balancewalk::SumsBetween(QStringLiteral("\"起\""), QStringLiteral("\"讫\""), which));
+    QVariantList values{first, last};
+    if (one)
+        values << account;
+    const QString failed = QStringLiteral("无法计算本期合计。");
+    QSqlQuery q = runBound(connectionName, sql, values, failed);
+    if (!q.next())
+        vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
     TJournalTotals totals;
     totals.opening = CentsOf(q.value(0).toString());
     totals.income = CentsOf(q.value(1).toString());
@@ -614,7 +610,6 @@ TJournalTotals T资金流水帐模块::BookTotals()
     vesk::TVeskDataSet* rows = ds数据;
     const int income = rows->FieldIndex(JournalColumns[jc收入]),
               expense = rows->FieldIndex(JournalColumns[jc支出]);
-    const QString first = literal(boundText(m_bookFrom)), last = literal(boundText(m_bookTo));
     // Unfiltered, the listing holds every entry of the range with the balance after
     // it: the first row's tells the balance before the range, the last row's the one
     // at its end, and the figures agree with the rows listed.
@@ -633,22 +628,29 @@ TJournalTotals T资金流水帐模块::BookTotals()
         return totals;
     }
     // The balances and, unfiltered, the period's figures come from the monthly sums.
-    TJournalTotals totals = periodTotals(主数据模块->ConnectionName(), first, last, m_bookAccount);
+    TJournalTotals totals = periodTotals(主数据模块->ConnectionName(), m_bookFrom, m_bookTo, m_bookAccount);
     if (!m_bookFiltered)
         return totals;
     totals.income = totals.expense = 0;
     totals.count = 0;
     if (rows->Filling()) {
         // Rows are still arriving: the listed entries' figures come from the database.
-        QSqlQuery q(主数据模块->db数据库());
-        const QString sql =
+        const vesk::TBoundSql condition = filterCondition(m_bookFilter, nullptr);
+        QVariantList values{m_bookFrom, m_bookTo};
+        if (m_bookAccount != AllAccounts)
+            values << m_bookAccount;
+        values += condition.values;
+        const QString failed = QStringLiteral("无法计算本期合计。");
+        QSqlQuery q = runBound(
+            主数据模块->ConnectionName(),
             QStringLiteral("SELECT CAST(COALESCE(SUM(\"收入\"), 0) AS VARCHAR(32)), "
                            "CAST(COALESCE(SUM(\"支出\"), 0) AS VARCHAR(32)), COUNT(*) "
-                           "FROM \"资金流水账\" WHERE %3\"日期\" >= %1 AND \"日期\" <= %2 AND (%4)")
-                .arg(first, last, accountCondition(m_bookAccount), m_bookCondition);
-        if (!q.exec(sql) || !q.next())
-            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
-                                     QStringLiteral("无法计算本期合计。"));
+                           "FROM \"资金流水账\" WHERE \"日期\" >= ? AND \"日期\" <= ? %1AND (%2)")
+                .arg(m_bookAccount != AllAccounts ? QStringLiteral("AND \"账户索引\" = ? ") : QString(),
+                     condition.sql),
+            values, failed);
+        if (!q.next())
+            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
         totals.income = CentsOf(q.value(0).toString());
         totals.expense = CentsOf(q.value(1).toString());
         totals.count = q.value(2).toInt();
@@ -661,7 +663,6 @@ TJournalTotals T资金流水帐模块::BookTotals()
     }
     return totals;
 }
-
 void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
     // The books' procedure gives every month of each account from its first entry to
@@ -733,8 +734,8 @@ qint64 T资金流水帐模块::BalanceBefore(const QDate& from, qint64 account)
 {
     if (!主数据模块)
         throw vesk::Exception(QStringLiteral("没有连接数据库"));
-    return readBalanceBefore(主数据模块->ConnectionName(), literal(boundText(from)), account,
-                             QStringLiteral("无法计算余额。"));
+    CheckDate(from, JournalCaptions[jc日期]);
+    return readBalanceBefore(主数据模块->ConnectionName(), from, account, QStringLiteral("无法计算余额。"));
 }
 
 QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QDate& to, qint64 account)
@@ -742,14 +743,20 @@ QList<qint64> T资金流水帐模块::DayEndBalances(const QDate& from, const QD
     QList<qint64> balances;
     if (!主数据模块 || from > to)
         return balances;
-    const QString first = literal(boundText(from)), last = literal(boundText(to));
+    CheckDate(from, JournalCaptions[jc日期]);
+    CheckDate(to, JournalCaptions[jc日期]);
     const QString failed = QStringLiteral("无法计算每天的余额。");
-    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, account, failed);
-    QSqlQuery q(主数据模块->db数据库());
-    if (!q.exec(QStringLiteral("SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
-                               "WHERE %4\"日期\" >= %2 AND \"日期\" <= %3 GROUP BY \"日期\"")
-                    .arg(kNet, first, last, accountCondition(account))))
-        vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
+    const QString connection = 主数据模块->ConnectionName();
+    const qint64 opening = readBalanceBefore(connection, from, account, failed);
+    QVariantList values{from, to};
+    if (account != AllAccounts)
+        values << account;
+    QSqlQuery q =
+        runBound(connection,
+                 QStringLiteral("SELECT \"日期\", CAST(SUM(%1) AS VARCHAR(32)) FROM \"资金流水账\" "
+                                "WHERE \"日期\" >= ? AND \"日期\" <= ? %2GROUP BY \"日期\"")
+                     .arg(kNet, account != AllAccounts ? QStringLiteral("AND \"账户索引\" = ? ") : QString()),
+                 values, failed);
     QMap<QDate, qint64> nets;
     while (q.next())
         nets.insert(q.value(0).toDate(), CentsOf(q.value(1).toString()));
@@ -780,22 +787,23 @@ QList<TMonthSums> T资金流水帐模块::MonthSums(int firstYear, int lastYear)
     QList<TMonthSums> months;
     if (!主数据模块 || firstYear > lastYear)
         return months;
-    const QString first = literal(boundText(QDate(firstYear, 1, 1))),
-                  last = literal(boundText(QDate(lastYear, 12, 31)));
+    const QDate first(firstYear, 1, 1), last(lastYear, 12, 31);
+    CheckDate(first, JournalCaptions[jc日期]);
+    CheckDate(last, JournalCaptions[jc日期]);
     const QString failed = QStringLiteral("无法计算每月的收支。");
-    const qint64 opening = readBalanceBefore(主数据模块->ConnectionName(), first, AllAccounts, failed);
+    const QString connection = 主数据模块->ConnectionName();
+    const qint64 opening = readBalanceBefore(connection, first, AllAccounts, failed);
     // Transfers are neither income nor expense; over every account they net to nothing,
     // so the month-end balances stay whole without them.
     QMap<int, QPair<qint64, qint64>> sums; // year * 100 + month -> income, expense
     {
-        QSqlQuery q(主数据模块->db数据库());
-        if (!q.exec(
-                QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
-                               "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
-                               "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
-                               "WHERE \"日期\" >= %1 AND \"日期\" <= %2 AND \"转账号\" IS NULL GROUP BY 1")
-                    .arg(first, last)))
-            vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(), failed);
+        QSqlQuery q = runBound(
+            connection,
+            QStringLiteral("SELECT EXTRACT(YEAR FROM \"日期\") * 100 + EXTRACT(MONTH FROM \"日期\"), "
+                           "CAST(SUM(COALESCE(\"收入\", 0)) AS VARCHAR(32)), "
+                           "CAST(SUM(COALESCE(\"支出\", 0)) AS VARCHAR(32)) FROM \"资金流水账\" "
+                           "WHERE \"日期\" >= ? AND \"日期\" <= ? AND \"转账号\" IS NULL GROUP BY 1"),
+            {first, last}, failed);
         while (q.next())
             sums.insert(q.value(0).toInt(), {CentsOf(q.value(1).toString()), CentsOf(q.value(2).toString())});
     }

@@ -142,19 +142,19 @@ public:
     void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
                        qint64 account = AllAccounts);
 
-    // "日期">='from' AND "日期"<='to'
-    static QString RangeCondition(const QDate& from, const QDate& to);
-    // RangeCondition, then AND "收支类别"='1' or ='0' for category 1 or 0.
-    static QString RangeCategoryCondition(const QDate& from, const QDate& to, int category);
-    // No transfer half, and for one account only its entries.
-    static QString FlowCondition(qint64 account);
+    // "日期">=? AND "日期"<=? with the two days.
+    static vesk::TBoundSql RangeCondition(const QDate& from, const QDate& to);
+    // RangeCondition, then AND "收支类别"=? with '1' or '0' for category 1 or 0.
+    static vesk::TBoundSql RangeCategoryCondition(const QDate& from, const QDate& to, int category);
+    // No transfer half, and for one account only its entries: " AND ..." to append.
+    static vesk::TBoundSql FlowCondition(qint64 account);
 
     // The book's listing: the entries of a date range that pass the filter, in the
     // book's order (日期, then 索引), each with 余额, the balance after it of the
     // filter's account, or of every account (opening balances plus every earlier
     // entry, listed or not), with 账户名称 and 转账 ("转账" for a transfer's half).
     void QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter = {});
-    static QString BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter);
+    static vesk::TBoundSql BookSelect(const QDate& from, const QDate& to, const TJournalFilter& filter);
     // The totals of the last QueryBook; raises vesk::Exception when none ran.
     TJournalTotals BookTotals();
     QDate BookFrom() const { return m_bookFrom; }
@@ -210,5 +210,5 @@ private:
     QDate m_bookFrom, m_bookTo;
     bool m_bookFiltered = false;
     qint64 m_bookAccount = AllAccounts;
-    QString m_bookCondition; // the listing's search and filters, as a condition
+    TJournalFilter m_bookFilter; // the listing's search and filters
 };

@@ -642,12 +642,9 @@ void T资金流水账框架::btn导出Click()
     QPointer<T导出Excel窗口> dialog = new T导出Excel窗口(this);
     dialog->SetExportData(DataSet(), GridColumns());
     if (stream) {
-        const QString connection = rows->ConnectionName();
-        const QString sql =
-            rows->StatementRewrite() ? rows->StatementRewrite()(rows->SelectSQL()) : rows->SelectSQL();
-        const QStringList defs = rows->FieldDefs();
-        dialog->veskeeMS->SetRowStream(
-            [=] { return std::make_unique<vesk::TVeskRowStream>(connection, sql, defs); }, listed);
+        const vesk::TVeskStatement statement = rows->Statement();
+        dialog->veskeeMS->SetRowStream([=] { return std::make_unique<vesk::TVeskRowStream>(statement); },
+                                       listed);
     }
     dialog->SetTitleRow(true);
     dialog->SetSuggestedName(PrintTitle(), PeriodText());

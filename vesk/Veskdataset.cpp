@@ -268,12 +268,89 @@ void appendCell(QByteArray& text, const QVariant& value, const Column& column, Q
     }
 }
 
+// The ? of a statement outside its quoted names and text literals.
+int placeholders(const QString& sql)
+{
+    int count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and opens again: same count
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Runs sql with values bound to its ? in order (none: as it is).
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+struct Derived
+{
+    int source;
+    std::function<QByteArray(QByteArrayView)> make;
+    // Rows in a row mostly share their source (the same account): made once for them.
+    QByteArray lastSource, lastMade;
+    bool made = false;
+};
+
+// The derived columns whose source the answer has; their names go after names.
+std::vector<Derived> resolve(const QList<TDerivedColumn>& derived, QStringList& names)
+{
+    std::vector<Derived> resolved;
+    const QStringList own = names;
+    for (const TDerivedColumn& column : derived) {
+        const qsizetype source = own.indexOf(column.source);
+        if (source < 0 || own.contains(column.name))
+            continue;
+        resolved.push_back({static_cast<int>(source), column.make, {}, {}, false});
+        names << column.name;
+    }
+    return resolved;
+}
+
+// The cells of a row's derived columns, after its own count cells from rowStart.
+void appendDerived(QByteArray& text, std::vector<quint32>& offsets, size_t rowStart,
+                   std::vector<Derived>& derived)
+{
+    for (Derived& d : derived) {
+        const size_t cell = rowStart + static_cast<size_t>(d.source);
+        const QByteArrayView source(text.constData() + offsets[cell], offsets[cell + 1] - offsets[cell]);
+        if (!d.made || source != QByteArrayView(d.lastSource)) {
+            d.lastSource = source.toByteArray();
+            d.lastMade = d.make(source);
+            d.made = true;
+        }
+        text += d.lastMade;
+        offsets.push_back(static_cast<quint32>(text.size()));
+    }
+}
+
 } // namespace
+
+TVeskStatement TVeskDataSet::Statement() const
+{
+    return {m_connection, m_rewrite ? m_rewrite(m_sql) : m_sql, m_values, m_fieldDefs, m_derived};
+}
 
 struct TVeskDataSet::Fill
 {
     std::unique_ptr<QSqlQuery> query;
     std::vector<Column> columns;
+    std::vector<Derived> derived;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QTimer* timer = nullptr;
 };
@@ -307,18 +384,9 @@ void TVeskDataSet::openQuery(int firstRows)
     QSqlQuery& query = *fill->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    bool ran = false;
-    if (m_values.isEmpty() || m_rewrite) {
-        if (!m_values.isEmpty())
-            throw Exception(QStringLiteral("数据集的查询语句带有参数，不能改写"));
-        ran = query.exec(sql);
-    } else {
-        ran = query.prepare(sql);
-        for (const QVariant& value : m_values)
-            query.addBindValue(value);
-        ran = ran && query.exec();
-    }
-    if (!ran)
+    if (m_rewrite && !m_values.isEmpty() && placeholders(sql) != placeholders(m_sql))
+        throw Exception(QStringLiteral("数据集的查询语句带有参数，不能改写"));
+    if (!run(query, sql, m_values))
         RaiseDatabaseError(m_connection, query.lastError(), readFailed);
     const bool firebird = db.driverName() == QLatin1String("QIBASE");
     const QStringList candidates = m_fieldDefs + quotedNames(sql);
@@ -330,6 +398,8 @@ void TVeskDataSet::openQuery(int firstRows)
         fill->columns.push_back(describe(record.field(i), firebird));
         kinds.push_back(fill->columns.back().kind);
     }
+    fill->derived = resolve(m_derived, names);
+    kinds.resize(static_cast<size_t>(names.size()), FieldKind::Text);
     m_fill = std::move(fill);
     bool more = false;
     try {
@@ -381,10 +451,12 @@ bool TVeskDataSet::fetch(int rows, qint64 budgetNs)
                 RaiseDatabaseError(m_connection, query.lastError(), readFailed);
             return false;
         }
+        const size_t rowStart = m_offsets.size() - 1;
         for (int c = 0; c < count; ++c) {
             appendCell(m_text, query.value(c), columns[c], m_fill->encoder);
             m_offsets.push_back(static_cast<quint32>(m_text.size()));
         }
+        appendDerived(m_text, m_offsets, rowStart, m_fill->derived);
         if (static_cast<quint64>(m_text.size()) > std::numeric_limits<quint32>::max())
             throw Exception(QStringLiteral("数据集过大"));
         ++m_fetched;
@@ -546,18 +618,27 @@ struct TVeskRowStream::Reader
 {
     std::unique_ptr<QSqlQuery> query;
     std::vector<Column> columns;
+    std::vector<Derived> derived;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 TVeskRowStream::TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs)
-    : m_connection(connection), m_reader(std::make_unique<Reader>())
+    : TVeskRowStream(TVeskStatement{connection, sql, {}, fieldDefs, {}})
 {
+}
+
+TVeskRowStream::TVeskRowStream(const TVeskStatement& statement)
+    : m_connection(statement.connection), m_reader(std::make_unique<Reader>())
+{
+    const QString& connection = statement.connection;
+    const QString& sql = statement.sql;
+    const QStringList& fieldDefs = statement.fieldDefs;
     const QSqlDatabase db = Database(connection);
     m_reader->query = std::make_unique<QSqlQuery>(db);
     QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.exec(sql)) {
+    if (!run(query, sql, statement.values)) {
         const QSqlError error = query.lastError();
         m_reader.reset();
         RaiseDatabaseError(connection, error, readFailed);
@@ -570,6 +651,8 @@ TVeskRowStream::TVeskRowStream(const QString& connection, const QString& sql, co
         m_reader->columns.push_back(describe(record.field(i), firebird));
         m_kinds.push_back(m_reader->columns.back().kind);
     }
+    m_reader->derived = resolve(statement.derived, m_fieldNames);
+    m_kinds.resize(static_cast<size_t>(m_fieldNames.size()), FieldKind::Text);
     m_offsets.assign(1, 0);
 }
 
@@ -594,6 +677,7 @@ bool TVeskRowStream::Next()
         appendCell(m_text, query.value(c), m_reader->columns[size_t(c)], m_reader->encoder);
         m_offsets.push_back(quint32(m_text.size()));
     }
+    appendDerived(m_text, m_offsets, 0, m_reader->derived);
     return true;
 }
 

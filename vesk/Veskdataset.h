@@ -38,6 +38,33 @@ QSqlDatabase Database(const QString& connection);
 
 enum class FieldKind { Text, Integer, Decimal, Date, DateTime };
 
+// A text column a set adds after its statement's own, made on this side from one of
+// them: for what the owner already holds (an account's name by its number), which the
+// database then need not send with every row. Absent when its source is not selected.
+struct TDerivedColumn
+{
+    QString name;
+    QString source;
+    std::function<QByteArray(QByteArrayView source)> make;
+};
+
+// A statement and the values of its ? in order.
+struct TBoundSql
+{
+    QString sql;
+    QVariantList values;
+};
+
+// What a set runs, for reading the same rows again elsewhere.
+struct TVeskStatement
+{
+    QString connection;
+    QString sql; // the rewrite applied
+    QVariantList values;
+    QStringList fieldDefs;
+    QList<TDerivedColumn> derived;
+};
+
 class TVeskDataSet : public QObject
 {
     Q_OBJECT
@@ -50,13 +77,14 @@ public:
     void SetConnectionName(const QString& name) { m_connection = name; }
     QString ConnectionName() const { return m_connection; }
 
-    // values are bound to the statement's ? in order; a statement rewrite, which may
-    // repeat the statement, is only for statements without them.
+    // values are bound to the statement's ? in order; a statement rewrite must keep
+    // them, as many ? as the statement had.
     void SetSelectSQL(const QString& sql, QVariantList values = {})
     {
         m_sql = sql;
         m_values = std::move(values);
     }
+    void SetSelectSQL(const TBoundSql& bound) { SetSelectSQL(bound.sql, bound.values); }
     QString SelectSQL() const { return m_sql; }
     const QVariantList& BindValues() const { return m_values; }
     // While set, Open() runs what it makes of SelectSQL() instead: for an owner that
@@ -66,6 +94,9 @@ public:
         m_rewrite = std::move(rewrite);
     }
     const std::function<QString(const QString&)>& StatementRewrite() const { return m_rewrite; }
+    void SetDerivedColumns(QList<TDerivedColumn> columns) { m_derived = std::move(columns); }
+    const QList<TDerivedColumn>& DerivedColumns() const { return m_derived; }
+    TVeskStatement Statement() const;
 
     // The columns the owner declares for this set. They are known while the set is
     // closed (reading one then gives ""), and they are the names the driver's
@@ -148,6 +179,7 @@ private:
     QString m_sql;
     QVariantList m_values;
     std::function<QString(const QString&)> m_rewrite;
+    QList<TDerivedColumn> m_derived;
     QStringList m_fieldDefs;
     bool m_active = false;
     bool m_eof = true;
@@ -170,6 +202,7 @@ class TVeskRowStream
 public:
     // Runs the statement; raises vesk::Exception with the database's message.
     TVeskRowStream(const QString& connection, const QString& sql, const QStringList& fieldDefs = {});
+    explicit TVeskRowStream(const TVeskStatement& statement);
     ~TVeskRowStream();
     TVeskRowStream(const TVeskRowStream&) = delete;
     TVeskRowStream& operator=(const TVeskRowStream&) = delete;

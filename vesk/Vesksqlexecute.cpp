@@ -111,9 +111,10 @@ void TVeskSQLExecute::Delete()
     ExecuteSQL();
 }
 
-void TVeskSQLExecute::Select(const QString& where, const QString& order)
+void TVeskSQLExecute::Select(const QString& where, const QString& order, const QVariantList& values)
 {
     SQL = m_make->MakeSelect(where, order);
+    Values = values;
     ActiveSQL();
 }
 

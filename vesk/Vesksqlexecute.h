@@ -22,6 +22,8 @@ public:
     ~TVeskSQLExecute() override;
 
     QString SQL;
+    // Bound to SQL's ? in order when it is run as a SELECT.
+    QVariantList Values;
     TVeskDataSet* DataSet = nullptr;
     TNotifyEvent OnActiveSQL;
     TNotifyEvent OnExecuteSQL;
@@ -44,7 +46,7 @@ public:
     void Insert(bool withKey);
     void Update(bool withKey);
     void Delete();
-    void Select(const QString& where, const QString& order);
+    void Select(const QString& where, const QString& order, const QVariantList& values = {});
     void Query(const QString& fieldName, const QString& value, bool like, const QString& order);
 
     void ActiveSQL();

@@ -23,13 +23,14 @@ qint64 addAccount(const testlib::TestDatabase& db, const QString& name, const QS
     return db.Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"账户\"")).toLongLong();
 }
 
-void addEntryTo(const testlib::TestDatabase& db, qint64 account, const QString& date, int category,
-                const QString& amount)
+qint64 addEntryTo(const testlib::TestDatabase& db, qint64 account, const QString& date, int category,
+                  const QString& amount)
 {
     const qint64 key = addEntry(db, date, category, amount);
     db.Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"账户索引\" = %1 WHERE \"索引\" = %2")
                 .arg(account)
                 .arg(key));
+    return key;
 }
 
 T转账 transfer(qint64 from, qint64 to, const QString& amount, const QDate& date = QDate(2009, 5, 4))
@@ -62,7 +63,11 @@ QStringList reportRows(const QDate& from, const QDate& to)
 {
     QSqlQuery q(主数据模块->db数据库());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(T账户模块::FundsReportSelect(from, to)))
+    const vesk::TBoundSql select = T账户模块::FundsReportSelect(from, to);
+    q.prepare(select.sql);
+    for (const QVariant& value : select.values)
+        q.addBindValue(value);
+    if (!q.exec())
         qFatal("report: %s", qPrintable(q.lastError().text()));
     QStringList rows;
     while (q.next()) {
@@ -317,6 +322,91 @@ private slots:
         T转账 t = transfer(CashAccount, bank, QStringLiteral("30"));
         T账户模块::SaveTransfer(t);
         QCOMPARE(reportRows(from, to), rows);
+    }
+
+    // GIVEN past months summed, one of them changed since WHEN a report runs from the
+    // middle of one month to the middle of another THEN the whole months, the days
+    // around them and the changed month each count once, entries on the bounds too.
+    void theReportMeetsWholePartialAndChangedMonths()
+    {
+        addEntryTo(*db, CashAccount, QStringLiteral("2009-04-01"), 0, QStringLiteral("5"));
+        for (const auto& [day, amount] : {std::pair{"2009-03-10", "40"},
+                                          {"2009-03-31", "4"},
+                                          {"2009-04-05", "7"},
+                                          {"2009-04-14", "8"},
+                                          {"2009-04-15", "1"},
+                                          {"2009-04-20", "11"},
+                                          {"2009-06-18", "20"},
+                                          {"2009-07-05", "30"},
+                                          {"2009-07-10", "2"},
+                                          {"2009-07-20", "50"}})
+            addEntryTo(*db, bank, QString::fromLatin1(day), 1, QString::fromLatin1(amount));
+        const qint64 changed = addEntryTo(*db, bank, QStringLiteral("2009-05-15"), 1, QStringLiteral("3"));
+        T资金流水帐模块::FillMonthSums(db->Module()->ConnectionName());
+        db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"收入\" = 13 WHERE \"索引\" = %1").arg(changed));
+        // The setting this is about: March and June stored, May's stored row out of date
+        // and marked.
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT CAST(\"收入\" AS VARCHAR(20)) FROM \"月度合计\" WHERE "
+                                           "\"账户索引\" = %1 AND \"月份\" = '2009-05-01'")
+                                .arg(bank))
+                     .toString(),
+                 QStringLiteral("3.00"));
+        QVERIFY(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"月度合计变动\" WHERE \"账户索引\" = %1 AND "
+                                          "\"月份\" = '2009-05-01'")
+                               .arg(bank))
+                    .toInt() > 0);
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"月度合计\" WHERE \"账户索引\" = %1 AND "
+                                           "\"月份\" IN ('2009-03-01', '2009-06-01')")
+                                .arg(bank))
+                     .toInt(),
+                 2);
+        // Bank: 1000 + 40 + 4 + 7 + 8 before; 1 + 11 + 13 + 20 + 30 + 2 in, 200 out.
+        // Cash: 100 - 5 before; 50 in.
+        const QDate from(2009, 4, 15), to(2009, 7, 10);
+        QCOMPARE(reportRows(from, to),
+                 (QStringList{"现金/现金/95.00/50.00/0.00/145.00", "小计/现金/95.00/50.00/0.00/145.00",
+                              "工商银行/银行存款/1059.00/77.00/200.00/936.00",
+                              "小计/银行存款/1059.00/77.00/200.00/936.00",
+                              "合计//1154.00/127.00/200.00/1081.00"}));
+        // The journal's figures for the same days agree.
+        TJournalFilter filter;
+        filter.account = bank;
+        filter.text = QStringLiteral("no such text");
+        m->QueryBook(from, to, filter);
+        const TJournalTotals totals = m->BookTotals();
+        QCOMPARE(CentsText(totals.opening), QStringLiteral("1059.00"));
+        QCOMPARE(CentsText(totals.closing), QStringLiteral("936.00"));
+    }
+
+    // GIVEN a closed month WHEN a plain client writes an account's nets THEN the database
+    // refuses it, new account or old; the close and its reopening still write them.
+    void onlyTheCloseWritesAnAccountsNets_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("change") << QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = 5 WHERE \"索引\" = 1");
+        QTest::newRow("clear") << QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = NULL");
+        QTest::newRow("add with nets")
+            << QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"结账余额\") VALUES "
+                              "('暗账', '银行存款', 0, 5)");
+    }
+    void onlyTheCloseWritesAnAccountsNets()
+    {
+        QFETCH(QString, sql);
+        SaveClosedThrough(db->Module()->ConnectionName(), QDate(2009, 5, 31));
+        const QString nets =
+            QStringLiteral("SELECT LIST(\"索引\" || '=' || COALESCE(\"结账余额\", '-'), ',') "
+                           "FROM \"账户\"");
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=50.00,%1=-200.00").arg(bank));
+        QSqlQuery q(db->Module()->db数据库());
+        QVERIFY(!q.exec(sql));
+        QVERIFY2(q.lastError().text().contains(QStringLiteral("账户的结账余额只能由结账和反结账修改")),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=50.00,%1=-200.00").arg(bank));
+        // An account without nets, its other columns and a reopened book stay as they were.
+        QVERIFY2(q.exec(QStringLiteral("UPDATE \"账户\" SET \"备注\" = '改过', \"结账余额\" = \"结账余额\"")),
+                 qPrintable(q.lastError().text()));
+        SaveClosedThrough(db->Module()->ConnectionName(), QDate());
+        QCOMPARE(db->Scalar(nets).toString(), QStringLiteral("1=-,%1=-").arg(bank));
     }
 
     // GIVEN the book closed through May WHEN a report or a listing starts after it THEN

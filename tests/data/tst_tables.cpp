@@ -165,6 +165,25 @@ void TestTables::logTriggersAreTheCreationScripts()
                      qPrintable(t.name), qPrintable(t.name), qPrintable(statement));
         QCOMPARE(source, body);
     }
+    // The settings row's own log trigger follows its definition too, every column in it.
+    {
+        const QString statement = SettingsLogTriggerStatement(BookTable(QStringLiteral("帐套设置")));
+        QSqlQuery q =
+            run(db, QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"),
+                {QStringLiteral("帐套设置_日志")});
+        QVERIFY(q.next());
+        const QString source = q.value(0).toString();
+        const QString body = statement.mid(statement.indexOf(QStringLiteral(" POSITION 100 AS ")) + 14);
+        if (source != body)
+            qWarning("The settings' log trigger in schema.sql should read (and a new upgrade step makes it "
+                     "so):\n%s\n",
+                     qPrintable(statement));
+        QCOMPARE(source, body);
+        for (const TColumn& c : BookTable(QStringLiteral("帐套设置")).columns)
+            QVERIFY2(c.name == QStringLiteral("编号") ||
+                         body.contains(QStringLiteral("OLD.\"%1\"").arg(c.name)),
+                     qPrintable(c.name));
+    }
     expected.sort();
     QStringList made = names(run(
         db, QStringLiteral(

@@ -560,8 +560,8 @@ void TestMoneylogdm::queryYearIncludesBothBounds()
         addEntry(*db, QString::fromLatin1(d));
     m->QueryYear(QDate(2009, 6, 15));
     QCOMPARE(dates(*m), (QStringList{"2009-01-01", "2009-06-15", "2009-12-31"}));
-    QVERIFY(m->vesksql数据->SQL.contains(
-        QStringLiteral("\"日期\">='2009-01-01' AND \"日期\"<='2009-12-31' ORDER BY \"日期\"")));
+    QVERIFY(m->vesksql数据->SQL.contains(QStringLiteral("\"日期\">=? AND \"日期\"<=? ORDER BY \"日期\"")));
+    QCOMPARE(m->ds数据->BindValues(), (QVariantList{QDate(2009, 1, 1), QDate(2009, 12, 31)}));
 }
 
 void TestMoneylogdm::queryRangeOrdersByDate()
@@ -576,27 +576,34 @@ void TestMoneylogdm::queryRangeOrdersByDate()
 
 void TestMoneylogdm::rangeCondition()
 {
-    QCOMPARE(T资金流水帐模块::RangeCondition(QDate(2009, 1, 1), QDate(2009, 12, 31)),
-             QStringLiteral("\"日期\">='2009-01-01' AND \"日期\"<='2009-12-31'"));
+    // The days are bound, never written into the statement.
+    const vesk::TBoundSql range = T资金流水帐模块::RangeCondition(QDate(2009, 1, 1), QDate(2009, 12, 31));
+    QCOMPARE(range.sql, QStringLiteral("\"日期\">=? AND \"日期\"<=?"));
+    QCOMPARE(range.values, (QVariantList{QDate(2009, 1, 1), QDate(2009, 12, 31)}));
 }
 
 void TestMoneylogdm::rangeCategoryCondition_data()
 {
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("appended");
-    QTest::newRow("income") << 1 << QStringLiteral(" AND \"收支类别\"='1'");
-    QTest::newRow("expense") << 0 << QStringLiteral(" AND \"收支类别\"='0'");
-    QTest::newRow("2 selects both") << 2 << QString();
-    QTest::newRow("-1 selects both") << -1 << QString();
+    QTest::addColumn<QVariantList>("values"); // after the two days
+    QTest::newRow("income") << 1 << QStringLiteral(" AND \"收支类别\"=?")
+                            << QVariantList{QStringLiteral("1")};
+    QTest::newRow("expense") << 0 << QStringLiteral(" AND \"收支类别\"=?")
+                             << QVariantList{QStringLiteral("0")};
+    QTest::newRow("2 selects both") << 2 << QString() << QVariantList{};
+    QTest::newRow("-1 selects both") << -1 << QString() << QVariantList{};
 }
 
 void TestMoneylogdm::rangeCategoryCondition()
 {
     QFETCH(int, category);
     QFETCH(QString, appended);
+    QFETCH(QVariantList, values);
     const QDate from(2009, 3, 1), to(2009, 3, 31);
-    QCOMPARE(T资金流水帐模块::RangeCategoryCondition(from, to, category),
-             T资金流水帐模块::RangeCondition(from, to) + appended);
+    const vesk::TBoundSql condition = T资金流水帐模块::RangeCategoryCondition(from, to, category);
+    QCOMPARE(condition.sql, T资金流水帐模块::RangeCondition(from, to).sql + appended);
+    QCOMPARE(condition.values, QVariantList({from, to}) + values);
 }
 
 void TestMoneylogdm::queryByPurposeAndPartner_data()
@@ -636,8 +643,12 @@ void TestMoneylogdm::queryByPurposeAndPartner()
     // The database's collation orders the Chinese words; compare with its own order.
     QSqlQuery q(db->Module()->db数据库());
     const QString order = byPartner ? QStringLiteral("\"往来单位\"") : QStringLiteral("\"款项用途\"");
-    QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM \"资金流水账\" WHERE %2 ORDER BY %1")
-                       .arg(order, T资金流水帐模块::RangeCategoryCondition(from, to, category))));
+    const vesk::TBoundSql condition = T资金流水帐模块::RangeCategoryCondition(from, to, category);
+    QVERIFY(q.prepare(
+        QStringLiteral("SELECT %1 FROM \"资金流水账\" WHERE %2 ORDER BY %1").arg(order, condition.sql)));
+    for (const QVariant& value : condition.values)
+        q.addBindValue(value);
+    QVERIFY(q.exec());
     QStringList expected;
     while (q.next())
         expected << q.value(0).toString();

@@ -87,7 +87,9 @@ QStringList fingerprint(const TInstallSettings& owner)
                   "SELECT \"索引\" || '|' || \"时间\" || '|' || \"用户\" || '|' || \"操作\" || '|' || "
                   "COALESCE(\"新值\", '') FROM \"操作日志\" ORDER BY 1"),
               QStringLiteral("SELECT \"版本\" || '|' || COALESCE(\"结账日期\", '') || '|' || "
-                             "COALESCE(\"结账余额\", '') || '|' || \"期初余额\" FROM \"帐套设置\"")}) {
+                             "COALESCE(\"结账余额\", '') || '|' || \"期初余额\" FROM \"帐套设置\""),
+              QStringLiteral("SELECT \"索引\" || '|' || \"名称\" || '|' || COALESCE(\"结账余额\", '') FROM "
+                             "\"账户\" ORDER BY \"索引\"")}) {
             QSqlQuery q(db);
             if (!q.exec(sql))
                 qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
@@ -163,6 +165,7 @@ private slots:
     void theToolWritesTheSeatsOwnSettings();
     void theDailyWorkOnAnAdministratorsSeat();
     void aPlainSeatCannotCloseAMonth();
+    void theSettingsLogNamesEveryField();
     void twoSeatsAreToldApartInTheLog();
     void aPlainSeatImportsAndMatchesAStatement();
     void aSeatOpeningBooksThatNeedAnUpgradeChangesNothing();
@@ -299,6 +302,11 @@ void TestSeatLogins::aSeatsLoginIsRefused_data()
          QStringLiteral("EXECUTE PROCEDURE \"记录事件\"('删除', '资金流水账', '1', NULL)")},
         {"reopen the closed month", QStringLiteral("UPDATE \"帐套设置\" SET \"结账日期\" = NULL")},
         {"falsify the nets", QStringLiteral("UPDATE \"帐套设置\" SET \"结账余额\" = 1000000")},
+        {"falsify an account's nets", QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = 1000000")},
+        {"clear an account's nets", QStringLiteral("UPDATE \"账户\" SET \"结账余额\" = NULL")},
+        {"add an account with nets",
+         QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"结账余额\") VALUES "
+                        "('暗账', '银行存款', 0, 1000000)")},
         {"grant itself the administrators' role", QStringLiteral("GRANT VUZUR_ADMIN TO PUBLIC")},
         {"grant the log to everyone", QStringLiteral("GRANT ALL ON \"操作日志\" TO PUBLIC")},
         {"deactivate the matched entries' guard",
@@ -345,7 +353,8 @@ void TestSeatLogins::aSeatsLoginIsRefused()
     QVERIFY2(!ran, qPrintable(sql));
     QVERIFY2(error.contains(QStringLiteral("no permission")) ||
                  error.contains(QStringLiteral("unsuccessful metadata update")) ||
-                 error.contains(QStringLiteral("日志事件无效")),
+                 error.contains(QStringLiteral("日志事件无效")) ||
+                 error.contains(QStringLiteral("账户的结账余额只能由结账和反结账修改")),
              qPrintable(error));
     QCOMPARE(fingerprint(m_db->Settings()), before);
 }
@@ -517,6 +526,36 @@ void TestSeatLogins::aPlainSeatCannotCloseAMonth()
     serverclients::Fill(journal, serverclients::Entry(1, 1));
     journal.AddData();
     QCOMPARE(m_db->Count(QStringLiteral("资金流水账")), 1);
+}
+
+// GIVEN an administrator's seat WHEN it changes the unit's name and the receipts'
+// prefixes THEN the log has each of them, old and new, a line break in a name kept as \n.
+void TestSeatLogins::theSettingsLogNamesEveryField()
+{
+    const TInstallSettings login = seat(QStringLiteral("CHEF"), true);
+    T主数据模块 books(nullptr, login);
+    TBookSettings settings = ReadBookSettings(books.ConnectionName());
+    settings.单位名称 = QStringLiteral("青枫\n公司");
+    settings.收款编号前缀 = QStringLiteral("SQ");
+    settings.付款编号前缀 = QStringLiteral("FQ");
+    SaveBookSettings(books.ConnectionName(), settings);
+    QCOMPARE(ReadBookSettings(books.ConnectionName()).单位名称, settings.单位名称);
+    const QString newValues =
+        m_db->Scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\" WHERE \"表名\" = '帐套设置' AND "
+                                    "\"数据库用户\" = '%1' ORDER BY \"索引\" DESC ROWS 1")
+                         .arg(login.user))
+            .toString();
+    const QString oldValues =
+        m_db->Scalar(QStringLiteral("SELECT \"旧值\" FROM \"操作日志\" WHERE \"表名\" = '帐套设置' AND "
+                                    "\"数据库用户\" = '%1' ORDER BY \"索引\" DESC ROWS 1")
+                         .arg(login.user))
+            .toString();
+    QCOMPARE(newValues.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("单位名称=青枫\\n公司"), QStringLiteral("收款编号前缀=SQ"),
+                          QStringLiteral("付款编号前缀=FQ")}));
+    QCOMPARE(oldValues.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("单位名称"), QStringLiteral("收款编号前缀=SK"),
+                          QStringLiteral("付款编号前缀=FK")}));
 }
 
 void TestSeatLogins::twoSeatsAreToldApartInTheLog()

@@ -103,6 +103,9 @@ private slots:
     void emptyStatementRaises();
     void placeholderLookingTextIsText_data();
     void placeholderLookingTextIsText();
+    void derivedColumnsFollowTheirSource_data();
+    void derivedColumnsFollowTheirSource();
+    void aRewriteKeepsTheBoundValues();
     void closeForgetsTheRows();
     void reopeningSeesNewRows();
     void signalsAroundChanges();
@@ -457,6 +460,91 @@ void TestDataSet::placeholderLookingTextIsText()
         db, QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" LIKE '%%1%')").arg(name));
     QCOMPARE(set->RecordCount(), 1);
     QCOMPARE(set->FieldText(QStringLiteral("单位名称")), name);
+}
+
+void TestDataSet::derivedColumnsFollowTheirSource_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("whole") << QStringLiteral("whole");
+    QTest::newRow("in slices of one row") << QStringLiteral("slices");
+    QTest::newRow("streamed") << QStringLiteral("stream");
+}
+
+// A derived column is made for each row from its source cell (NULL reads as empty),
+// after the statement's own columns, and the same whether the rows come at once, in
+// slices or streamed; without its source in the answer it is not there.
+void TestDataSet::derivedColumnsFollowTheirSource()
+{
+    QFETCH(QString, how);
+    testlib::TestDatabase db;
+    addPartners(db, {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+    const QList<vesk::TDerivedColumn> derived{
+        {QStringLiteral("称呼"), QStringLiteral("号"), [](QByteArrayView number) {
+             return number.isEmpty() ? QByteArrayLiteral("无")
+                                     : QByteArray("第") + number.toByteArray() + "家";
+         }}};
+    const QString sql = QStringLiteral(R"(SELECT "单位名称", IIF("单位名称" = '乙', NULL, "索引") AS "号" )"
+                                       R"(FROM "往来单位" WHERE "单位名称" <> ? ORDER BY "索引")");
+    const QStringList expectedNames{QStringLiteral("单位名称"), QStringLiteral("号"), QStringLiteral("称呼")};
+    const QStringList expected{QStringLiteral("甲|1|第1家"), QStringLiteral("乙||无"),
+                               QStringLiteral("丙|3|第3家")};
+    QStringList rows;
+    if (how == QStringLiteral("stream")) {
+        vesk::TVeskRowStream stream(
+            vesk::TVeskStatement{db.Module()->ConnectionName(), sql, {QStringLiteral("丁")}, {}, derived});
+        QCOMPARE(stream.FieldNames(), expectedNames);
+        while (stream.Next())
+            rows << QString::fromUtf8(stream.Utf8View(0).toByteArray() + '|' +
+                                      stream.Utf8View(1).toByteArray() + '|' +
+                                      stream.Utf8View(2).toByteArray());
+    } else {
+        TVeskDataSet set;
+        set.SetConnectionName(db.Module()->ConnectionName());
+        set.SetSelectSQL(sql, {QStringLiteral("丁")});
+        set.SetDerivedColumns(derived);
+        if (how == QStringLiteral("slices")) {
+            set.OpenInSlices(1);
+            QTRY_VERIFY(!set.Filling());
+        } else {
+            set.Open();
+        }
+        QCOMPARE(set.FieldNames(), expectedNames);
+        for (int row = 0; row < set.RecordCount(); ++row)
+            rows << set.Text(row, 0) + QLatin1Char('|') + set.Text(row, 1) + QLatin1Char('|') +
+                        set.Text(row, 2);
+        // The statement asks for what the owner reads again: the same rows, derived too.
+        const vesk::TVeskStatement statement = set.Statement();
+        QCOMPARE(statement.values, (QVariantList{QStringLiteral("丁")}));
+        QCOMPARE(statement.derived.size(), 1);
+    }
+    QCOMPARE(rows, expected);
+
+    TVeskDataSet without;
+    without.SetConnectionName(db.Module()->ConnectionName());
+    without.SetSelectSQL(QStringLiteral(R"(SELECT "单位名称" FROM "往来单位")"));
+    without.SetDerivedColumns(derived);
+    without.Open();
+    QCOMPARE(without.FieldNames(), QStringList{QStringLiteral("单位名称")});
+}
+
+// A rewrite may wrap a statement with bound values as long as each ? stays one; one
+// that repeats the statement would bind them wrongly and is refused.
+void TestDataSet::aRewriteKeepsTheBoundValues()
+{
+    testlib::TestDatabase db;
+    addPartners(db, {QStringLiteral("甲"), QStringLiteral("乙?"), QStringLiteral("丙")});
+    TVeskDataSet set;
+    set.SetConnectionName(db.Module()->ConnectionName());
+    set.SetSelectSQL(QStringLiteral(R"(SELECT "单位名称" FROM "往来单位" WHERE "单位名称" <> ?)"),
+                     {QStringLiteral("甲")});
+    set.SetStatementRewrite([](const QString& sql) {
+        return QStringLiteral("SELECT COUNT(*) AS \"数\", '?' AS \"问\" FROM (%1) r").arg(sql);
+    });
+    set.Open();
+    QCOMPARE(set.FieldText(QStringLiteral("数")), QStringLiteral("2"));
+    set.SetStatementRewrite([](const QString& sql) { return sql + QStringLiteral(" UNION ALL ") + sql; });
+    QVERIFY(raisedMessage([&] { set.Open(); }).contains(QStringLiteral("不能改写")));
+    QVERIFY(!set.Active());
 }
 
 void TestDataSet::emptyStatementRaises()
