@@ -309,6 +309,24 @@ void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& f
     vesksql数据->Select(where.sql, quotedName(column), where.values);
 }
 
+void T资金流水帐模块::QueryTotalsByColumn(TJournalColumn column, const QDate& from, const QDate& to,
+                                          int category, qint64 account)
+{
+    if (column != jc往来单位 && column != jc款项用途)
+        throw vesk::Exception(QStringLiteral("没有按\"%1\"的月度合计").arg(JournalColumns[column]));
+    CheckDate(from, JournalCaptions[jc日期]);
+    CheckDate(to, JournalCaptions[jc日期]);
+    FillMonthSumsToday();
+    ds数据->SetDerivedColumns({});
+    // The books' procedure reads each account's valid whole months from the sums and
+    // the rest of the range (partial and marked months) from index ranges of entries.
+    vesksql数据->SQL = QStringLiteral("SELECT \"名称\" AS ") + quotedName(column) +
+                       QStringLiteral(", \"收入\", \"支出\" FROM \"统计合计\"(?, ?, ?, ?, ?) ORDER BY 1");
+    vesksql数据->Values = {JournalColumns[column], from, to,
+                           category == 0 || category == 1 ? QString::number(category) : QString(), account};
+    vesksql数据->ActiveSQL();
+}
+
 vesk::TBoundSql T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
 {
     CheckDate(from, JournalCaptions[jc日期]);
@@ -525,11 +543,11 @@ vesk::TBoundSql T资金流水帐模块::BookSelect(const QDate& from, const QDat
     return {sql, values};
 }
 
-void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
+void T资金流水帐模块::FillMonthSumsToday()
 {
     // Once a day per connection the months just past get their sums; a failure
     // (a seat changing that month at the same moment) only leaves them for the next
-    // day, since a balance reads a month without sums from its entries.
+    // day, since a balance or a statistic reads a month without sums from its entries.
     static QHash<QString, QDate> filled;
     if (主数据模块 && filled.value(主数据模块->ConnectionName()) != QDate::currentDate()) {
         try {
@@ -539,6 +557,11 @@ void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const
             qWarning("%s", qUtf8Printable(e.Message()));
         }
     }
+}
+
+void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
+{
+    FillMonthSumsToday();
     const vesk::TBoundSql select = BookSelect(from, to, filter);
     // The accounts' names and the transfers' mark are made here from the row's own
     // numbers: the database then sends neither with every row.
