@@ -316,7 +316,6 @@ void T资金流水帐模块::QueryTotalsByColumn(TJournalColumn column, const QD
         throw vesk::Exception(QStringLiteral("没有按\"%1\"的月度合计").arg(JournalColumns[column]));
     CheckDate(from, JournalCaptions[jc日期]);
     CheckDate(to, JournalCaptions[jc日期]);
-    FillMonthSumsToday();
     ds数据->SetDerivedColumns({});
     // The books' procedure reads each account's valid whole months from the sums and
     // the rest of the range (partial and marked months) from index ranges of entries.
@@ -543,11 +542,11 @@ vesk::TBoundSql T资金流水帐模块::BookSelect(const QDate& from, const QDat
     return {sql, values};
 }
 
-void T资金流水帐模块::FillMonthSumsToday()
+void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
     // Once a day per connection the months just past get their sums; a failure
     // (a seat changing that month at the same moment) only leaves them for the next
-    // day, since a balance or a statistic reads a month without sums from its entries.
+    // day, since a balance reads a month without sums from its entries.
     static QHash<QString, QDate> filled;
     if (主数据模块 && filled.value(主数据模块->ConnectionName()) != QDate::currentDate()) {
         try {
@@ -557,11 +556,6 @@ void T资金流水帐模块::FillMonthSumsToday()
             qWarning("%s", qUtf8Printable(e.Message()));
         }
     }
-}
-
-void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
-{
-    FillMonthSumsToday();
     const vesk::TBoundSql select = BookSelect(from, to, filter);
     // The accounts' names and the transfers' mark are made here from the row's own
     // numbers: the database then sends neither with every row.

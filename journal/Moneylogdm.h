@@ -144,7 +144,8 @@ public:
     // The statistics' rows of QueryByPurpose or QueryByPartner (column jc款项用途 or
     // jc往来单位) condensed: rows of the column's text with 收入 and 支出 that add up, per
     // text, to the same sums as those entries. Whole months that have their sums are
-    // read from them, the rest of the range from its entries.
+    // read from them, the rest of the range from its entries (the journal's listing
+    // fills the sums; a month without them only costs its entries).
     void QueryTotalsByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
                              qint64 account = AllAccounts);
 
@@ -213,8 +214,6 @@ public:
 
 private:
     QString get(TJournalColumn column);
-    // FillMonthSums on the main connection, the first time a day; a failure is logged.
-    static void FillMonthSumsToday();
     QDate m_bookFrom, m_bookTo;
     bool m_bookFiltered = false;
     qint64 m_bookAccount = AllAccounts;
