@@ -6,6 +6,7 @@
 #include "vesk/Veskbase.h"
 #include "vesk/Veskdataset.h"
 #include "vesk/Veskdberror.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -37,7 +38,7 @@ QString connectionMessage(vesk::DatabaseFault fault, const QString& driverText)
 // A statement on a server connection failed: when the connection itself is gone, it
 // is closed, so that the next use of it (QSqlDatabase::database opens a closed
 // connection) attaches afresh, and the loss is raised instead of the driver's text.
-void raiseDatabaseError(const QString& connection, const QSqlError&)
+void raiseDatabaseError(const QString& connection, const QSqlError& error)
 {
     QSqlDatabase db = QSqlDatabase::database(
         connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection, false);
@@ -50,6 +51,13 @@ void raiseDatabaseError(const QString& connection, const QSqlError&)
     }
     if (alive)
         return;
+    // The user is told the connection is gone; the log keeps what the driver said.
+    qCWarning(lcVesk).noquote() << "connection" << db.connectionName() << "lost:" << error.text();
+    // The driver forgets its transaction only in a rollback, which it refuses once the
+    // connection is closed: a transaction left open here would make every later one on
+    // the reopened connection fail, without a word, until the program ends.
+    if (db.isOpen())
+        db.rollback();
     db.close();
     throw TConnectionLost();
 }

@@ -1,5 +1,6 @@
 #include "vesk/Veskdataset.h"
 #include "vesk/Veskdberror.h"
+#include "vesk/Veskdiagnostics.h"
 
 #include "vesk/Veskbase.h"
 
@@ -49,8 +50,14 @@ QSqlDatabase Database(const QString& connection)
 {
     const QString name = connection.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : connection;
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (db.isValid() && !db.isOpen() && db.open() && connectionReopened())
-        connectionReopened()(name);
+    if (db.isValid() && !db.isOpen()) {
+        if (!db.open())
+            // Its next statement fails without a word of why: the log keeps the reason.
+            qCWarning(lcVesk).noquote()
+                << "connection" << name << "could not be opened again:" << db.lastError().text();
+        else if (connectionReopened())
+            connectionReopened()(name);
+    }
     return db;
 }
 

@@ -11,10 +11,14 @@
 #include "tests/server/Journalclient.h"
 #include "tests/testlib/Privateserver.h"
 #include "tests/testlib/Testlib.h"
+#include "vesk/Veskdataset.h"
 
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -259,6 +263,30 @@ private slots:
     // at some moment THEN every add the seat confirmed is stored, every one it said was
     // not stored is absent, and the one it could not tell about is there at most once;
     // pressed again after the restart, each entry is stored exactly once.
+    // GIVEN the seat's connection cut off by the server while it holds a transaction
+    // WHEN the loss is raised inside it THEN the connection, opened again, saves: the
+    // driver kept the dead transaction and refused every later one without a word.
+    void aConnectionCutInATransactionSavesAgain()
+    {
+        T资金流水帐模块 journal;
+        serverclients::Fill(journal, serverclients::Entry(1, 1));
+        journal.AddData();
+        const QString name = db->Module()->ConnectionName();
+        QSqlDatabase seatDb = vesk::Database(name);
+        QVERIFY(seatDb.transaction());
+        db->Exec(
+            u"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"_s);
+        {
+            QSqlQuery q(seatDb);
+            QVERIFY(!q.exec(u"SELECT COUNT(*) FROM \"资金流水账\""_s));
+            QVERIFY_THROWS_EXCEPTION(TConnectionLost,
+                                     vesk::RaiseDatabaseError(name, q.lastError(), u"读取失败。"_s));
+        }
+        serverclients::Fill(journal, serverclients::Entry(1, 2));
+        journal.AddData();
+        QCOMPARE(db->Count(u"资金流水账"_s), 2);
+    }
+
     void serverKilledWhileASeatAdds()
     {
         T资金流水帐模块 journal;
