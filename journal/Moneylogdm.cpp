@@ -684,11 +684,11 @@ void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
     // The books' procedure gives every month of each account from its first entry to
     // the last one that ended some days ago its row, and works a marked month out
-    // again, for the account and its partners. Its marks go before it is summed: a
-    // seat's change not yet committed, or committed after that, leaves its mark, so
-    // the month stays unknown rather than stale; the running month (and the last days,
-    // for a save that spans the month's end) is never summed. The seats may only read
-    // the sums, so this is their one way to write them.
+    // again, for the account, its partners and the statistics' texts. Its marks go
+    // before it is summed: a seat's change not yet committed, or committed after that,
+    // leaves its mark, so the month stays unknown rather than stale; the running month
+    // (and the last days, for a save that spans the month's end) is never summed. The
+    // seats may only read the sums, so this is their one way to write them.
     static const QString sql = QStringLiteral("EXECUTE PROCEDURE \"补算月度合计\"");
     QSqlDatabase database = QSqlDatabase::database(connectionName);
     if (!database.transaction())
