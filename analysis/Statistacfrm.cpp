@@ -144,22 +144,22 @@ T统计窗口::~T统计窗口() = default;
 
 void T统计窗口::用途统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kIncome, Account());
+    Journal->QueryTotalsByColumn(jc款项用途, sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::用途统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPurpose(sender->StartDate(), sender->EndDate(), kExpense, Account());
+    Journal->QueryTotalsByColumn(jc款项用途, sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 void T统计窗口::客户统计收入框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kIncome, Account());
+    Journal->QueryTotalsByColumn(jc往来单位, sender->StartDate(), sender->EndDate(), kIncome, Account());
 }
 
 void T统计窗口::客户统计支出框架Query(T基本统计框架* sender)
 {
-    Journal->QueryByPartner(sender->StartDate(), sender->EndDate(), kExpense, Account());
+    Journal->QueryTotalsByColumn(jc往来单位, sender->StartDate(), sender->EndDate(), kExpense, Account());
 }
 
 QList<T基本统计框架*> T统计窗口::Frames() const

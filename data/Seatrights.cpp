@@ -33,9 +33,9 @@ QList<TGrant> grants()
     // and the monthly sums, which they only read (the journal's trigger marks a changed
     // month, the fill is the books' procedure): a table added to the books is covered
     // from the start.
-    const QStringList readOnlyTables{QStringLiteral("操作日志"), QStringLiteral("帐套设置"),
-                                     QStringLiteral("月度合计"), QStringLiteral("月度合计变动"),
-                                     QStringLiteral("往来单位月度合计")};
+    const QStringList readOnlyTables{QStringLiteral("操作日志"),         QStringLiteral("帐套设置"),
+                                     QStringLiteral("月度合计"),         QStringLiteral("月度合计变动"),
+                                     QStringLiteral("往来单位月度合计"), QStringLiteral("统计月度合计")};
     for (const TTable& table : BookTables()) {
         const bool readOnly = readOnlyTables.contains(table.name);
         list << TGrant{readOnly ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
@@ -94,9 +94,10 @@ QList<TGrant> grants()
                    quoted(QStringLiteral("月度合计变动")),
                    {QStringLiteral("TRIGGER \"资金流水账_月度合计\"")}}
          << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"补算月度合计\""), bothRoles}
-         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"往来单位合计\""), bothRoles};
-    for (const QString& sums :
-         {QStringLiteral("月度合计"), QStringLiteral("月度合计变动"), QStringLiteral("往来单位月度合计")})
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"往来单位合计\""), bothRoles}
+         << TGrant{QStringLiteral("EXECUTE"), QStringLiteral("PROCEDURE \"统计合计\""), bothRoles};
+    for (const QString& sums : {QStringLiteral("月度合计"), QStringLiteral("月度合计变动"),
+                                QStringLiteral("往来单位月度合计"), QStringLiteral("统计月度合计")})
         list << TGrant{QStringLiteral("SELECT, INSERT, UPDATE, DELETE"),
                        quoted(sums),
                        {QStringLiteral("PROCEDURE \"补算月度合计\"")}};

@@ -309,6 +309,23 @@ void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& f
     vesksql数据->Select(where.sql, quotedName(column), where.values);
 }
 
+void T资金流水帐模块::QueryTotalsByColumn(TJournalColumn column, const QDate& from, const QDate& to,
+                                          int category, qint64 account)
+{
+    if (column != jc往来单位 && column != jc款项用途)
+        throw vesk::Exception(QStringLiteral("没有按\"%1\"的月度合计").arg(JournalColumns[column]));
+    CheckDate(from, JournalCaptions[jc日期]);
+    CheckDate(to, JournalCaptions[jc日期]);
+    ds数据->SetDerivedColumns({});
+    // The books' procedure reads each account's valid whole months from the sums and
+    // the rest of the range (partial and marked months) from index ranges of entries.
+    vesksql数据->SQL = QStringLiteral("SELECT \"名称\" AS ") + quotedName(column) +
+                       QStringLiteral(", \"收入\", \"支出\" FROM \"统计合计\"(?, ?, ?, ?, ?) ORDER BY 1");
+    vesksql数据->Values = {JournalColumns[column], from, to,
+                           category == 0 || category == 1 ? QString::number(category) : QString(), account};
+    vesksql数据->ActiveSQL();
+}
+
 vesk::TBoundSql T资金流水帐模块::RangeCondition(const QDate& from, const QDate& to)
 {
     CheckDate(from, JournalCaptions[jc日期]);
@@ -667,11 +684,11 @@ void T资金流水帐模块::FillMonthSums(const QString& connectionName)
 {
     // The books' procedure gives every month of each account from its first entry to
     // the last one that ended some days ago its row, and works a marked month out
-    // again, for the account and its partners. Its marks go before it is summed: a
-    // seat's change not yet committed, or committed after that, leaves its mark, so
-    // the month stays unknown rather than stale; the running month (and the last days,
-    // for a save that spans the month's end) is never summed. The seats may only read
-    // the sums, so this is their one way to write them.
+    // again, for the account, its partners and the statistics' texts. Its marks go
+    // before it is summed: a seat's change not yet committed, or committed after that,
+    // leaves its mark, so the month stays unknown rather than stale; the running month
+    // (and the last days, for a save that spans the month's end) is never summed. The
+    // seats may only read the sums, so this is their one way to write them.
     static const QString sql = QStringLiteral("EXECUTE PROCEDURE \"补算月度合计\"");
     QSqlDatabase database = QSqlDatabase::database(connectionName);
     if (!database.transaction())

@@ -46,6 +46,8 @@ private slots:
     void tenPagesOnOneJournal();
     void eachPageGroupsItsColumnAndCategory_data();
     void eachPageGroupsItsColumnAndCategory();
+    void purposeAndPartnerPagesReadTheMonthlySums_data();
+    void purposeAndPartnerPagesReadTheMonthlySums();
     void pagesShareOneRange();
     void pageShownAgainCountsTheSharedRange();
     void opensWholeOnTheScreen();
@@ -176,6 +178,68 @@ void TestStatistacfrm::eachPageGroupsItsColumnAndCategory()
     QCOMPARE(frame->AmountField, amount);
     count(frame, QDate(2009, 5, 1), QDate(2009, 5, 31));
     QCOMPARE(shown(frame), lines);
+    QVERIFY(messages->messages.isEmpty());
+}
+
+// GIVEN the past months summed, and a range with parts of April and June around the
+// whole of May WHEN the purpose and partner pages count it, before and after a partner's
+// and a purpose's text of May change (a trailing blank making another name) THEN each
+// shows what the entries of the range add up to.
+void TestStatistacfrm::purposeAndPartnerPagesReadTheMonthlySums_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("purpose, income") << 0 << false
+                                     << QStringList{QStringLiteral("工资=1139"), QStringLiteral("利息=80")};
+    QTest::newRow("purpose, expense")
+        << 1 << false << QStringList{QStringLiteral("房租=313"), QStringLiteral("工资=20")};
+    QTest::newRow("partner, income") << 2 << false
+                                     << QStringList{QStringLiteral("甲=1099"), QStringLiteral("乙=117"),
+                                                    QStringLiteral("乙 =3")};
+    QTest::newRow("partner, expense")
+        << 3 << false << QStringList{QStringLiteral("丙=313"), QStringLiteral("甲=20")};
+    QTest::newRow("purpose, expense, changed")
+        << 1 << true
+        << QStringList{QStringLiteral("房租 =300"), QStringLiteral("工资=20"), QStringLiteral("房租=13")};
+    QTest::newRow("partner, expense, changed")
+        << 3 << true
+        << QStringList{QStringLiteral("丁=300"), QStringLiteral("甲=20"), QStringLiteral("丙=13")};
+    QTest::newRow("partner, income, changed")
+        << 2 << true
+        << QStringList{QStringLiteral("甲=1099"), QStringLiteral("乙=117"), QStringLiteral("乙 =3")};
+}
+
+void TestStatistacfrm::purposeAndPartnerPagesReadTheMonthlySums()
+{
+    QFETCH(int, page);
+    QFETCH(bool, changed);
+    QFETCH(QStringList, lines);
+    addEntry(*db, QStringLiteral("2009-04-10"), 1, QStringLiteral("5"), QStringLiteral("工资"),
+             QStringLiteral("甲"));
+    addEntry(*db, QStringLiteral("2009-04-20"), 1, QStringLiteral("7"), QStringLiteral("利息"),
+             QStringLiteral("乙"));
+    addEntry(*db, QStringLiteral("2009-05-20"), 1, QStringLiteral("3"), QStringLiteral("利息"),
+             QStringLiteral("乙 "));
+    addEntry(*db, QStringLiteral("2009-06-05"), 0, QStringLiteral("13"), QStringLiteral("房租"),
+             QStringLiteral("丙"));
+    addEntry(*db, QStringLiteral("2009-06-20"), 0, QStringLiteral("11"), QStringLiteral("房租"),
+             QStringLiteral("丙"));
+    T资金流水帐模块::FillMonthSums(db->Module()->ConnectionName());
+    QVERIFY(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"统计月度合计\" WHERE \"月份\" = '2009-05-01'"))
+                .toInt() > 0);
+    auto* frame = window->Frames().at(page);
+    if (changed)
+        db->Exec(QStringLiteral("UPDATE \"资金流水账\" SET \"往来单位\" = '丁', \"款项用途\" = '房租 ' WHERE "
+                                "\"日期\" = '2009-05-04'"));
+    count(frame, QDate(2009, 4, 15), QDate(2009, 6, 10));
+    QCOMPARE(shown(frame), lines);
+    if (changed) {
+        // and once the marked month is summed again
+        T资金流水帐模块::FillMonthSums(db->Module()->ConnectionName());
+        count(frame, QDate(2009, 4, 15), QDate(2009, 6, 10));
+        QCOMPARE(shown(frame), lines);
+    }
     QVERIFY(messages->messages.isEmpty());
 }
 

@@ -303,10 +303,10 @@ void TestSchema::everyTableIsGrantedToTheSeats()
     while (q.next()) {
         ++rows;
         const QString table = q.value(0).toString();
-        const bool readOnly =
-            QStringList{QStringLiteral("操作日志"), QStringLiteral("帐套设置"), QStringLiteral("月度合计"),
-                        QStringLiteral("月度合计变动"), QStringLiteral("往来单位月度合计")}
-                .contains(table);
+        const bool readOnly = QStringList{QStringLiteral("操作日志"),         QStringLiteral("帐套设置"),
+                                          QStringLiteral("月度合计"),         QStringLiteral("月度合计变动"),
+                                          QStringLiteral("往来单位月度合计"), QStringLiteral("统计月度合计")}
+                                  .contains(table);
         QVERIFY2(
             q.value(2).toString() == (readOnly ? QStringLiteral("S") : QStringLiteral("DISU")),
             qPrintable(
@@ -326,15 +326,17 @@ void TestSchema::everyTableIsGrantedToTheSeats()
             .toInt(),
         0);
     // Only the administrators' role runs the close and the opening balance; both fill the
-    // monthly sums and read the partners' totals through the books' procedures.
+    // monthly sums and read the partners' and the statistics' totals through the books'
+    // procedures.
     QCOMPARE(
         db.Scalar(QStringLiteral("SELECT LIST(TRIM(RDB$USER) || ':' || TRIM(RDB$RELATION_NAME), ' ') FROM "
                                  "(SELECT RDB$USER, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE "
                                  "RDB$PRIVILEGE = 'X' AND RDB$USER_TYPE = 13 ORDER BY 1, 2)"))
             .toString(),
         QStringLiteral(
-            "VUZUR_ADMIN:往来单位合计 VUZUR_ADMIN:期初设置 VUZUR_ADMIN:结账 VUZUR_ADMIN:补算月度合计 "
-            "VUZUR_ADMIN:记录事件 VUZUR_SEAT:往来单位合计 VUZUR_SEAT:补算月度合计 VUZUR_SEAT:记录事件"));
+            "VUZUR_ADMIN:往来单位合计 VUZUR_ADMIN:期初设置 VUZUR_ADMIN:结账 VUZUR_ADMIN:统计合计 "
+            "VUZUR_ADMIN:补算月度合计 VUZUR_ADMIN:记录事件 VUZUR_SEAT:往来单位合计 VUZUR_SEAT:统计合计 "
+            "VUZUR_SEAT:补算月度合计 VUZUR_SEAT:记录事件"));
 }
 
 VUZUR_TEST_MAIN(TestSchema)

@@ -145,6 +145,81 @@ QString partnerDisagreements(const QString& seat)
     return partners == 0 ? u"no partner listed"_s : wrong.join(u"; "_s);
 }
 
+// Each text's sum of the column over the range, in cents, as the statistics read it:
+// the rows added up by their exact text, no text counting as "" as the list shows it.
+QMap<QString, qint64> statisticsRead(TJournalColumn column, const QDate& from, const QDate& to, int category,
+                                     qint64 account)
+{
+    T资金流水帐模块 journal;
+    journal.QueryTotalsByColumn(column, from, to, category, account);
+    const int name = journal.ds数据->FieldIndex(JournalColumns[column]);
+    const int amount = journal.ds数据->FieldIndex(category == 1 ? u"收入"_s : u"支出"_s);
+    QMap<QString, qint64> sums;
+    for (int r = 0; r < journal.ds数据->RecordCount(); ++r)
+        sums[journal.ds数据->Text(r, name)] += CentsOf(journal.ds数据->Text(r, amount));
+    return sums;
+}
+
+// The same grouped straight from the entries, transfers left out.
+QMap<QString, qint64> statisticsFromEntries(const QString& seat, TJournalColumn column, const QDate& from,
+                                            const QDate& to, int category, qint64 account)
+{
+    const QString name = u"\""_s + JournalColumns[column] + u"\""_s;
+    QSqlQuery q(QSqlDatabase::database(seat));
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString sql =
+        u"SELECT %1, CAST(SUM(%2) AS VARCHAR(32)) FROM \"资金流水账\" WHERE \"日期\" >= %3 AND \"日期\" <= "
+        u"%4 "
+        "AND \"收支类别\" = '%5' AND \"转账号\" IS NULL%6 GROUP BY %1, OCTET_LENGTH(%1)"_s.arg(
+            name, category == 1 ? u"\"收入\""_s : u"\"支出\""_s, sqlDate(from), sqlDate(to),
+            QString::number(category),
+            account == AllAccounts ? QString() : u" AND \"账户索引\" = %1"_s.arg(account));
+    if (!q.exec(sql))
+        qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QMap<QString, qint64> sums;
+    while (q.next())
+        sums[q.value(0).toString()] += CentsOf(q.value(1).toString());
+    return sums;
+}
+
+QString sumsText(const QMap<QString, qint64>& sums)
+{
+    QStringList texts;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        texts << u"[%1]=%2"_s.arg(it.key(), CentsText(it.value()));
+    return texts.join(u" "_s);
+}
+
+// Every statistic by partner and by purpose, of income and of expense, of each account
+// and of all, over ranges with partial months at either end, whole months, a part of
+// one month and through today, that differs from the entries; "" when all agree.
+QString statisticsDisagreements(const QString& seat, qint64 bank)
+{
+    const QDate today = QDate::currentDate();
+    const QList<QPair<QDate, QDate>> ranges{{monthAway(-9).addDays(10), monthAway(-5).addDays(12)},
+                                            {monthAway(-9), monthAway(-4).addDays(-1)},
+                                            {monthAway(-7).addDays(5), monthAway(-7).addDays(20)},
+                                            {monthAway(-10).addDays(3), today},
+                                            {monthAway(-12), monthAway(0).addDays(-1)}};
+    QStringList wrong;
+    for (const auto& [from, to] : ranges)
+        for (TJournalColumn column : {jc往来单位, jc款项用途})
+            for (int category : {0, 1})
+                for (qint64 account : {AllAccounts, CashAccount, bank}) {
+                    const QMap<QString, qint64> read = statisticsRead(column, from, to, category, account);
+                    const QMap<QString, qint64> entries =
+                        statisticsFromEntries(seat, column, from, to, category, account);
+                    if (read != entries)
+                        wrong << u"%1 %2..%3 category %4 account %5: %6 read, %7 in the entries"_s
+                                     .arg(JournalColumns[column], from.toString(Qt::ISODate),
+                                          to.toString(Qt::ISODate))
+                                     .arg(category)
+                                     .arg(account)
+                                     .arg(sumsText(read), sumsText(entries));
+                }
+    return wrong.join(u"; "_s);
+}
+
 // The marks of months whose entries changed since their sums were worked out.
 int marks(const QString& seat, const QString& where = QString())
 {
@@ -169,8 +244,9 @@ class TestMonthSums : public QObject
     QString seatA, seatB = u"seat-b"_s;
     qint64 bank = 0, otherPartner = 0;
 
-    // The sums stored agree with the entries, and the balances read through them
-    // with those summed from the entries, for each account and for all, at the first
+    // The sums stored agree with the entries, the statistics read through them with
+    // the entries grouped, and the balances read through them with those summed from
+    // the entries, for each account and for all, at the first
     // of every month of the test and at a day inside one.
     void verifyAgreement(const char* when)
     {
@@ -178,6 +254,8 @@ class TestMonthSums : public QObject
         QVERIFY2(wrong.isEmpty(), qPrintable(QString::fromLatin1(when) + u": "_s + wrong));
         const QString partners = partnerDisagreements(seatA);
         QVERIFY2(partners.isEmpty(), qPrintable(QString::fromLatin1(when) + u": "_s + partners));
+        const QString statistics = statisticsDisagreements(seatA, bank);
+        QVERIFY2(statistics.isEmpty(), qPrintable(QString::fromLatin1(when) + u": "_s + statistics));
         QList<QDate> days;
         for (int months = -10; months <= 1; ++months)
             days << monthAway(months);
@@ -257,6 +335,12 @@ private slots:
         const qint64 rehomed = add(seatA, monthAway(-5).addDays(14), CashAccount, u"7.50"_s, u"0"_s);
         const qint64 gone = add(seatA, monthAway(-9).addDays(2), CashAccount, u"3"_s, u"0"_s);
         add(seatA, QDate::currentDate(), CashAccount, u"1"_s, u"0"_s);
+        // Purposes and a second partner's text for the statistics, one entry with neither.
+        exec(seatA, u"UPDATE \"资金流水账\" SET \"款项用途\" = IIF(MOD(\"索引\", 2) = 0, '货款', '房租')"_s);
+        exec(seatA, u"UPDATE \"资金流水账\" SET \"往来单位\" = '乙公司' WHERE \"索引\" = %1"_s.arg(changed));
+        exec(seatA,
+             u"UPDATE \"资金流水账\" SET \"往来单位\" = NULL, \"款项用途\" = NULL WHERE \"索引\" = %1"_s.arg(
+                 march));
         verifyAgreement("before any fill");
         fill();
         // Every month from the first entry's to two months ago has its row, and the
@@ -291,6 +375,20 @@ private slots:
                  changed));
         verifyAgreement("after a partner's and a transfer's change");
         fill();
+        // Texts the statistics group by, one told apart only by a trailing space, and a
+        // category, each changed alone.
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"往来单位\" = '丙公司' WHERE \"索引\" = %1"_s.arg(rehomed));
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"款项用途\" = \"款项用途\" || ' ' WHERE \"索引\" = %1"_s.arg(
+                        moved));
+        // each change marks its month twice, as the old and the new entry
+        QCOMPARE(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-5))), 4);
+        verifyAgreement("after a partner's text and a purpose's trailing space changed");
+        const qint64 recategorised = add(seatB, monthAway(-4).addDays(2), CashAccount, u"8"_s, u"0"_s);
+        fill();
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"收支类别\" = '0' WHERE \"索引\" = %1"_s.arg(recategorised));
+        QCOMPARE(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-4))), 2);
+        verifyAgreement("after a category changed");
+        fill();
         QCOMPARE(marks(seatA, u" WHERE \"月份\" < "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the second fill");
 
@@ -313,6 +411,55 @@ private slots:
         verifyAgreement("reopened and changed");
         fill();
         verifyAgreement("reopened and filled");
+    }
+
+    // GIVEN a past month whose stored income of a partner is made 1000 more than its
+    // entries WHEN the statistics count a range THEN they read that month's sums only
+    // where the range covers the whole month and it carries no mark, and its entries
+    // otherwise.
+    void wholeMonthsComeFromTheSums_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<qint64>("shift"); // cents read above the entries
+        QTest::newRow("the whole month")
+            << monthAway(-6) << monthAway(-5).addDays(-1) << false << qint64(100000);
+        QTest::newRow("partial months around it")
+            << monthAway(-7).addDays(3) << monthAway(-4).addDays(3) << false << qint64(100000);
+        QTest::newRow("all but its first day")
+            << monthAway(-6).addDays(1) << monthAway(-5).addDays(-1) << false << qint64(0);
+        QTest::newRow("all but its last day")
+            << monthAway(-6) << monthAway(-5).addDays(-2) << false << qint64(0);
+        QTest::newRow("the whole month, marked")
+            << monthAway(-6) << monthAway(-5).addDays(-1) << true << qint64(0);
+    }
+    void wholeMonthsComeFromTheSums()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, marked);
+        QFETCH(qint64, shift);
+        for (const QDate& day :
+             {monthAway(-7).addDays(20), monthAway(-6).addDays(1), monthAway(-6).addDays(14),
+              monthAway(-5).addDays(-1), monthAway(-4).addDays(2)})
+            add(seatA, day, CashAccount, u"10"_s, u"0"_s);
+        fill();
+        exec(seatA,
+             u"UPDATE \"统计月度合计\" SET \"收入\" = \"收入\" + 1000 WHERE \"月份\" = %1 AND \"分组\" = "
+             "'往来单位' AND \"收支类别\" = '1'"_s.arg(sqlDate(monthAway(-6))));
+        if (marked)
+            exec(seatA, u"INSERT INTO \"月度合计变动\" (\"账户索引\", \"月份\") VALUES (1, %1)"_s.arg(
+                            sqlDate(monthAway(-6))));
+        const QMap<QString, qint64> entries =
+            statisticsFromEntries(seatA, jc往来单位, from, to, 1, AllAccounts);
+        QVERIFY(entries.value(u"甲公司"_s) > 0);
+        for (qint64 account : {AllAccounts, CashAccount})
+            QCOMPARE(statisticsRead(jc往来单位, from, to, 1, account).value(u"甲公司"_s),
+                     entries.value(u"甲公司"_s) + shift);
+        // the purposes' sums of the month were left as they were
+        QCOMPARE(statisticsRead(jc款项用途, from, to, 1, AllAccounts),
+                 statisticsFromEntries(seatA, jc款项用途, from, to, 1, AllAccounts));
     }
 
     // GIVEN a seat's change of a past month's entry, not yet committed WHEN the month's
@@ -384,21 +531,29 @@ private slots:
         add(seatA, monthAway(-2).addDays(1), CashAccount, u"0"_s, u"1.01"_s);
         add(seatA, QDate::currentDate(), CashAccount, u"9"_s, u"0"_s);
         QString fill, partners;
+        QStringList texts;
         for (const TSchemaStep& step : SchemaSteps())
             for (const QString& statement : step.statements) {
                 if (statement.startsWith(u"INSERT INTO \"月度合计\""_s))
                     fill = statement;
                 if (statement.startsWith(u"INSERT INTO \"往来单位月度合计\""_s))
                     partners = statement;
+                if (statement.startsWith(u"INSERT INTO \"统计月度合计\""_s))
+                    texts << statement;
             }
         QVERIFY(!fill.isEmpty());
         QVERIFY(!partners.isEmpty());
+        QCOMPARE(texts.size(), 2); // by partner and by purpose
         add(seatA, monthAway(-2).addDays(3), CashAccount, u"6"_s, u"0"_s, otherPartner);
         exec(seatA, u"DELETE FROM \"月度合计\""_s);
         exec(seatA, u"DELETE FROM \"往来单位月度合计\""_s);
+        exec(seatA, u"DELETE FROM \"统计月度合计\""_s);
         exec(seatA, u"DELETE FROM \"月度合计变动\""_s);
+        exec(seatA, u"UPDATE \"资金流水账\" SET \"款项用途\" = '货款 ' WHERE \"账户索引\" = %1"_s.arg(bank));
         exec(seatA, fill);
         exec(seatA, partners);
+        for (const QString& statement : std::as_const(texts))
+            exec(seatA, statement);
         QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s), 3);
         QCOMPARE(storedMonths(seatA, u" WHERE \"月份\" >= "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the upgrade's sums");

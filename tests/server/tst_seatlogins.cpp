@@ -121,7 +121,11 @@ QStringList monthlySums(const testlib::TServerDatabase& books)
                   "SELECT 'mark ' || \"账户索引\" || '|' || \"月份\" FROM \"月度合计变动\" ORDER BY 1"),
               QStringLiteral("SELECT 'partner ' || \"账户索引\" || '|' || \"月份\" || '|' || "
                              "COALESCE(\"往来单位索引\", '') || '|' || \"收入\" || '|' || \"支出\" || '|' || "
-                             "\"笔数\" FROM \"往来单位月度合计\" ORDER BY 1")}) {
+                             "\"笔数\" FROM \"往来单位月度合计\" ORDER BY 1"),
+              QStringLiteral(
+                  "SELECT 'text ' || \"账户索引\" || '|' || \"月份\" || '|' || \"分组\" || '|' || "
+                  "COALESCE(\"收支类别\", '') || '|' || COALESCE(\"名称\", '') || '|' || \"收入\" || "
+                  "'|' || \"支出\" || '|' || \"笔数\" FROM \"统计月度合计\" ORDER BY 1")}) {
             QSqlQuery q(db);
             if (!q.exec(sql))
                 qFatal("%s\n%s", qPrintable(sql), qPrintable(q.lastError().text()));
@@ -717,8 +721,9 @@ void TestSeatLogins::aSeatOpeningBooksThatNeedAnUpgradeChangesNothing()
     QCOMPARE(fingerprint(m_db->Settings()), before);
 }
 
-// GIVEN books whose past months are summed, for the account and per partner, with a
-// month marked as changed WHEN a seat's login writes the sums or their marks itself,
+// GIVEN books whose past months are summed, for the account, per partner and per text
+// of the statistics, with a month marked as changed WHEN a seat's login writes the sums
+// or their marks itself,
 // with a plain SQL client THEN the server refuses it and the sums stay as they were:
 // a seat can neither make a balance wrong nor drop the mark that keeps a stale month out.
 void TestSeatLogins::aSeatOnlyReadsTheMonthlySums_data()
@@ -736,6 +741,15 @@ void TestSeatLogins::aSeatOnlyReadsTheMonthlySums_data()
     QTest::newRow("a partner's sums changed")
         << QStringLiteral("UPDATE \"往来单位月度合计\" SET \"支出\" = 0");
     QTest::newRow("a partner's sums deleted") << QStringLiteral("DELETE FROM \"往来单位月度合计\"");
+    QTest::newRow("a text's sums changed") << QStringLiteral(
+        "UPDATE \"统计月度合计\" SET \"收入\" = \"收入\" + 1000 WHERE \"分组\" = '往来单位'");
+    QTest::newRow("a text's sums renamed")
+        << QStringLiteral("UPDATE \"统计月度合计\" SET \"名称\" = '乙公司'");
+    QTest::newRow("a text's sums deleted") << QStringLiteral("DELETE FROM \"统计月度合计\"");
+    QTest::newRow("a text's sums made up")
+        << QStringLiteral("INSERT INTO \"统计月度合计\" (\"账户索引\", \"月份\", \"分组\", \"收支类别\", "
+                          "\"名称\", \"收入\", \"支出\", \"笔数\") VALUES (1, '2009-01-01', '款项用途', '1', "
+                          "'货款', 5000, 0, 1)");
 }
 
 void TestSeatLogins::aSeatOnlyReadsTheMonthlySums()
@@ -756,12 +770,20 @@ void TestSeatLogins::aSeatOnlyReadsTheMonthlySums()
     QVERIFY(before.contains(QStringLiteral("1|2009-01-01|25.00|0.00|2")));
     QVERIFY(before.contains(QStringLiteral("mark 1|2009-02-01")));
     QVERIFY(before.contains(QStringLiteral("partner 1|2009-01-01|%1|25.00|0.00|2").arg(partner)));
+    QVERIFY(before.contains(QStringLiteral("text 1|2009-01-01|往来单位|1|甲公司|25.00|0.00|2")));
 
     const TInstallSettings login = seat(QStringLiteral("KASSE"));
     onConnection(login, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"月度合计\"")) && q.next(),
                  qPrintable(q.lastError().text()));
+        // and the statistics through the books' procedure: January from its sums, February
+        // (marked) from its entries
+        QVERIFY2(q.exec(QStringLiteral("SELECT SUM(\"收入\") FROM \"统计合计\"('往来单位', '2009-01-01', "
+                                       "'2009-02-28', '1', 0)")) &&
+                     q.next(),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("38"));
         QVERIFY(!q.exec(sql));
         QVERIFY2(q.lastError().text().contains(QStringLiteral("no permission")),
                  qPrintable(q.lastError().text()));
