@@ -66,6 +66,14 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         QSqlQuery query(module.db数据库());
+        // The bench's book needs no change log, and its past entries no marks (the
+        // fill below sums every month anyway): without the two triggers a book of
+        // 10,000,000 entries is made in minutes, not hours.
+        const QStringList bulkTriggers{QStringLiteral("资金流水账_日志"),
+                                       QStringLiteral("资金流水账_月度合计")};
+        for (const QString& trigger : bulkTriggers)
+            if (!query.exec(QStringLiteral("ALTER TRIGGER \"%1\" INACTIVE").arg(trigger)))
+                qFatal("trigger: %s", qPrintable(query.lastError().text()));
         const QString block = QStringLiteral(
             "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
             "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
@@ -81,6 +89,9 @@ int main(int argc, char** argv)
                                "INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('往来单位' || :i); "
                                "i = i + 1; END END")))
             qFatal("partners: %s", qPrintable(query.lastError().text()));
+        for (const QString& trigger : bulkTriggers)
+            if (!query.exec(QStringLiteral("ALTER TRIGGER \"%1\" ACTIVE").arg(trigger)))
+                qFatal("trigger: %s", qPrintable(query.lastError().text()));
         std::printf("book of %d entries made in %.1f s\n", entries, clock.elapsed() / 1000.0);
         clock.restart();
         T资金流水帐模块::FillMonthSums(module.ConnectionName());
