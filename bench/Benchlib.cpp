@@ -3,6 +3,8 @@
 
 #include "data/Databasecreate.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
@@ -15,6 +17,7 @@ TBenchDatabase::TBenchDatabase()
     // The set-up tool inherits it: benchmarks run as any user.
     UseOwnLockFolder();
     const QString db = m_dir.filePath(QStringLiteral("VEDOD.FDB"));
+    m_databaseFile = db;
     const QString error = CreateDatabaseFromSchema(QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"), db);
     if (!error.isEmpty())
         qFatal("cannot create the database: %s", qPrintable(error));
@@ -87,6 +90,25 @@ QString SpreadText(const TSpread& spread, const char* unit)
         .arg(spread.median, 0, 'f', 1)
         .arg(spread.max, 0, 'f', 1)
         .arg(QString::fromLatin1(unit));
+}
+
+QString CacheFolder()
+{
+    QString folder = qEnvironmentVariable("VUZUR_BENCH_CACHE");
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.cache/vuzur-bench");
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make the bench cache %s", qPrintable(folder));
+    return folder;
+}
+
+QString SchemaKey()
+{
+    QFile schema(QStringLiteral(VUZUR_SOURCE_DIR "/data/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        qFatal("cannot read the schema");
+    return QString::fromLatin1(
+        QCryptographicHash::hash(schema.readAll(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
 double Median(std::vector<double> values)

@@ -15,12 +15,20 @@ class TBenchDatabase
 public:
     TBenchDatabase(); // ends the program when the database cannot be made
     QString SettingsFile() const { return m_settingsFile; }
+    QString DatabaseFile() const { return m_databaseFile; }
     TInstallSettings Settings() const { return TInstallSettings::Read(m_settingsFile); }
 
 private:
     QTemporaryDir m_dir;
     QString m_settingsFile;
+    QString m_databaseFile;
 };
+
+// Where benchmarks keep what is slow to make and the same from run to run, such as a
+// book of ten million entries: VUZUR_BENCH_CACHE, else ~/.cache/vuzur-bench. Names
+// made there carry SchemaKey(), so a changed schema makes its books again.
+QString CacheFolder();
+QString SchemaKey();
 
 double Median(std::vector<double> values);
 

@@ -4,7 +4,8 @@
 // Targets at 1,000,000: 登录 → 当天's rows <= 300 ms; 本年 → first rows <= 100 ms,
 // → totals <= 300 ms; the partner list with its totals <= 100 ms; the statistics of a
 // year by partner <= 300 ms. The partner list is set beside the journal's own grouping
-// that it read before the monthly sums.
+// that it read before the monthly sums. The first run at a size makes its book and
+// keeps it in the bench's cache (see bench::CacheFolder); later runs copy it.
 //   bench_bigbooks [entries]
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
@@ -20,10 +21,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -54,6 +58,29 @@ struct TPaintWatch : QObject
     }
 };
 
+const QStringList bulkTriggers{QStringLiteral("资金流水账_日志"), QStringLiteral("资金流水账_月度合计")};
+const QStringList bulkIndexes{QStringLiteral("资金流水账_日期"), QStringLiteral("资金流水账_日期索引"),
+                              QStringLiteral("资金流水账_单位"), QStringLiteral("资金流水账_账户日期"),
+                              QStringLiteral("资金流水账_转账")};
+
+void run(QSqlQuery& query, const QString& sql)
+{
+    if (!query.exec(sql))
+        qFatal("%s: %s", qPrintable(sql.left(60)), qPrintable(query.lastError().text()));
+}
+
+// The insert of entry number :i on the given day, inside an EXECUTE BLOCK.
+QString entryInsert(const QString& day)
+{
+    return QStringLiteral(
+               "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
+               "\"款项用途\", \"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", "
+               "\"往来单位索引\") VALUES (%1, MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
+               "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人', "
+               "'备注备注', MOD(:i, 500))")
+        .arg(day);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,42 +88,95 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int entries = bench::Rows(argc, argv);
     const bench::TBenchDatabase database;
+    // A book made once is kept in the bench's cache and copied for each run; a run on a
+    // later day adds the days since, so the book always reaches today.
+    const QString cached =
+        QDir(bench::CacheFolder())
+            .filePath(QStringLiteral("bigbooks-%1-%2.fdb").arg(entries).arg(bench::SchemaKey()));
+    QDate made;
+    if (QFile::exists(cached) && QFile::exists(cached + QStringLiteral(".txt"))) {
+        QFile note(cached + QStringLiteral(".txt"));
+        if (!note.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s.txt", qPrintable(cached));
+        const QStringList fields = QString::fromUtf8(note.readAll()).split(QLatin1Char(' '));
+        made = QDate::fromString(fields.value(0), Qt::ISODate);
+        QElapsedTimer clock;
+        clock.start();
+        if (!made.isValid() || !QFile::remove(database.DatabaseFile()) ||
+            !QFile::copy(cached, database.DatabaseFile()))
+            qFatal("cannot use the cached book %s", qPrintable(cached));
+        std::printf("book of %d entries from the bench's cache (made on %s in %s s, its first monthly sums "
+                    "%s s); copied in %.1f s\n",
+                    entries, qPrintable(made.toString(Qt::ISODate)), qPrintable(fields.value(1)),
+                    qPrintable(fields.value(2).trimmed()), clock.elapsed() / 1000.0);
+    } else {
+        made = QDate::currentDate();
+        double makeSeconds = 0, fillSeconds = 0;
+        {
+            T主数据模块 maker(nullptr, database.Settings());
+            QElapsedTimer clock;
+            clock.start();
+            QSqlQuery query(maker.db数据库());
+            // The bench's book needs no change log, and its past entries no marks (the
+            // fill below sums every month anyway); the journal's own indexes are built
+            // once at the end rather than entry by entry, most of them scattered over
+            // ten years of dates.
+            for (const QString& trigger : bulkTriggers)
+                run(query, QStringLiteral("ALTER TRIGGER \"%1\" INACTIVE").arg(trigger));
+            for (const QString& index : bulkIndexes)
+                run(query, QStringLiteral("ALTER INDEX \"%1\" INACTIVE").arg(index));
+            run(query, QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                                      "%2; i = i + 1; END END")
+                           .arg(entries)
+                           .arg(entryInsert(QStringLiteral("DATEADD(DAY, -MOD(:i, 3650), CURRENT_DATE)"))));
+            run(query,
+                QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 500) DO BEGIN "
+                               "INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('往来单位' || :i); "
+                               "i = i + 1; END END"));
+            for (const QString& index : bulkIndexes)
+                run(query, QStringLiteral("ALTER INDEX \"%1\" ACTIVE").arg(index));
+            for (const QString& trigger : bulkTriggers)
+                run(query, QStringLiteral("ALTER TRIGGER \"%1\" ACTIVE").arg(trigger));
+            makeSeconds = clock.elapsed() / 1000.0;
+            std::printf("book of %d entries made in %.1f s\n", entries, makeSeconds);
+            clock.restart();
+            T资金流水帐模块::FillMonthSums(maker.ConnectionName());
+            fillSeconds = clock.elapsed() / 1000.0;
+            std::printf("first monthly sums of the book: %.1f s (once; later days add the month past)\n",
+                        fillSeconds);
+        }
+        const QString part = cached + QStringLiteral(".part");
+        QFile::remove(part);
+        QFile::remove(cached);
+        QFile note(cached + QStringLiteral(".txt"));
+        if (!QFile::copy(database.DatabaseFile(), part) || !QFile::rename(part, cached) ||
+            !note.open(QIODevice::WriteOnly | QIODevice::Text) ||
+            note.write(QStringLiteral("%1 %2 %3\n")
+                           .arg(made.toString(Qt::ISODate))
+                           .arg(makeSeconds, 0, 'f', 1)
+                           .arg(fillSeconds, 0, 'f', 1)
+                           .toUtf8()) < 0)
+            qFatal("cannot keep the book in %s", qPrintable(cached));
+        std::printf("kept in %s\n", qPrintable(cached));
+    }
     T主数据模块 module(nullptr, database.Settings());
-    {
+    if (made < QDate::currentDate()) {
+        // The days since the book was made, as many entries a day as it has, saved with
+        // the triggers at work as a seat saves them; then the day's fill.
         QElapsedTimer clock;
         clock.start();
         QSqlQuery query(module.db数据库());
-        // The bench's book needs no change log, and its past entries no marks (the
-        // fill below sums every month anyway): without the two triggers a book of
-        // 10,000,000 entries is made in minutes, not hours.
-        const QStringList bulkTriggers{QStringLiteral("资金流水账_日志"),
-                                       QStringLiteral("资金流水账_月度合计")};
-        for (const QString& trigger : bulkTriggers)
-            if (!query.exec(QStringLiteral("ALTER TRIGGER \"%1\" INACTIVE").arg(trigger)))
-                qFatal("trigger: %s", qPrintable(query.lastError().text()));
-        const QString block = QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-            "INSERT INTO \"资金流水账\" (\"日期\", \"收入\", \"支出\", \"收支类别\", \"往来单位\", "
-            "\"款项用途\", "
-            "\"收据编号\", \"款项类别\", \"收据凭证\", \"经手人\", \"备注\", \"往来单位索引\") VALUES ("
-            "DATEADD(DAY, -MOD(:i, 3650), CURRENT_DATE), MOD(:i, 1000) + 0.25, MOD(:i, 7) * 1.5, MOD(:i, 2), "
-            "'往来单位' || MOD(:i, 500), '用途' || MOD(:i, 40), 'NO' || :i, '现金', '收据', '经手人', "
-            "'备注备注', MOD(:i, 500)); i = i + 1; END END");
-        if (!query.exec(block.arg(entries)))
-            qFatal("fill: %s", qPrintable(query.lastError().text()));
-        if (!query.exec(
-                QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 500) DO BEGIN "
-                               "INSERT INTO \"往来单位\" (\"单位名称\") VALUES ('往来单位' || :i); "
-                               "i = i + 1; END END")))
-            qFatal("partners: %s", qPrintable(query.lastError().text()));
-        for (const QString& trigger : bulkTriggers)
-            if (!query.exec(QStringLiteral("ALTER TRIGGER \"%1\" ACTIVE").arg(trigger)))
-                qFatal("trigger: %s", qPrintable(query.lastError().text()));
-        std::printf("book of %d entries made in %.1f s\n", entries, clock.elapsed() / 1000.0);
-        clock.restart();
+        run(query,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = %1; DECLARE n INTEGER; DECLARE d DATE = "
+                           "DATE '%2'; BEGIN WHILE (d <= CURRENT_DATE) DO BEGIN n = 0; WHILE (n < %3) DO "
+                           "BEGIN %4; i = i + 1; n = n + 1; END d = d + 1; END END")
+                .arg(entries)
+                .arg(made.addDays(1).toString(Qt::ISODate))
+                .arg(std::max(1, entries / 3650))
+                .arg(entryInsert(QStringLiteral(":d"))));
         T资金流水帐模块::FillMonthSums(module.ConnectionName());
-        std::printf("first monthly sums of the book: %.1f s (once; later days add the month past)\n",
-                    clock.elapsed() / 1000.0);
+        std::printf("%lld days added since the book was made, and their monthly sums: %.1f s\n",
+                    made.daysTo(QDate::currentDate()), clock.elapsed() / 1000.0);
     }
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         T资金流水帐模块 journal;
