@@ -16,6 +16,22 @@
 
 namespace {
 
+// Once a day per connection the months just past get their sums, at the first
+// listing or statistics; a failure (a seat changing that month at the same moment)
+// only leaves them for later, since a month without sums is read from its entries.
+void fillMonthSumsOnceADay()
+{
+    static QHash<QString, QDate> filled;
+    if (!主数据模块 || filled.value(主数据模块->ConnectionName()) == QDate::currentDate())
+        return;
+    try {
+        T资金流水帐模块::FillMonthSums(主数据模块->ConnectionName());
+        filled.insert(主数据模块->ConnectionName(), QDate::currentDate());
+    } catch (const vesk::Exception& e) {
+        qWarning("%s", qUtf8Printable(e.Message()));
+    }
+}
+
 const QStringList& journalFields()
 {
     // The column order of every SELECT and INSERT the gateway builds.
@@ -317,6 +333,7 @@ void T资金流水帐模块::QueryTotalsByColumn(TJournalColumn column, const QD
     CheckDate(from, JournalCaptions[jc日期]);
     CheckDate(to, JournalCaptions[jc日期]);
     ds数据->SetDerivedColumns({});
+    fillMonthSumsOnceADay();
     // The books' procedure reads each account's valid whole months from the sums and
     // the rest of the range (partial and marked months) from index ranges of entries.
     vesksql数据->SQL = QStringLiteral("SELECT \"名称\" AS ") + quotedName(column) +
@@ -544,18 +561,7 @@ vesk::TBoundSql T资金流水帐模块::BookSelect(const QDate& from, const QDat
 
 void T资金流水帐模块::QueryBook(const QDate& from, const QDate& to, const TJournalFilter& filter)
 {
-    // Once a day per connection the months just past get their sums; a failure
-    // (a seat changing that month at the same moment) only leaves them for the next
-    // day, since a balance reads a month without sums from its entries.
-    static QHash<QString, QDate> filled;
-    if (主数据模块 && filled.value(主数据模块->ConnectionName()) != QDate::currentDate()) {
-        try {
-            FillMonthSums(主数据模块->ConnectionName());
-            filled.insert(主数据模块->ConnectionName(), QDate::currentDate());
-        } catch (const vesk::Exception& e) {
-            qWarning("%s", qUtf8Printable(e.Message()));
-        }
-    }
+    fillMonthSumsOnceADay();
     const vesk::TBoundSql select = BookSelect(from, to, filter);
     // The accounts' names and the transfers' mark are made here from the row's own
     // numbers: the database then sends neither with every row.

@@ -445,6 +445,8 @@ private slots:
               monthAway(-5).addDays(-1), monthAway(-4).addDays(2)})
             add(seatA, day, CashAccount, u"10"_s, u"0"_s);
         fill();
+        // the day's fill that the first statistics start is behind us
+        statisticsRead(jc往来单位, from, to, 1, AllAccounts);
         exec(seatA,
              u"UPDATE \"统计月度合计\" SET \"收入\" = \"收入\" + 1000 WHERE \"月份\" = %1 AND \"分组\" = "
              "'往来单位' AND \"收支类别\" = '1'"_s.arg(sqlDate(monthAway(-6))));
@@ -460,6 +462,21 @@ private slots:
         // the purposes' sums of the month were left as they were
         QCOMPARE(statisticsRead(jc款项用途, from, to, 1, AllAccounts),
                  statisticsFromEntries(seatA, jc款项用途, from, to, 1, AllAccounts));
+    }
+
+    // GIVEN past months without sums WHEN the day's first statistics are read, before
+    // any listing of the journal THEN those months are summed first, and the figures
+    // agree with the entries.
+    void theDaysFirstStatisticsFillTheSums()
+    {
+        add(seatA, monthAway(-4).addDays(2), CashAccount, u"10"_s, u"0"_s);
+        add(seatA, monthAway(-3).addDays(5), bank, u"7"_s, u"0"_s);
+        QCOMPARE(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s), 0);
+        const QDate from = monthAway(-4), to = monthAway(-2).addDays(-1);
+        QCOMPARE(statisticsRead(jc往来单位, from, to, 1, AllAccounts),
+                 statisticsFromEntries(seatA, jc往来单位, from, to, 1, AllAccounts));
+        QVERIFY(storedMonths(seatA, u" WHERE \"笔数\" IS NOT NULL"_s) >= 2);
+        QCOMPARE(marks(seatA), 0);
     }
 
     // GIVEN a seat's change of a past month's entry, not yet committed WHEN the month's
