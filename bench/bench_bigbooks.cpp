@@ -61,7 +61,7 @@ struct TPaintWatch : QObject
 const QStringList bulkTriggers{QStringLiteral("资金流水账_日志"), QStringLiteral("资金流水账_月度合计")};
 const QStringList bulkIndexes{QStringLiteral("资金流水账_日期"), QStringLiteral("资金流水账_日期索引"),
                               QStringLiteral("资金流水账_单位"), QStringLiteral("资金流水账_账户日期"),
-                              QStringLiteral("资金流水账_转账")};
+                              QStringLiteral("资金流水账_转账"), QStringLiteral("资金流水账_款项类别")};
 
 void run(QSqlQuery& query, const QString& sql)
 {
@@ -183,8 +183,8 @@ int main(int argc, char** argv)
         const QDate today = QDate::currentDate();
         QElapsedTimer clock;
         clock.start();
-        journal.UsedKinds();
-        std::printf("UsedKinds %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        const QStringList kinds = journal.UsedKinds();
+        std::printf("the kinds in use (%lld) %.1f ms\n", kinds.size(), clock.nsecsElapsed() / 1e6);
         clock.restart();
         {
             const vesk::TSlicedOpen sliced(journal.ds数据);

@@ -28,6 +28,7 @@ CREATE INDEX "资金流水账_日期索引" ON "资金流水账" ("日期", "索
 CREATE INDEX "资金流水账_单位" ON "资金流水账" ("往来单位索引");
 CREATE INDEX "资金流水账_账户日期" ON "资金流水账" ("账户索引", "日期", "索引");
 CREATE INDEX "资金流水账_转账" ON "资金流水账" ("转账号");
+CREATE INDEX "资金流水账_款项类别" ON "资金流水账" ("款项类别");
 
 -- Cash and bank accounts. An entry that names none belongs to the first, 现金; the
 -- two halves of a transfer between accounts share one 转账号. 结账余额 is the
@@ -97,7 +98,7 @@ CREATE TABLE "帐套设置" (
   "收款编号前缀" VARCHAR(8),
   "付款编号前缀" VARCHAR(8)
 );
-INSERT INTO "帐套设置" ("编号", "版本", "收款编号前缀", "付款编号前缀") VALUES (1, 42, 'SK', 'FK');
+INSERT INTO "帐套设置" ("编号", "版本", "收款编号前缀", "付款编号前缀") VALUES (1, 43, 'SK', 'FK');
 
 -- The last receipt number taken per year and kind (0 支出, 1 收入), changed in the
 -- transaction of the entry that takes it.

@@ -720,8 +720,17 @@ QStringList T资金流水帐模块::List款项类别()
         return kinds;
     QSqlQuery q(主数据模块->db数据库());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' "
-                               "ORDER BY 1")))
+    // The few kinds of a big book, one index lookup each, not a pass over every entry.
+    // The plan bounds the lookup by the kind before; left alone the engine walks the
+    // index from its start and reads every entry up to there.
+    static const QString sql = QStringLiteral(
+        "EXECUTE BLOCK RETURNS (\"类别\" VARCHAR(32)) AS BEGIN "
+        "\"类别\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" > '' "
+        "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\" INDEX (\"资金流水账_款项类别\"))); "
+        "WHILE (\"类别\" IS NOT NULL) DO BEGIN SUSPEND; "
+        "\"类别\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" > :\"类别\" "
+        "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\" INDEX (\"资金流水账_款项类别\"))); END END");
+    if (!q.exec(sql))
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法读取款项类别。"));
     while (q.next())

@@ -4,8 +4,11 @@
 #include "vesk/Vesksqlmake.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <algorithm>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -129,6 +132,7 @@ private slots:
     void queryByPurposeAndPartner();
     void queryWithoutADateRaisesTheDateCheck();
     void takenNumbersAreLogged();
+    void kindsInUseAreEachKindOnce();
 
 private:
     std::unique_ptr<testlib::TestDatabase> db;
@@ -572,6 +576,30 @@ void TestMoneylogdm::queryRangeOrdersByDate()
     QCOMPARE(dates(*m), (QStringList{"2009-03-01", "2009-03-05", "2009-03-09"}));
     m->QueryRange(QDate(2009, 3, 9), QDate(2009, 3, 1));
     QCOMPARE(m->ds数据->RecordCount(), 0);
+}
+
+// The kinds read one lookup each are the book's distinct kinds as a plain grouping
+// of every entry gives them: none lost between neighbours, a kind with trailing
+// blanks the same kind, no empty or missing kind.
+void TestMoneylogdm::kindsInUseAreEachKindOnce()
+{
+    QCOMPARE(T资金流水帐模块::List款项类别(), QStringList());
+    const QStringList kinds{u"支票"_s, u"现金"_s, u"现金 "_s, u""_s,  u"汇款"_s, u"支票"_s,
+                            u"A"_s,    u"A "_s,   u"AB"_s,    u"B"_s, u"现金"_s};
+    for (const QString& kind : kinds) {
+        addEntry(*db, u"2009-03-01"_s);
+        db->Exec(u"UPDATE \"资金流水账\" SET \"款项类别\" = %1 WHERE \"索引\" = (SELECT MAX(\"索引\") "
+                 "FROM \"资金流水账\")"_s.arg(vesk::TSQLMake::QuoteValue(kind)));
+    }
+    addEntry(*db, u"2009-03-02"_s); // no kind at all
+    QSqlQuery plain(QSqlDatabase::database(db->Module()->ConnectionName()));
+    QVERIFY(plain.exec(
+        u"SELECT DISTINCT \"款项类别\" FROM \"资金流水账\" WHERE \"款项类别\" <> '' ORDER BY 1"_s));
+    QStringList expected;
+    while (plain.next())
+        expected << plain.value(0).toString().trimmed();
+    QCOMPARE(expected, (QStringList{u"A"_s, u"AB"_s, u"B"_s, u"支票"_s, u"汇款"_s, u"现金"_s}));
+    QCOMPARE(T资金流水帐模块::List款项类别(), expected);
 }
 
 void TestMoneylogdm::rangeCondition()
