@@ -721,15 +721,23 @@ QStringList T资金流水帐模块::List款项类别()
     QSqlQuery q(主数据模块->db数据库());
     q.setForwardOnly(true);
     // The few kinds of a big book, one index lookup each, not a pass over every entry.
-    // The plan bounds the lookup by the kind before; left alone the engine walks the
-    // index from its start and reads every entry up to there.
+    // Each lookup starts the index walk just past the kind before (its text and the
+    // lowest character after it): a bound of "greater than" would walk through all
+    // of that kind's entries. Should the engine ever give the same kind back, the
+    // plain "greater than" lookup takes over, so the walk always moves on.
     static const QString sql = QStringLiteral(
-        "EXECUTE BLOCK RETURNS (\"类别\" VARCHAR(32)) AS BEGIN "
-        "\"类别\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" > '' "
+        "EXECUTE BLOCK RETURNS (\"类别\" VARCHAR(32)) AS DECLARE \"下\" VARCHAR(32); BEGIN "
+        "\"类别\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" >= ASCII_CHAR(1) "
+        "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\")); "
+        "WHILE (\"类别\" IS NOT NULL) DO BEGIN "
+        "IF (\"类别\" > '') THEN SUSPEND; "
+        "\"下\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" >= :\"类别\" || "
+        "ASCII_CHAR(1) "
+        "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\")); "
+        "IF (NOT \"下\" > \"类别\") THEN \"下\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" "
+        "WHERE \"款项类别\" > :\"类别\" "
         "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\" INDEX (\"资金流水账_款项类别\"))); "
-        "WHILE (\"类别\" IS NOT NULL) DO BEGIN SUSPEND; "
-        "\"类别\" = (SELECT MIN(\"款项类别\") FROM \"资金流水账\" WHERE \"款项类别\" > :\"类别\" "
-        "PLAN (\"资金流水账\" ORDER \"资金流水账_款项类别\" INDEX (\"资金流水账_款项类别\"))); END END");
+        "\"类别\" = \"下\"; END END");
     if (!q.exec(sql))
         vesk::RaiseDatabaseError(主数据模块->ConnectionName(), q.lastError(),
                                  QStringLiteral("无法读取款项类别。"));

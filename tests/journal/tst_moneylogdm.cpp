@@ -580,12 +580,12 @@ void TestMoneylogdm::queryRangeOrdersByDate()
 
 // The kinds read one lookup each are the book's distinct kinds as a plain grouping
 // of every entry gives them: none lost between neighbours, a kind with trailing
-// blanks the same kind, no empty or missing kind.
+// blanks the same kind, one with a blank inside another, no empty or missing kind.
 void TestMoneylogdm::kindsInUseAreEachKindOnce()
 {
     QCOMPARE(T资金流水帐模块::List款项类别(), QStringList());
     const QStringList kinds{u"支票"_s, u"现金"_s, u"现金 "_s, u""_s,  u"汇款"_s, u"支票"_s,
-                            u"A"_s,    u"A "_s,   u"AB"_s,    u"B"_s, u"现金"_s};
+                            u"A"_s,    u"A "_s,   u"AB"_s,    u"B"_s, u"现金"_s, u"A B"_s};
     for (const QString& kind : kinds) {
         addEntry(*db, u"2009-03-01"_s);
         db->Exec(u"UPDATE \"资金流水账\" SET \"款项类别\" = %1 WHERE \"索引\" = (SELECT MAX(\"索引\") "
@@ -598,7 +598,7 @@ void TestMoneylogdm::kindsInUseAreEachKindOnce()
     QStringList expected;
     while (plain.next())
         expected << plain.value(0).toString().trimmed();
-    QCOMPARE(expected, (QStringList{u"A"_s, u"AB"_s, u"B"_s, u"支票"_s, u"汇款"_s, u"现金"_s}));
+    QCOMPARE(expected, (QStringList{u"A"_s, u"A B"_s, u"AB"_s, u"B"_s, u"支票"_s, u"汇款"_s, u"现金"_s}));
     QCOMPARE(T资金流水帐模块::List款项类别(), expected);
 }
 
