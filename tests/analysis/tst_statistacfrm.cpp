@@ -1,3 +1,4 @@
+#include "accounts/Accountbox.h"
 #include "analysis/Basestatistacfam.h"
 #include "analysis/Statistacfrm.h"
 #include "analysis/Yearreportfam.h"
@@ -46,6 +47,7 @@ private slots:
     void tenPagesOnOneJournal();
     void eachPageGroupsItsColumnAndCategory_data();
     void eachPageGroupsItsColumnAndCategory();
+    void everyPageCountsTheChosenAccount();
     void purposeAndPartnerPagesReadTheMonthlySums_data();
     void purposeAndPartnerPagesReadTheMonthlySums();
     void pagesShareOneRange();
@@ -178,6 +180,43 @@ void TestStatistacfrm::eachPageGroupsItsColumnAndCategory()
     QCOMPARE(frame->AmountField, amount);
     count(frame, QDate(2009, 5, 1), QDate(2009, 5, 31));
     QCOMPARE(shown(frame), lines);
+    QVERIFY(messages->messages.isEmpty());
+}
+
+// GIVEN entries of May in a second account too WHEN the bank account is chosen THEN
+// each of the ten pages counts that account's entries alone, and 全部账户 both.
+void TestStatistacfrm::everyPageCountsTheChosenAccount()
+{
+    db->Exec(QStringLiteral(
+        "INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\") VALUES ('银行', '银行存款', 0)"));
+    const qint64 bank = db->Scalar(QStringLiteral("SELECT MAX(\"索引\") FROM \"账户\"")).toLongLong();
+    addEntry(*db, QStringLiteral("2009-05-10"), 1, QStringLiteral("8"), QStringLiteral("汇款"),
+             QStringLiteral("戊"));
+    addEntry(*db, QStringLiteral("2009-05-11"), 0, QStringLiteral("6"), QStringLiteral("手续费"),
+             QStringLiteral("戊"));
+    db->Exec(
+        QStringLiteral("UPDATE \"资金流水账\" SET \"账户索引\" = %1, \"经手人\" = '赵六', \"款项类别\" = "
+                       "'网银', \"收据凭证\" = '回单' WHERE \"往来单位\" = '戊'")
+            .arg(bank));
+    window->cbb账户->Reload(true, true);
+    const QList<T基本统计框架*> frames = window->Frames();
+    const QStringList income{QStringLiteral("汇款=8"), QStringLiteral("戊=8"), QStringLiteral("赵六=8"),
+                             QStringLiteral("网银=8"), QStringLiteral("回单=8")};
+    const QStringList expense{QStringLiteral("手续费=6"), QStringLiteral("戊=6"), QStringLiteral("赵六=6"),
+                              QStringLiteral("网银=6"), QStringLiteral("回单=6")};
+    for (qint64 account : {bank, qint64(AllAccounts)}) {
+        window->cbb账户->SetAccount(account);
+        for (int page = 0; page < frames.size(); ++page) {
+            window->pgc1->setCurrentIndex(page);
+            count(frames[page], QDate(2009, 5, 1), QDate(2009, 5, 31));
+            const QStringList lines = shown(frames[page]);
+            const QString own = (page % 2 == 0 ? income : expense).at(page / 2);
+            if (account == bank)
+                QCOMPARE(lines, QStringList{own});
+            else
+                QVERIFY2(lines.contains(own) && lines.size() > 1, qPrintable(lines.join(u' ')));
+        }
+    }
     QVERIFY(messages->messages.isEmpty());
 }
 
