@@ -48,10 +48,10 @@ T统计窗口::T统计窗口(QWidget* owner) : QDialog(owner), Journal(new T资�
         TJournalColumn amount;
         void (T统计窗口::*query)(T基本统计框架*);
     };
-    // The pages beyond purpose and partner group in the same way by their column, of
+    // The pages beyond purpose and partner count in the same way by their column, of
     // the account chosen above like theirs.
     const auto byColumn = [this](T基本统计框架* sender, TJournalColumn column, int category) {
-        Journal->QueryByColumn(column, sender->StartDate(), sender->EndDate(), category, Account());
+        Journal->QueryTotalsByColumn(column, sender->StartDate(), sender->EndDate(), category, Account());
     };
     const Page pages[] = {
         {&ts1, "ts1", "按用途统计收入", &用途统计收入框架, "用途统计收入框架", jc款项用途, jc收入,

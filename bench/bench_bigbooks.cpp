@@ -242,8 +242,8 @@ int main(int argc, char** argv)
         until(clock, [&] { return frame->pnl合计->Text().contains(QStringLiteral("笔数")); });
     }
     // The partner list with its totals, beside the journal's grouping it read before.
-    std::vector<double> partnerList, partnerGrouping, yearByPartner;
-    int partnerRows = 0, statisticsLines = 0;
+    std::vector<double> partnerList, partnerGrouping, yearByPartner, yearByHandler;
+    int partnerRows = 0, statisticsLines = 0, handlerLines = 0;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer clock;
         clock.start();
@@ -278,6 +278,16 @@ int main(int argc, char** argv)
             yearByPartner.push_back(clock.nsecsElapsed() / 1e6);
             statisticsLines = frame->lvModel->LineCount();
         }
+        T基本统计框架* handlers = window.经手人统计收入框架;
+        handlers->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
+        handlers->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            handlers->btn统计Click();
+            yearByHandler.push_back(clock.nsecsElapsed() / 1e6);
+            handlerLines = handlers->lvModel->LineCount();
+        }
     }
     std::printf("book of %d entries, unclosed:\n", entries);
     std::printf("  登录 → 当天's rows painted: %s (target <= 300 ms at 1,000,000)\n",
@@ -295,5 +305,7 @@ int main(int argc, char** argv)
     std::printf(
         "  statistics of last year's income by partner (%d lines): %s (target <= 300 ms at 1,000,000)\n",
         statisticsLines, qPrintable(bench::SpreadText(bench::Spread(yearByPartner))));
+    std::printf("  statistics of last year's income by handler (%d lines): %s\n", handlerLines,
+                qPrintable(bench::SpreadText(bench::Spread(yearByHandler))));
     return 0;
 }

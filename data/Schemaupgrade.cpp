@@ -55,367 +55,414 @@ QString versionStatement(int version)
 
 const QVector<TSchemaStep>& SchemaSteps()
 {
-    static const QVector<TSchemaStep> steps{
-        {2,
-         {QStringLiteral("CREATE TABLE \"帐套设置\" ("
-                         "\"编号\" SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK (\"编号\" = 1), "
-                         "\"版本\" INTEGER NOT NULL, "
-                         "\"建账日期\" DATE, "
-                         "\"期初余额\" NUMERIC(18,2) DEFAULT 0 NOT NULL, "
-                         "\"结账日期\" DATE)")}},
-        // The journal's listing order, so a balance over the book reads it in order.
-        {3, {QStringLiteral("CREATE INDEX \"资金流水账_日期索引\" ON \"资金流水账\" (\"日期\", \"索引\")")}},
-        // The partner list sums the journal by partner; without it every partner
-        // reads the whole journal.
-        {4, {QStringLiteral("CREATE INDEX \"资金流水账_单位\" ON \"资金流水账\" (\"往来单位索引\")")}},
-        // The month close is the database's own rule, so no client gets past it.
-        {5, {QStringLiteral("CREATE EXCEPTION \"已结账\" '该日期所在月份已结账，不能添加、修改或删除。'")}},
-        {6,
-         {QStringLiteral(
-             "CREATE TRIGGER \"资金流水账_结账\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
-             "POSITION 0 AS DECLARE \"至\" DATE; BEGIN "
-             "SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"至\"; "
-             "IF (\"至\" IS NOT NULL) THEN BEGIN "
-             "IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
-             "IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
-             "END END")}},
-        // The administrator right; the first users held every right and keep it.
-        {7, {QStringLiteral("ALTER TABLE \"用户\" ADD \"允许管理\" CHAR(1)")}},
-        {8,
-         {QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = CASE WHEN "
-                         "COALESCE(\"允许浏览\", '') <> '0' AND COALESCE(\"允许添加\", '') <> '0' AND "
-                         "COALESCE(\"允许编辑\", '') <> '0' AND COALESCE(\"允许删除\", '') <> '0' "
-                         "THEN '1' ELSE '0' END")}},
-        // The change log, written by the database itself so every client is logged.
-        {9, changeLogTable},
-        {10, changeLogTriggers},
-        // The nets through the closed-through day, which no longer change: a balance
-        // starts from them rather than summing the whole closed book again.
-        {11, {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"结账余额\" NUMERIC(18,2)")}},
-        {12, {closedNets}},
-        // Only the close moves the closed day and its nets, which the database works out
-        // itself; every change of the settings is logged. The journal's check is made
-        // again after the row is written, against the closed day as last committed, so a
-        // writer that waited out a close cannot slip into the month it closed. Once a
-        // transaction has written to the journal no close can end before it does, so
-        // the day read for its first row holds for all its rows.
-        {13,
-         {QStringLiteral("CREATE EXCEPTION \"结账设置不可修改\" "
-                         "'结账日期和结账余额只能由结账和反结账修改，帐套设置不能删除。'")}},
-        {14,
-         {QStringLiteral(
-              "CREATE TRIGGER \"帐套设置_结账\" FOR \"帐套设置\" ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
-              "POSITION 0 AS BEGIN IF (DELETING) THEN EXCEPTION \"结账设置不可修改\"; IF (INSERTING) THEN "
-              "BEGIN IF (NEW.\"结账日期\" IS NOT NULL OR NEW.\"结账余额\" IS NOT NULL) THEN EXCEPTION "
-              "\"结账设置不可修改\"; END ELSE IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\" OR "
-              "NEW.\"结账余额\" IS DISTINCT FROM OLD.\"结账余额\") THEN BEGIN IF "
-              "(RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS DISTINCT FROM '1') THEN EXCEPTION "
-              "\"结账设置不可修改\"; NEW.\"结账余额\" = CASE WHEN NEW.\"结账日期\" IS NULL THEN NULL ELSE "
-              "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM \"资金流水账\" "
-              "WHERE \"日期\" <= NEW.\"结账日期\") END; END END"),
-          QStringLiteral(
-              "CREATE TRIGGER \"帐套设置_日志\" FOR \"帐套设置\" ACTIVE AFTER INSERT OR UPDATE POSITION 100 "
-              "AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = "
-              "'修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || "
-              "CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' "
-              "|| CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || "
-              "COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
-              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n "
-              "= n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || "
-              "ASCII_CHAR(10); END ELSE BEGIN IF (OLD.\"版本\" IS DISTINCT FROM NEW.\"版本\") THEN BEGIN o = "
-              "o || '版本' || COALESCE('=' || CAST(OLD.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = "
-              "n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); END "
-              "IF (OLD.\"建账日期\" IS DISTINCT FROM NEW.\"建账日期\") THEN BEGIN o = o || '建账日期' || "
-              "COALESCE('=' || CAST(OLD.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
-              "'建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
-              "END IF (OLD.\"期初余额\" IS DISTINCT FROM NEW.\"期初余额\") THEN BEGIN o = o || '期初余额' || "
-              "COALESCE('=' || CAST(OLD.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
-              "'期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
-              "END IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN BEGIN o = o || '结账日期' || "
-              "COALESCE('=' || CAST(OLD.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
-              "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
-              "END IF (OLD.\"结账余额\" IS DISTINCT FROM NEW.\"结账余额\") THEN BEGIN o = o || '结账余额' || "
-              "COALESCE('=' || CAST(OLD.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
-              "'结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
-              "END IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < "
-              "OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM "
-              "NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO \"操作日志\" "
-              "(\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '帐套设置', '1', NULLIF(:o, "
-              "''), NULLIF(:n, '')); END"),
-          QStringLiteral(
-              "CREATE TRIGGER \"资金流水账_结账复核\" FOR \"资金流水账\" ACTIVE AFTER INSERT OR UPDATE OR "
-              "DELETE POSITION 0 AS DECLARE \"至\" DATE; DECLARE c VARCHAR(10); BEGIN c = "
-              "RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH'); IF (c IS NULL) THEN BEGIN IN "
-              "AUTONOMOUS TRANSACTION DO SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO "
-              ":\"至\"; c = COALESCE(CAST(\"至\" AS VARCHAR(10)), '-'); RDB$SET_CONTEXT('USER_TRANSACTION', "
-              "'VUZUR_CLOSED_THROUGH', c); END \"至\" = CASE WHEN c = '-' THEN NULL ELSE CAST(c AS DATE) "
-              "END; IF (\"至\" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= "
-              "\"至\") THEN EXCEPTION \"已结账\"; IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") "
-              "THEN EXCEPTION \"已结账\"; END END")}},
-        // What a receipt says of the book: the business's name, and the prefixes of
-        // the receipt numbers it proposes.
-        {15,
-         {QStringLiteral(
-             "ALTER TABLE \"帐套设置\" ADD \"单位名称\" VARCHAR(64), ADD \"收款编号前缀\" VARCHAR(8), "
-             "ADD \"付款编号前缀\" VARCHAR(8)")}},
-        {16, {QStringLiteral("UPDATE \"帐套设置\" SET \"收款编号前缀\" = 'SK', \"付款编号前缀\" = 'FK'")}},
-        // The last receipt number taken per year and kind, changed in the entry's own
-        // transaction, so two seats never take the same one.
-        {17,
-         {QStringLiteral(
-             "CREATE TABLE \"收据编号序号\" (\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY NOT NULL "
-             "PRIMARY KEY, \"年份\" SMALLINT NOT NULL, \"收支类别\" CHAR(1) NOT NULL, \"序号\" INTEGER NOT "
-             "NULL, UNIQUE (\"年份\", \"收支类别\"))")}},
-        {18,
-         {QStringLiteral("CREATE TRIGGER \"收据编号序号_日志\" FOR \"收据编号序号\" ACTIVE AFTER INSERT OR "
-                         "UPDATE OR DELETE POSITION 100 AS "
-                         "DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) "
-                         "THEN BEGIN n = n ||"
-                         " '年份' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW.\"年份\" AS VARCHAR(255)), "
-                         "'\\', '\\\\'), ASCII_CHAR"
-                         "(10), '\\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || "
-                         "REPLACE(REPLACE(CAST(NEW.\"收"
-                         "支类别\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || "
-                         "ASCII_CHAR(10); n = n || '序号' "
-                         "|| COALESCE('=' || REPLACE(REPLACE(CAST(NEW.\"序号\" AS VARCHAR(255)), '\\', "
-                         "'\\\\'), ASCII_CHAR(10), "
-                         "'\\n'), '') || ASCII_CHAR(10); INSERT INTO \"操作日志\" (\"操作\", \"表名\", "
-                         "\"行索引\", \"新值\") VALUES ('添加', "
-                         "'收据编号序号', NEW.\"索引\", :n); END ELSE IF (UPDATING) THEN BEGIN IF "
-                         "(OLD.\"年份\" IS DISTINCT FROM NEW.\"年"
-                         "份\") THEN BEGIN o = o || '年份' || COALESCE('=' || "
-                         "REPLACE(REPLACE(CAST(OLD.\"年份\" AS VARCHAR(255)), '"
-                         "\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); n = n || '年份' || "
-                         "COALESCE('=' || REPLAC"
-                         "E(REPLACE(CAST(NEW.\"年份\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), "
-                         "'\\n'), '') || ASCII_CHAR"
-                         "(10); END IF (OLD.\"收支类别\" IS DISTINCT FROM NEW.\"收支类别\") THEN BEGIN o = o "
-                         "|| '收支类别' || COALESCE('='"
-                         " || REPLACE(REPLACE(CAST(OLD.\"收支类别\" AS VARCHAR(255)), '\\', '\\\\'), "
-                         "ASCII_CHAR(10), '\\n'), '') |"
-                         "| ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || "
-                         "REPLACE(REPLACE(CAST(NEW.\"收支类别\" AS VARCHAR(25"
-                         "5)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); END IF "
-                         "(OLD.\"序号\" IS DISTINCT FR"
-                         "OM NEW.\"序号\") THEN BEGIN o = o || '序号' || COALESCE('=' || "
-                         "REPLACE(REPLACE(CAST(OLD.\"序号\" AS VARCHA"
-                         "R(255)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); n = n || "
-                         "'序号' || COALESCE('='"
-                         " || REPLACE(REPLACE(CAST(NEW.\"序号\" AS VARCHAR(255)), '\\', '\\\\'), "
-                         "ASCII_CHAR(10), '\\n'), '') || "
-                         "ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD.\"索引\" IS DISTINCT FROM "
-                         "NEW.\"索引\") THEN INSERT IN"
-                         "TO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES "
-                         "('修改', '收据编号序号', NEW.\"索引\", :o, :n); E"
-                         "ND ELSE BEGIN o = o || '年份' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD.\"年份\" "
-                         "AS VARCHAR(255)), '\\'"
-                         ", '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); o = o || '收支类别' || "
-                         "COALESCE('=' || REPLACE"
-                         "(REPLACE(CAST(OLD.\"收支类别\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), "
-                         "'\\n'), '') || ASCII_CHA"
-                         "R(10); o = o || '序号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD.\"序号\" AS "
-                         "VARCHAR(255)), '\\', '\\\\'"
-                         "), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); INSERT INTO \"操作日志\" "
-                         "(\"操作\", \"表名\", \"行索引\", \"旧"
-                         "值\") VALUES ('删除', '收据编号序号', OLD.\"索引\", :o); END END"),
-          // An entry saved with the flag set takes the next number of its year and
-          // kind; without it the number is what the cashier typed.
-          QStringLiteral(
-              "CREATE TRIGGER \"资金流水账_收据编号\" FOR \"资金流水账\" ACTIVE BEFORE INSERT POSITION 10 AS "
-              "DECLARE \"年\" SMALLINT; DECLARE \"号\" INTEGER; DECLARE \"前缀\" VARCHAR(8); BEGIN "
-              "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT') = '1' AND NEW.\"日期\" IS NOT NULL "
-              "AND "
-              "NEW.\"收支类别\" IN ('0', '1')) THEN BEGIN "
-              "\"年\" = EXTRACT(YEAR FROM NEW.\"日期\"); "
-              "SELECT CASE WHEN NEW.\"收支类别\" = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
-              "FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"前缀\"; "
-              "UPDATE \"收据编号序号\" SET \"序号\" = \"序号\" + 1 WHERE \"年份\" = :\"年\" AND \"收支类别\" "
-              "= "
-              "NEW.\"收支类别\" RETURNING \"序号\" INTO :\"号\"; "
-              "IF (ROW_COUNT = 0) THEN BEGIN \"号\" = 1; INSERT INTO \"收据编号序号\" (\"年份\", "
-              "\"收支类别\", "
-              "\"序号\") VALUES (:\"年\", NEW.\"收支类别\", 1); END "
-              "NEW.\"收据编号\" = COALESCE(\"前缀\", '') || \"年\" || '-' || CASE WHEN \"号\" < 10000 THEN "
-              "LPAD(\"号\", 4, '0') ELSE \"号\" END; END END")}},
-        // A printed receipt is a log row of its entry; a reprint is found by it.
-        {19, {QStringLiteral("CREATE INDEX \"操作日志_行\" ON \"操作日志\" (\"表名\", \"行索引\")")}},
-        // Cash and bank accounts: every entry belongs to one; the book's first account,
-        // 现金, takes the book's start and every entry the book already holds.
-        {20,
-         {QStringLiteral("CREATE TABLE \"账户\" ("
-                         "\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY NOT NULL PRIMARY KEY, "
-                         "\"名称\" VARCHAR(64) NOT NULL, "
-                         "\"类型\" VARCHAR(8) NOT NULL CHECK (\"类型\" IN ('现金', '银行存款')), "
-                         "\"开户行\" VARCHAR(64), "
-                         "\"账号\" VARCHAR(32), "
-                         "\"期初余额\" NUMERIC(18,2) DEFAULT 0 NOT NULL, "
-                         "\"建账日期\" DATE, "
-                         "\"停用\" CHAR(1) DEFAULT '0' NOT NULL, "
-                         "\"备注\" VARCHAR(64), "
-                         "\"结账余额\" NUMERIC(18,2))")}},
-        {21,
-         {QStringLiteral("INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\", \"停用\", "
-                         "\"结账余额\") SELECT '现金', '现金', \"期初余额\", \"建账日期\", '0', \"结账余额\" "
-                         "FROM \"帐套设置\" WHERE \"编号\" = 1"),
-          QStringLiteral("CREATE UNIQUE INDEX \"账户_名称\" ON \"账户\" (\"名称\")")}},
-        // The default reads 1 for every stored row without rewriting one of them.
-        {22,
-         {QStringLiteral("ALTER TABLE \"资金流水账\" ADD \"账户索引\" BIGINT DEFAULT 1 NOT NULL"),
-          QStringLiteral("ALTER TABLE \"资金流水账\" ADD \"转账号\" BIGINT")}},
-        {23,
-         {QStringLiteral("CREATE INDEX \"资金流水账_账户日期\" ON \"资金流水账\" (\"账户索引\", \"日期\", "
-                         "\"索引\")"),
-          QStringLiteral("CREATE INDEX \"资金流水账_转账\" ON \"资金流水账\" (\"转账号\")"),
-          QStringLiteral("CREATE SEQUENCE \"转账号\""),
-          QStringLiteral("CREATE EXCEPTION \"账户已停用\" '该账户已停用，不能添加新的帐目。'")}},
-        {24,
-         {QStringLiteral("ALTER TABLE \"资金流水账\" ADD CONSTRAINT \"资金流水账_账户\" FOREIGN KEY "
-                         "(\"账户索引\") REFERENCES \"账户\" (\"索引\")")}},
-        {25,
-         {QStringLiteral(
-              "CREATE TRIGGER \"资金流水账_停用\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE "
-              "POSITION 1 AS BEGIN IF (INSERTING OR NEW.\"账户索引\" IS DISTINCT FROM OLD.\"账户索引\") THEN "
-              "IF (EXISTS (SELECT 1 FROM \"账户\" WHERE \"索引\" = NEW.\"账户索引\" AND \"停用\" = '1')) "
-              "THEN "
-              "EXCEPTION \"账户已停用\"; END"),
-          QStringLiteral(
-              R"(CREATE OR ALTER TRIGGER "资金流水账_日志" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) THEN BEGIN n = n || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "新值") VALUES ('添加', '资金流水账', NEW."索引", :n); END ELSE IF (UPDATING) THEN BEGIN IF (OLD."日期" IS DISTINCT FROM NEW."日期") THEN BEGIN o = o || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收入" IS DISTINCT FROM NEW."收入") THEN BEGIN o = o || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."支出" IS DISTINCT FROM NEW."支出") THEN BEGIN o = o || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收支类别" IS DISTINCT FROM NEW."收支类别") THEN BEGIN o = o || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."往来单位" IS DISTINCT FROM NEW."往来单位") THEN BEGIN o = o || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."款项用途" IS DISTINCT FROM NEW."款项用途") THEN BEGIN o = o || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收据编号" IS DISTINCT FROM NEW."收据编号") THEN BEGIN o = o || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."款项类别" IS DISTINCT FROM NEW."款项类别") THEN BEGIN o = o || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收据凭证" IS DISTINCT FROM NEW."收据凭证") THEN BEGIN o = o || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."经手人" IS DISTINCT FROM NEW."经手人") THEN BEGIN o = o || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."备注" IS DISTINCT FROM NEW."备注") THEN BEGIN o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."往来单位索引" IS DISTINCT FROM NEW."往来单位索引") THEN BEGIN o = o || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."账户索引" IS DISTINCT FROM NEW."账户索引") THEN BEGIN o = o || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."转账号" IS DISTINCT FROM NEW."转账号") THEN BEGIN o = o || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD."索引" IS DISTINCT FROM NEW."索引") THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES ('修改', '资金流水账', NEW."索引", :o, :n); END ELSE BEGIN o = o || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值") VALUES ('删除', '资金流水账', OLD."索引", :o); END END)"),
-          QStringLiteral(
-              R"(CREATE TRIGGER "账户_日志" FOR "账户" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) THEN BEGIN n = n || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "新值") VALUES ('添加', '账户', NEW."索引", :n); END ELSE IF (UPDATING) THEN BEGIN IF (OLD."名称" IS DISTINCT FROM NEW."名称") THEN BEGIN o = o || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."类型" IS DISTINCT FROM NEW."类型") THEN BEGIN o = o || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."开户行" IS DISTINCT FROM NEW."开户行") THEN BEGIN o = o || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."账号" IS DISTINCT FROM NEW."账号") THEN BEGIN o = o || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."期初余额" IS DISTINCT FROM NEW."期初余额") THEN BEGIN o = o || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."建账日期" IS DISTINCT FROM NEW."建账日期") THEN BEGIN o = o || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."停用" IS DISTINCT FROM NEW."停用") THEN BEGIN o = o || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."备注" IS DISTINCT FROM NEW."备注") THEN BEGIN o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."结账余额" IS DISTINCT FROM NEW."结账余额") THEN BEGIN o = o || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD."索引" IS DISTINCT FROM NEW."索引") THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES ('修改', '账户', NEW."索引", :o, :n); END ELSE BEGIN o = o || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值") VALUES ('删除', '账户', OLD."索引", :o); END END)"),
-          QStringLiteral(
-              "CREATE TRIGGER \"帐套设置_账户结余\" FOR \"帐套设置\" ACTIVE AFTER UPDATE POSITION 50 AS "
-              "BEGIN "
-              "IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\") THEN UPDATE \"账户\" a SET "
-              "\"结账余额\" = "
-              "IIF(NEW.\"结账日期\" IS NULL, NULL, (SELECT COALESCE(SUM(COALESCE(j.\"收入\", 0) - "
-              "COALESCE(j.\"支出\", 0)), 0) FROM \"资金流水账\" j WHERE j.\"账户索引\" = a.\"索引\" AND "
-              "j.\"日期\" <= NEW.\"结账日期\")); END")}},
-        // The database login beside the program's user: a seat that names another
-        // user for its session is still seen as itself.
-        {26, {QStringLiteral("ALTER TABLE \"操作日志\" ADD \"数据库用户\" VARCHAR(63)")}},
-        {27, {QStringLiteral("CREATE EXCEPTION \"日志事件无效\" '这项记录只能由数据库写入操作日志。'")}},
-        // What no seat may write itself goes through procedures that hold the rights:
-        // the program's own events, the month close and the opening balance.
-        {28,
-         {QStringLiteral(
-              "CREATE OR ALTER TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION 0 AS "
-              "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
-              "NEW.\"用户\" = COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'VUZUR_USER'), CURRENT_USER); "
-              "NEW.\"数据库用户\" = CURRENT_USER; END"),
-          QStringLiteral(
-              "CREATE PROCEDURE \"记录事件\" (\"操作\" VARCHAR(16), \"表名\" VARCHAR(32), "
-              "\"行索引\" VARCHAR(64), \"新值\" VARCHAR(4000)) AS BEGIN "
-              "IF (:\"操作\" IN ('添加', '修改', '删除', '结账', '反结账', '期初设置')) THEN "
-              "EXCEPTION \"日志事件无效\"; "
-              "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"新值\") "
-              "VALUES ('', CURRENT_TIMESTAMP, :\"操作\", :\"表名\", :\"行索引\", :\"新值\"); END"),
-          QStringLiteral("CREATE PROCEDURE \"结账\" (\"至\" DATE) AS DECLARE x INTEGER; BEGIN "
-                         "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
-                         "UPDATE \"帐套设置\" SET \"结账日期\" = :\"至\" WHERE \"编号\" = 1; "
-                         "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); "
-                         "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END"),
-          QStringLiteral(
-              "CREATE PROCEDURE \"期初设置\" (\"建账日期\" DATE, \"期初余额\" NUMERIC(18,2), "
-              "\"单位名称\" VARCHAR(64) = NULL, \"收款编号前缀\" VARCHAR(8) = NULL, "
-              "\"付款编号前缀\" VARCHAR(8) = NULL, \"帐套信息\" CHAR(1) = '0') AS BEGIN "
-              "IF (\"帐套信息\" = '1') THEN UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", "
-              "\"期初余额\" = :\"期初余额\", \"单位名称\" = :\"单位名称\", \"收款编号前缀\" = "
-              ":\"收款编号前缀\", "
-              "\"付款编号前缀\" = :\"付款编号前缀\" WHERE \"编号\" = 1; "
-              "ELSE UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" "
-              "WHERE \"编号\" = 1; "
-              "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; "
-              "UPDATE \"账户\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" WHERE \"索引\" "
-              "= 1; END")}},
-        // The rights of the seats' logins (data/Seatrights.cpp grants them after the
-        // upgrade).
-        {29, {QStringLiteral("CREATE ROLE VUZUR_SEAT"), QStringLiteral("CREATE ROLE VUZUR_ADMIN")}},
-        // Statement lines, their matches with entries, and the mappings remembered per account.
-        {30,
-         {QStringLiteral("CREATE TABLE \"对账单\" (\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY "
-                         "NOT NULL PRIMARY KEY, \"账户索引\" BIGINT NOT NULL, \"日期\" DATE NOT NULL, "
-                         "\"金额\" NUMERIC(18,2) NOT NULL, \"对方户名\" VARCHAR(64), \"摘要\" "
-                         "VARCHAR(128) DEFAULT '' NOT NULL, \"流水号\" VARCHAR(64), \"余额\" "
-                         "NUMERIC(18,2), \"日内序号\" INTEGER, \"文件\" VARCHAR(255), \"导入时间\" "
-                         "TIMESTAMP NOT NULL, CONSTRAINT \"对账单_账户\" FOREIGN KEY (\"账户索引\") "
-                         "REFERENCES \"账户\" (\"索引\"), CONSTRAINT \"对账单_键\" CHECK ((\"流水号\" IS "
-                         "NULL AND \"日内序号\" IS NOT NULL) OR (\"流水号\" IS NOT NULL AND \"日内序号\" "
-                         "IS NULL)))"),
-          QStringLiteral("CREATE UNIQUE INDEX \"对账单_流水号\" ON \"对账单\" COMPUTED BY (IIF(\"流水号\" "
-                         "IS NULL, NULL, \"账户索引\" || '/' || \"流水号\"))"),
-          QStringLiteral("CREATE UNIQUE INDEX \"对账单_日内\" ON \"对账单\" COMPUTED BY (IIF(\"日内序号\" "
-                         "IS NULL, NULL, \"账户索引\" || '/' || \"日期\" || '/' || \"金额\" || '/' || "
-                         "\"日内序号\" || '/' || \"摘要\"))"),
-          QStringLiteral(
-              "CREATE TABLE \"对账记录\" (\"流水账索引\" BIGINT NOT NULL PRIMARY KEY, "
-              "\"对账单索引\" BIGINT NOT NULL, \"对账日期\" DATE NOT NULL, CONSTRAINT "
-              "\"对账记录_对账单\" FOREIGN KEY (\"对账单索引\") REFERENCES \"对账单\" (\"索引\"))"),
-          QStringLiteral("CREATE TABLE \"导入列设置\" (\"账户索引\" BIGINT NOT NULL, \"种类\" VARCHAR(8) "
-                         "NOT NULL, \"设置\" VARCHAR(4000), CONSTRAINT \"导入列设置_键\" PRIMARY KEY "
-                         "(\"账户索引\", \"种类\"))"),
-          QStringLiteral("CREATE EXCEPTION \"已对账\" "
-                         "'该帐目已对账，不能修改日期、金额或账户，也不能删除；请先取消对账。'"),
-          QStringLiteral("CREATE TRIGGER \"资金流水账_对账\" FOR \"资金流水账\" ACTIVE BEFORE UPDATE OR "
-                         "DELETE POSITION 2 AS BEGIN IF (EXISTS (SELECT 1 FROM \"对账记录\" WHERE "
-                         "\"流水账索引\" = OLD.\"索引\")) THEN IF (DELETING OR NEW.\"日期\" IS DISTINCT "
-                         "FROM OLD.\"日期\" OR NEW.\"收入\" IS DISTINCT FROM OLD.\"收入\" OR "
-                         "NEW.\"支出\" IS DISTINCT FROM OLD.\"支出\" OR NEW.\"收支类别\" IS DISTINCT "
-                         "FROM OLD.\"收支类别\" OR NEW.\"账户索引\" IS DISTINCT FROM OLD.\"账户索引\") THEN "
-                         "EXCEPTION \"已对账\"; END")}},
-        // Each account's sums of the months that are past, so a balance reads a row a
-        // month. A change of a past month's entry adds a mark of that month in its own
-        // transaction (marks never meet: seats only ever add them), which makes the
-        // month's row count for nothing until the sums are worked out again; entries of
-        // the running month write nothing.
-        {31,
-         {QStringLiteral(
-              R"(CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份")))"),
-          QStringLiteral(
-              R"(CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL))")}},
-        {32, {QStringLiteral(R"(CREATE INDEX "月度合计变动_月份" ON "月度合计变动" ("账户索引", "月份"))")}},
-        {33,
-         {QStringLiteral(R"(CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"), QStringLiteral(R"(INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") SELECT "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"), COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "日期" < DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3) GROUP BY "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"))")}},
-        // The same sums per partner (transfers left out), under the accounts' marks: a
-        // marked month of an account is summed again for the account and its partners.
-        {34,
-         {QStringLiteral(
-             R"(CREATE TABLE "往来单位月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "往来单位索引" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER))")}},
-        {35,
-         {QStringLiteral(
-             R"(CREATE INDEX "往来单位月度合计_月份" ON "往来单位月度合计" ("账户索引", "月份"))")}},
-        // A change of an entry's partner or transfer marks its month too. The seats only
-        // read the sums: the journal's trigger writes the marks, and the fill and the
-        // partners' totals are procedures of the books.
-        {36,
-         {QStringLiteral(
-              R"(CREATE OR ALTER TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"),
-          QStringLiteral(
-              R"(CREATE PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END)"),
-          QStringLiteral(R"(CREATE PROCEDURE "往来单位合计" RETURNS ("单位" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" BIGINT) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; BEGIN "收入" = 0; "支出" = 0; "笔数" = 0; FOR SELECT "索引" FROM "往来单位" INTO :"单位" DO SUSPEND; FOR SELECT s."往来单位索引", SUM(s."收入"), SUM(s."支出"), SUM(s."笔数") FROM "月度合计" m JOIN "往来单位月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") GROUP BY s."往来单位索引" INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "日期" IS NULL AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "下" = DATE '0001-01-01'; FOR SELECT "月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; END END)"), QStringLiteral(R"(INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", e."往来单位索引", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."往来单位索引")")}},
-        // Each account's nets change only through the close, as the settings row's do.
-        {37,
-         {QStringLiteral(R"(CREATE EXCEPTION "账户结余不可修改" '账户的结账余额只能由结账和反结账修改。')")}},
-        {38,
-         {QStringLiteral(
-             R"(CREATE TRIGGER "账户_结账" FOR "账户" ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS NOT DISTINCT FROM '1') THEN EXIT; IF (INSERTING) THEN BEGIN IF (NEW."结账余额" IS NOT NULL) THEN EXCEPTION "账户结余不可修改"; END ELSE IF (NEW."结账余额" IS DISTINCT FROM OLD."结账余额") THEN EXCEPTION "账户结余不可修改"; END)")}},
-        // The settings' log names the unit and the receipts' prefixes too.
-        {39, {QStringLiteral(R"(CREATE OR ALTER TRIGGER "帐套设置_日志" FOR "帐套设置" ACTIVE AFTER INSERT OR UPDATE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = '修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || CAST(NEW."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END ELSE BEGIN IF (OLD."版本" IS DISTINCT FROM NEW."版本") THEN BEGIN o = o || '版本' || COALESCE('=' || CAST(OLD."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '版本' || COALESCE('=' || CAST(NEW."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."建账日期" IS DISTINCT FROM NEW."建账日期") THEN BEGIN o = o || '建账日期' || COALESCE('=' || CAST(OLD."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."期初余额" IS DISTINCT FROM NEW."期初余额") THEN BEGIN o = o || '期初余额' || COALESCE('=' || CAST(OLD."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."结账日期" IS DISTINCT FROM NEW."结账日期") THEN BEGIN o = o || '结账日期' || COALESCE('=' || CAST(OLD."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."结账余额" IS DISTINCT FROM NEW."结账余额") THEN BEGIN o = o || '结账余额' || COALESCE('=' || CAST(OLD."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."单位名称" IS DISTINCT FROM NEW."单位名称") THEN BEGIN o = o || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收款编号前缀" IS DISTINCT FROM NEW."收款编号前缀") THEN BEGIN o = o || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."付款编号前缀" IS DISTINCT FROM NEW."付款编号前缀") THEN BEGIN o = o || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (NEW."结账日期" IS NULL AND OLD."结账日期" IS NOT NULL OR NEW."结账日期" < OLD."结账日期") THEN a = '反结账'; ELSE IF (OLD."结账日期" IS DISTINCT FROM NEW."结账日期") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES (:a, '帐套设置', '1', NULLIF(:o, ''), NULLIF(:n, '')); END)")}},
-        // The statistics' sums per partner's and purpose's text and 收支类别 of each month,
-        // worked out with the account's: a change of one of those texts or of the category
-        // marks the month too.
-        {40,
-         {QStringLiteral(
-             R"(CREATE TABLE "统计月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "分组" VARCHAR(8) NOT NULL, "收支类别" CHAR(1), "名称" VARCHAR(64), "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER))")}},
-        {41, {QStringLiteral(R"(CREATE INDEX "统计月度合计_月份" ON "统计月度合计" ("账户索引", "月份"))")}},
-        {42,
-         {QStringLiteral(
-              R"(CREATE OR ALTER TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号" AND OLD."收支类别" IS NOT DISTINCT FROM NEW."收支类别" AND OLD."往来单位" IS NOT DISTINCT FROM NEW."往来单位" AND OCTET_LENGTH(OLD."往来单位") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."往来单位") AND OLD."款项用途" IS NOT DISTINCT FROM NEW."款项用途" AND OCTET_LENGTH(OLD."款项用途") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."款项用途")) THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"),
-          QStringLiteral(
-              R"(ALTER PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); DELETE FROM "统计月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '往来单位', "收支类别", "往来单位", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "往来单位", OCTET_LENGTH("往来单位") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '款项用途', "收支类别", "款项用途", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "款项用途", OCTET_LENGTH("款项用途") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END)"),
-          QStringLiteral(R"(CREATE PROCEDURE "统计合计" ("分组" VARCHAR(8), "起" DATE, "讫" DATE, "类别" VARCHAR(1), "本账户" BIGINT) RETURNS ("名称" VARCHAR(64), "收入" NUMERIC(18,2), "支出" NUMERIC(18,2)) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; DECLARE "整起" DATE; DECLARE "整止" DATE; BEGIN "整起" = DATEADD(1 - EXTRACT(DAY FROM "起") DAY TO "起"); IF ("整起" < "起") THEN "整起" = DATEADD(1 MONTH TO "整起"); "整止" = DATEADD(1 - EXTRACT(DAY FROM "讫" + 1) DAY TO "讫" + 1); FOR SELECT s."名称", SUM(s."收入"), SUM(s."支出") FROM "月度合计" m JOIN "统计月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."月份" >= :"整起" AND m."月份" < :"整止" AND (:"本账户" = 0 OR m."账户索引" = :"本账户") AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") AND s."分组" = :"分组" AND (COALESCE(:"类别", '') = '' OR s."收支类别" = :"类别") GROUP BY s."名称", OCTET_LENGTH(s."名称") INTO :"名称", :"收入", :"支出" DO SUSPEND; FOR SELECT "索引" FROM "账户" WHERE (:"本账户" = 0 OR "索引" = :"本账户") INTO :"账" DO BEGIN "下" = "起"; FOR SELECT m."月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."月份" >= :"整起" AND m."月份" < :"整止" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT IIF(:"分组" = '往来单位', "往来单位", "款项用途"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(IIF(:"分组" = '往来单位', "往来单位", "款项用途")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT IIF(:"分组" = '往来单位', "往来单位", "款项用途"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" <= :"讫" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(IIF(:"分组" = '往来单位', "往来单位", "款项用途")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; END END)"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '往来单位', e."收支类别", e."往来单位", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."往来单位", OCTET_LENGTH(e."往来单位"))"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '款项用途', e."收支类别", e."款项用途", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."款项用途", OCTET_LENGTH(e."款项用途"))")}},
-        // The kinds of payment in use, read one lookup each when the list opens.
-        {43, {QStringLiteral(R"(CREATE INDEX "资金流水账_款项类别" ON "资金流水账" ("款项类别"))")}},
-    };
+    static const QVector<TSchemaStep>
+        steps{
+            {2,
+             {QStringLiteral("CREATE TABLE \"帐套设置\" ("
+                             "\"编号\" SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK (\"编号\" = 1), "
+                             "\"版本\" INTEGER NOT NULL, "
+                             "\"建账日期\" DATE, "
+                             "\"期初余额\" NUMERIC(18,2) DEFAULT 0 NOT NULL, "
+                             "\"结账日期\" DATE)")}},
+            // The journal's listing order, so a balance over the book reads it in order.
+            {3,
+             {QStringLiteral("CREATE INDEX \"资金流水账_日期索引\" ON \"资金流水账\" (\"日期\", \"索引\")")}},
+            // The partner list sums the journal by partner; without it every partner
+            // reads the whole journal.
+            {4, {QStringLiteral("CREATE INDEX \"资金流水账_单位\" ON \"资金流水账\" (\"往来单位索引\")")}},
+            // The month close is the database's own rule, so no client gets past it.
+            {5,
+             {QStringLiteral("CREATE EXCEPTION \"已结账\" '该日期所在月份已结账，不能添加、修改或删除。'")}},
+            {6,
+             {QStringLiteral(
+                 "CREATE TRIGGER \"资金流水账_结账\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE OR "
+                 "DELETE "
+                 "POSITION 0 AS DECLARE \"至\" DATE; BEGIN "
+                 "SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"至\"; "
+                 "IF (\"至\" IS NOT NULL) THEN BEGIN "
+                 "IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+                 "IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") THEN EXCEPTION \"已结账\"; "
+                 "END END")}},
+            // The administrator right; the first users held every right and keep it.
+            {7, {QStringLiteral("ALTER TABLE \"用户\" ADD \"允许管理\" CHAR(1)")}},
+            {8,
+             {QStringLiteral("UPDATE \"用户\" SET \"允许管理\" = CASE WHEN "
+                             "COALESCE(\"允许浏览\", '') <> '0' AND COALESCE(\"允许添加\", '') <> '0' AND "
+                             "COALESCE(\"允许编辑\", '') <> '0' AND COALESCE(\"允许删除\", '') <> '0' "
+                             "THEN '1' ELSE '0' END")}},
+            // The change log, written by the database itself so every client is logged.
+            {9, changeLogTable},
+            {10, changeLogTriggers},
+            // The nets through the closed-through day, which no longer change: a balance
+            // starts from them rather than summing the whole closed book again.
+            {11, {QStringLiteral("ALTER TABLE \"帐套设置\" ADD \"结账余额\" NUMERIC(18,2)")}},
+            {12, {closedNets}},
+            // Only the close moves the closed day and its nets, which the database works out
+            // itself; every change of the settings is logged. The journal's check is made
+            // again after the row is written, against the closed day as last committed, so a
+            // writer that waited out a close cannot slip into the month it closed. Once a
+            // transaction has written to the journal no close can end before it does, so
+            // the day read for its first row holds for all its rows.
+            {13,
+             {QStringLiteral("CREATE EXCEPTION \"结账设置不可修改\" "
+                             "'结账日期和结账余额只能由结账和反结账修改，帐套设置不能删除。'")}},
+            {14,
+             {QStringLiteral(
+                  "CREATE TRIGGER \"帐套设置_结账\" FOR \"帐套设置\" ACTIVE BEFORE INSERT OR UPDATE OR "
+                  "DELETE "
+                  "POSITION 0 AS BEGIN IF (DELETING) THEN EXCEPTION \"结账设置不可修改\"; IF (INSERTING) "
+                  "THEN "
+                  "BEGIN IF (NEW.\"结账日期\" IS NOT NULL OR NEW.\"结账余额\" IS NOT NULL) THEN EXCEPTION "
+                  "\"结账设置不可修改\"; END ELSE IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\" OR "
+                  "NEW.\"结账余额\" IS DISTINCT FROM OLD.\"结账余额\") THEN BEGIN IF "
+                  "(RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS DISTINCT FROM '1') THEN EXCEPTION "
+                  "\"结账设置不可修改\"; NEW.\"结账余额\" = CASE WHEN NEW.\"结账日期\" IS NULL THEN NULL "
+                  "ELSE "
+                  "(SELECT COALESCE(SUM(COALESCE(\"收入\", 0) - COALESCE(\"支出\", 0)), 0) FROM "
+                  "\"资金流水账\" "
+                  "WHERE \"日期\" <= NEW.\"结账日期\") END; END END"),
+              QStringLiteral(
+                  "CREATE TRIGGER \"帐套设置_日志\" FOR \"帐套设置\" ACTIVE AFTER INSERT OR UPDATE POSITION "
+                  "100 "
+                  "AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = "
+                  "'修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || "
+                  "CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || "
+                  "COALESCE('=' "
+                  "|| CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || "
+                  "COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+                  "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); n "
+                  "= n || '结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); END ELSE BEGIN IF (OLD.\"版本\" IS DISTINCT FROM NEW.\"版本\") THEN BEGIN "
+                  "o = "
+                  "o || '版本' || COALESCE('=' || CAST(OLD.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+                  "n = "
+                  "n || '版本' || COALESCE('=' || CAST(NEW.\"版本\" AS VARCHAR(32)), '') || ASCII_CHAR(10); "
+                  "END "
+                  "IF (OLD.\"建账日期\" IS DISTINCT FROM NEW.\"建账日期\") THEN BEGIN o = o || '建账日期' || "
+                  "COALESCE('=' || CAST(OLD.\"建账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+                  "'建账日期' || COALESCE('=' || CAST(NEW.\"建账日期\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); "
+                  "END IF (OLD.\"期初余额\" IS DISTINCT FROM NEW.\"期初余额\") THEN BEGIN o = o || "
+                  "'期初余额' || "
+                  "COALESCE('=' || CAST(OLD.\"期初余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+                  "'期初余额' || COALESCE('=' || CAST(NEW.\"期初余额\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); "
+                  "END IF (OLD.\"结账日期\" IS DISTINCT FROM NEW.\"结账日期\") THEN BEGIN o = o || "
+                  "'结账日期' || "
+                  "COALESCE('=' || CAST(OLD.\"结账日期\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+                  "'结账日期' || COALESCE('=' || CAST(NEW.\"结账日期\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); "
+                  "END IF (OLD.\"结账余额\" IS DISTINCT FROM NEW.\"结账余额\") THEN BEGIN o = o || "
+                  "'结账余额' || "
+                  "COALESCE('=' || CAST(OLD.\"结账余额\" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || "
+                  "'结账余额' || COALESCE('=' || CAST(NEW.\"结账余额\" AS VARCHAR(32)), '') || "
+                  "ASCII_CHAR(10); "
+                  "END IF (NEW.\"结账日期\" IS NULL AND OLD.\"结账日期\" IS NOT NULL OR NEW.\"结账日期\" < "
+                  "OLD.\"结账日期\") THEN a = '反结账'; ELSE IF (OLD.\"结账日期\" IS DISTINCT FROM "
+                  "NEW.\"结账日期\") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO "
+                  "\"操作日志\" "
+                  "(\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES (:a, '帐套设置', '1', "
+                  "NULLIF(:o, "
+                  "''), NULLIF(:n, '')); END"),
+              QStringLiteral(
+                  "CREATE TRIGGER \"资金流水账_结账复核\" FOR \"资金流水账\" ACTIVE AFTER INSERT OR UPDATE "
+                  "OR "
+                  "DELETE POSITION 0 AS DECLARE \"至\" DATE; DECLARE c VARCHAR(10); BEGIN c = "
+                  "RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSED_THROUGH'); IF (c IS NULL) THEN BEGIN IN "
+                  "AUTONOMOUS TRANSACTION DO SELECT \"结账日期\" FROM \"帐套设置\" WHERE \"编号\" = 1 INTO "
+                  ":\"至\"; c = COALESCE(CAST(\"至\" AS VARCHAR(10)), '-'); "
+                  "RDB$SET_CONTEXT('USER_TRANSACTION', "
+                  "'VUZUR_CLOSED_THROUGH', c); END \"至\" = CASE WHEN c = '-' THEN NULL ELSE CAST(c AS DATE) "
+                  "END; IF (\"至\" IS NOT NULL) THEN BEGIN IF ((INSERTING OR UPDATING) AND NEW.\"日期\" <= "
+                  "\"至\") THEN EXCEPTION \"已结账\"; IF ((UPDATING OR DELETING) AND OLD.\"日期\" <= \"至\") "
+                  "THEN EXCEPTION \"已结账\"; END END")}},
+            // What a receipt says of the book: the business's name, and the prefixes of
+            // the receipt numbers it proposes.
+            {15,
+             {QStringLiteral(
+                 "ALTER TABLE \"帐套设置\" ADD \"单位名称\" VARCHAR(64), ADD \"收款编号前缀\" VARCHAR(8), "
+                 "ADD \"付款编号前缀\" VARCHAR(8)")}},
+            {16,
+             {QStringLiteral("UPDATE \"帐套设置\" SET \"收款编号前缀\" = 'SK', \"付款编号前缀\" = 'FK'")}},
+            // The last receipt number taken per year and kind, changed in the entry's own
+            // transaction, so two seats never take the same one.
+            {17,
+             {QStringLiteral(
+                 "CREATE TABLE \"收据编号序号\" (\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY NOT NULL "
+                 "PRIMARY KEY, \"年份\" SMALLINT NOT NULL, \"收支类别\" CHAR(1) NOT NULL, \"序号\" INTEGER "
+                 "NOT "
+                 "NULL, UNIQUE (\"年份\", \"收支类别\"))")}},
+            {18,
+             {QStringLiteral(
+                  "CREATE TRIGGER \"收据编号序号_日志\" FOR \"收据编号序号\" ACTIVE AFTER INSERT OR "
+                  "UPDATE OR DELETE POSITION 100 AS "
+                  "DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) "
+                  "THEN BEGIN n = n ||"
+                  " '年份' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW.\"年份\" AS VARCHAR(255)), "
+                  "'\\', '\\\\'), ASCII_CHAR"
+                  "(10), '\\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || "
+                  "REPLACE(REPLACE(CAST(NEW.\"收"
+                  "支类别\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || "
+                  "ASCII_CHAR(10); n = n || '序号' "
+                  "|| COALESCE('=' || REPLACE(REPLACE(CAST(NEW.\"序号\" AS VARCHAR(255)), '\\', "
+                  "'\\\\'), ASCII_CHAR(10), "
+                  "'\\n'), '') || ASCII_CHAR(10); INSERT INTO \"操作日志\" (\"操作\", \"表名\", "
+                  "\"行索引\", \"新值\") VALUES ('添加', "
+                  "'收据编号序号', NEW.\"索引\", :n); END ELSE IF (UPDATING) THEN BEGIN IF "
+                  "(OLD.\"年份\" IS DISTINCT FROM NEW.\"年"
+                  "份\") THEN BEGIN o = o || '年份' || COALESCE('=' || "
+                  "REPLACE(REPLACE(CAST(OLD.\"年份\" AS VARCHAR(255)), '"
+                  "\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); n = n || '年份' || "
+                  "COALESCE('=' || REPLAC"
+                  "E(REPLACE(CAST(NEW.\"年份\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), "
+                  "'\\n'), '') || ASCII_CHAR"
+                  "(10); END IF (OLD.\"收支类别\" IS DISTINCT FROM NEW.\"收支类别\") THEN BEGIN o = o "
+                  "|| '收支类别' || COALESCE('='"
+                  " || REPLACE(REPLACE(CAST(OLD.\"收支类别\" AS VARCHAR(255)), '\\', '\\\\'), "
+                  "ASCII_CHAR(10), '\\n'), '') |"
+                  "| ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || "
+                  "REPLACE(REPLACE(CAST(NEW.\"收支类别\" AS VARCHAR(25"
+                  "5)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); END IF "
+                  "(OLD.\"序号\" IS DISTINCT FR"
+                  "OM NEW.\"序号\") THEN BEGIN o = o || '序号' || COALESCE('=' || "
+                  "REPLACE(REPLACE(CAST(OLD.\"序号\" AS VARCHA"
+                  "R(255)), '\\', '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); n = n || "
+                  "'序号' || COALESCE('='"
+                  " || REPLACE(REPLACE(CAST(NEW.\"序号\" AS VARCHAR(255)), '\\', '\\\\'), "
+                  "ASCII_CHAR(10), '\\n'), '') || "
+                  "ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD.\"索引\" IS DISTINCT FROM "
+                  "NEW.\"索引\") THEN INSERT IN"
+                  "TO \"操作日志\" (\"操作\", \"表名\", \"行索引\", \"旧值\", \"新值\") VALUES "
+                  "('修改', '收据编号序号', NEW.\"索引\", :o, :n); E"
+                  "ND ELSE BEGIN o = o || '年份' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD.\"年份\" "
+                  "AS VARCHAR(255)), '\\'"
+                  ", '\\\\'), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); o = o || '收支类别' || "
+                  "COALESCE('=' || REPLACE"
+                  "(REPLACE(CAST(OLD.\"收支类别\" AS VARCHAR(255)), '\\', '\\\\'), ASCII_CHAR(10), "
+                  "'\\n'), '') || ASCII_CHA"
+                  "R(10); o = o || '序号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD.\"序号\" AS "
+                  "VARCHAR(255)), '\\', '\\\\'"
+                  "), ASCII_CHAR(10), '\\n'), '') || ASCII_CHAR(10); INSERT INTO \"操作日志\" "
+                  "(\"操作\", \"表名\", \"行索引\", \"旧"
+                  "值\") VALUES ('删除', '收据编号序号', OLD.\"索引\", :o); END END"),
+              // An entry saved with the flag set takes the next number of its year and
+              // kind; without it the number is what the cashier typed.
+              QStringLiteral(
+                  "CREATE TRIGGER \"资金流水账_收据编号\" FOR \"资金流水账\" ACTIVE BEFORE INSERT POSITION "
+                  "10 AS "
+                  "DECLARE \"年\" SMALLINT; DECLARE \"号\" INTEGER; DECLARE \"前缀\" VARCHAR(8); BEGIN "
+                  "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_RECEIPT') = '1' AND NEW.\"日期\" IS NOT "
+                  "NULL "
+                  "AND "
+                  "NEW.\"收支类别\" IN ('0', '1')) THEN BEGIN "
+                  "\"年\" = EXTRACT(YEAR FROM NEW.\"日期\"); "
+                  "SELECT CASE WHEN NEW.\"收支类别\" = '1' THEN \"收款编号前缀\" ELSE \"付款编号前缀\" END "
+                  "FROM \"帐套设置\" WHERE \"编号\" = 1 INTO :\"前缀\"; "
+                  "UPDATE \"收据编号序号\" SET \"序号\" = \"序号\" + 1 WHERE \"年份\" = :\"年\" AND "
+                  "\"收支类别\" "
+                  "= "
+                  "NEW.\"收支类别\" RETURNING \"序号\" INTO :\"号\"; "
+                  "IF (ROW_COUNT = 0) THEN BEGIN \"号\" = 1; INSERT INTO \"收据编号序号\" (\"年份\", "
+                  "\"收支类别\", "
+                  "\"序号\") VALUES (:\"年\", NEW.\"收支类别\", 1); END "
+                  "NEW.\"收据编号\" = COALESCE(\"前缀\", '') || \"年\" || '-' || CASE WHEN \"号\" < 10000 "
+                  "THEN "
+                  "LPAD(\"号\", 4, '0') ELSE \"号\" END; END END")}},
+            // A printed receipt is a log row of its entry; a reprint is found by it.
+            {19, {QStringLiteral("CREATE INDEX \"操作日志_行\" ON \"操作日志\" (\"表名\", \"行索引\")")}},
+            // Cash and bank accounts: every entry belongs to one; the book's first account,
+            // 现金, takes the book's start and every entry the book already holds.
+            {20,
+             {QStringLiteral("CREATE TABLE \"账户\" ("
+                             "\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY NOT NULL PRIMARY KEY, "
+                             "\"名称\" VARCHAR(64) NOT NULL, "
+                             "\"类型\" VARCHAR(8) NOT NULL CHECK (\"类型\" IN ('现金', '银行存款')), "
+                             "\"开户行\" VARCHAR(64), "
+                             "\"账号\" VARCHAR(32), "
+                             "\"期初余额\" NUMERIC(18,2) DEFAULT 0 NOT NULL, "
+                             "\"建账日期\" DATE, "
+                             "\"停用\" CHAR(1) DEFAULT '0' NOT NULL, "
+                             "\"备注\" VARCHAR(64), "
+                             "\"结账余额\" NUMERIC(18,2))")}},
+            {21,
+             {QStringLiteral(
+                  "INSERT INTO \"账户\" (\"名称\", \"类型\", \"期初余额\", \"建账日期\", \"停用\", "
+                  "\"结账余额\") SELECT '现金', '现金', \"期初余额\", \"建账日期\", '0', \"结账余额\" "
+                  "FROM \"帐套设置\" WHERE \"编号\" = 1"),
+              QStringLiteral("CREATE UNIQUE INDEX \"账户_名称\" ON \"账户\" (\"名称\")")}},
+            // The default reads 1 for every stored row without rewriting one of them.
+            {22,
+             {QStringLiteral("ALTER TABLE \"资金流水账\" ADD \"账户索引\" BIGINT DEFAULT 1 NOT NULL"),
+              QStringLiteral("ALTER TABLE \"资金流水账\" ADD \"转账号\" BIGINT")}},
+            {23,
+             {QStringLiteral(
+                  "CREATE INDEX \"资金流水账_账户日期\" ON \"资金流水账\" (\"账户索引\", \"日期\", "
+                  "\"索引\")"),
+              QStringLiteral("CREATE INDEX \"资金流水账_转账\" ON \"资金流水账\" (\"转账号\")"),
+              QStringLiteral("CREATE SEQUENCE \"转账号\""),
+              QStringLiteral("CREATE EXCEPTION \"账户已停用\" '该账户已停用，不能添加新的帐目。'")}},
+            {24,
+             {QStringLiteral("ALTER TABLE \"资金流水账\" ADD CONSTRAINT \"资金流水账_账户\" FOREIGN KEY "
+                             "(\"账户索引\") REFERENCES \"账户\" (\"索引\")")}},
+            {25,
+             {QStringLiteral(
+                  "CREATE TRIGGER \"资金流水账_停用\" FOR \"资金流水账\" ACTIVE BEFORE INSERT OR UPDATE "
+                  "POSITION 1 AS BEGIN IF (INSERTING OR NEW.\"账户索引\" IS DISTINCT FROM OLD.\"账户索引\") "
+                  "THEN "
+                  "IF (EXISTS (SELECT 1 FROM \"账户\" WHERE \"索引\" = NEW.\"账户索引\" AND \"停用\" = '1')) "
+                  "THEN "
+                  "EXCEPTION \"账户已停用\"; END"),
+              QStringLiteral(
+                  R"(CREATE OR ALTER TRIGGER "资金流水账_日志" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) THEN BEGIN n = n || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "新值") VALUES ('添加', '资金流水账', NEW."索引", :n); END ELSE IF (UPDATING) THEN BEGIN IF (OLD."日期" IS DISTINCT FROM NEW."日期") THEN BEGIN o = o || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收入" IS DISTINCT FROM NEW."收入") THEN BEGIN o = o || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."支出" IS DISTINCT FROM NEW."支出") THEN BEGIN o = o || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收支类别" IS DISTINCT FROM NEW."收支类别") THEN BEGIN o = o || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."往来单位" IS DISTINCT FROM NEW."往来单位") THEN BEGIN o = o || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."款项用途" IS DISTINCT FROM NEW."款项用途") THEN BEGIN o = o || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收据编号" IS DISTINCT FROM NEW."收据编号") THEN BEGIN o = o || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."款项类别" IS DISTINCT FROM NEW."款项类别") THEN BEGIN o = o || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收据凭证" IS DISTINCT FROM NEW."收据凭证") THEN BEGIN o = o || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."经手人" IS DISTINCT FROM NEW."经手人") THEN BEGIN o = o || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."备注" IS DISTINCT FROM NEW."备注") THEN BEGIN o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."往来单位索引" IS DISTINCT FROM NEW."往来单位索引") THEN BEGIN o = o || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."账户索引" IS DISTINCT FROM NEW."账户索引") THEN BEGIN o = o || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."转账号" IS DISTINCT FROM NEW."转账号") THEN BEGIN o = o || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD."索引" IS DISTINCT FROM NEW."索引") THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES ('修改', '资金流水账', NEW."索引", :o, :n); END ELSE BEGIN o = o || '日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收入' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收入" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '支出' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."支出" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收支类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收支类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '往来单位' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '款项用途' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项用途" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收据编号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据编号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '款项类别' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."款项类别" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '收据凭证' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收据凭证" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '经手人' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."经手人" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '往来单位索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."往来单位索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '账户索引' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账户索引" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '转账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."转账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值") VALUES ('删除', '资金流水账', OLD."索引", :o); END END)"),
+              QStringLiteral(
+                  R"(CREATE TRIGGER "账户_日志" FOR "账户" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; BEGIN IF (INSERTING) THEN BEGIN n = n || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "新值") VALUES ('添加', '账户', NEW."索引", :n); END ELSE IF (UPDATING) THEN BEGIN IF (OLD."名称" IS DISTINCT FROM NEW."名称") THEN BEGIN o = o || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."类型" IS DISTINCT FROM NEW."类型") THEN BEGIN o = o || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."开户行" IS DISTINCT FROM NEW."开户行") THEN BEGIN o = o || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."账号" IS DISTINCT FROM NEW."账号") THEN BEGIN o = o || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."期初余额" IS DISTINCT FROM NEW."期初余额") THEN BEGIN o = o || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."建账日期" IS DISTINCT FROM NEW."建账日期") THEN BEGIN o = o || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."停用" IS DISTINCT FROM NEW."停用") THEN BEGIN o = o || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."备注" IS DISTINCT FROM NEW."备注") THEN BEGIN o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."结账余额" IS DISTINCT FROM NEW."结账余额") THEN BEGIN o = o || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (o <> '' OR n <> '' OR OLD."索引" IS DISTINCT FROM NEW."索引") THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES ('修改', '账户', NEW."索引", :o, :n); END ELSE BEGIN o = o || '名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '类型' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."类型" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '开户行' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."开户行" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '账号' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."账号" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '期初余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."期初余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '建账日期' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."建账日期" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '停用' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."停用" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '备注' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."备注" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); o = o || '结账余额' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."结账余额" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值") VALUES ('删除', '账户', OLD."索引", :o); END END)"),
+              QStringLiteral(
+                  "CREATE TRIGGER \"帐套设置_账户结余\" FOR \"帐套设置\" ACTIVE AFTER UPDATE POSITION 50 AS "
+                  "BEGIN "
+                  "IF (NEW.\"结账日期\" IS DISTINCT FROM OLD.\"结账日期\") THEN UPDATE \"账户\" a SET "
+                  "\"结账余额\" = "
+                  "IIF(NEW.\"结账日期\" IS NULL, NULL, (SELECT COALESCE(SUM(COALESCE(j.\"收入\", 0) - "
+                  "COALESCE(j.\"支出\", 0)), 0) FROM \"资金流水账\" j WHERE j.\"账户索引\" = a.\"索引\" AND "
+                  "j.\"日期\" <= NEW.\"结账日期\")); END")}},
+            // The database login beside the program's user: a seat that names another
+            // user for its session is still seen as itself.
+            {26, {QStringLiteral("ALTER TABLE \"操作日志\" ADD \"数据库用户\" VARCHAR(63)")}},
+            {27, {QStringLiteral("CREATE EXCEPTION \"日志事件无效\" '这项记录只能由数据库写入操作日志。'")}},
+            // What no seat may write itself goes through procedures that hold the rights:
+            // the program's own events, the month close and the opening balance.
+            {28,
+             {QStringLiteral(
+                  "CREATE OR ALTER TRIGGER \"操作日志_写入\" FOR \"操作日志\" ACTIVE BEFORE INSERT POSITION "
+                  "0 AS "
+                  "BEGIN NEW.\"时间\" = CURRENT_TIMESTAMP; "
+                  "NEW.\"用户\" = COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'VUZUR_USER'), CURRENT_USER); "
+                  "NEW.\"数据库用户\" = CURRENT_USER; END"),
+              QStringLiteral(
+                  "CREATE PROCEDURE \"记录事件\" (\"操作\" VARCHAR(16), \"表名\" VARCHAR(32), "
+                  "\"行索引\" VARCHAR(64), \"新值\" VARCHAR(4000)) AS BEGIN "
+                  "IF (:\"操作\" IN ('添加', '修改', '删除', '结账', '反结账', '期初设置')) THEN "
+                  "EXCEPTION \"日志事件无效\"; "
+                  "INSERT INTO \"操作日志\" (\"用户\", \"时间\", \"操作\", \"表名\", \"行索引\", \"新值\") "
+                  "VALUES ('', CURRENT_TIMESTAMP, :\"操作\", :\"表名\", :\"行索引\", :\"新值\"); END"),
+              QStringLiteral("CREATE PROCEDURE \"结账\" (\"至\" DATE) AS DECLARE x INTEGER; BEGIN "
+                             "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', '1'); "
+                             "UPDATE \"帐套设置\" SET \"结账日期\" = :\"至\" WHERE \"编号\" = 1; "
+                             "x = RDB$SET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE', NULL); "
+                             "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; END"),
+              QStringLiteral(
+                  "CREATE PROCEDURE \"期初设置\" (\"建账日期\" DATE, \"期初余额\" NUMERIC(18,2), "
+                  "\"单位名称\" VARCHAR(64) = NULL, \"收款编号前缀\" VARCHAR(8) = NULL, "
+                  "\"付款编号前缀\" VARCHAR(8) = NULL, \"帐套信息\" CHAR(1) = '0') AS BEGIN "
+                  "IF (\"帐套信息\" = '1') THEN UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", "
+                  "\"期初余额\" = :\"期初余额\", \"单位名称\" = :\"单位名称\", \"收款编号前缀\" = "
+                  ":\"收款编号前缀\", "
+                  "\"付款编号前缀\" = :\"付款编号前缀\" WHERE \"编号\" = 1; "
+                  "ELSE UPDATE \"帐套设置\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" "
+                  "WHERE \"编号\" = 1; "
+                  "IF (ROW_COUNT = 0) THEN EXCEPTION \"日志事件无效\" '帐套设置不存在'; "
+                  "UPDATE \"账户\" SET \"建账日期\" = :\"建账日期\", \"期初余额\" = :\"期初余额\" WHERE "
+                  "\"索引\" "
+                  "= 1; END")}},
+            // The rights of the seats' logins (data/Seatrights.cpp grants them after the
+            // upgrade).
+            {29, {QStringLiteral("CREATE ROLE VUZUR_SEAT"), QStringLiteral("CREATE ROLE VUZUR_ADMIN")}},
+            // Statement lines, their matches with entries, and the mappings remembered per account.
+            {30,
+             {QStringLiteral("CREATE TABLE \"对账单\" (\"索引\" BIGINT GENERATED BY DEFAULT AS IDENTITY "
+                             "NOT NULL PRIMARY KEY, \"账户索引\" BIGINT NOT NULL, \"日期\" DATE NOT NULL, "
+                             "\"金额\" NUMERIC(18,2) NOT NULL, \"对方户名\" VARCHAR(64), \"摘要\" "
+                             "VARCHAR(128) DEFAULT '' NOT NULL, \"流水号\" VARCHAR(64), \"余额\" "
+                             "NUMERIC(18,2), \"日内序号\" INTEGER, \"文件\" VARCHAR(255), \"导入时间\" "
+                             "TIMESTAMP NOT NULL, CONSTRAINT \"对账单_账户\" FOREIGN KEY (\"账户索引\") "
+                             "REFERENCES \"账户\" (\"索引\"), CONSTRAINT \"对账单_键\" CHECK ((\"流水号\" IS "
+                             "NULL AND \"日内序号\" IS NOT NULL) OR (\"流水号\" IS NOT NULL AND \"日内序号\" "
+                             "IS NULL)))"),
+              QStringLiteral(
+                  "CREATE UNIQUE INDEX \"对账单_流水号\" ON \"对账单\" COMPUTED BY (IIF(\"流水号\" "
+                  "IS NULL, NULL, \"账户索引\" || '/' || \"流水号\"))"),
+              QStringLiteral(
+                  "CREATE UNIQUE INDEX \"对账单_日内\" ON \"对账单\" COMPUTED BY (IIF(\"日内序号\" "
+                  "IS NULL, NULL, \"账户索引\" || '/' || \"日期\" || '/' || \"金额\" || '/' || "
+                  "\"日内序号\" || '/' || \"摘要\"))"),
+              QStringLiteral(
+                  "CREATE TABLE \"对账记录\" (\"流水账索引\" BIGINT NOT NULL PRIMARY KEY, "
+                  "\"对账单索引\" BIGINT NOT NULL, \"对账日期\" DATE NOT NULL, CONSTRAINT "
+                  "\"对账记录_对账单\" FOREIGN KEY (\"对账单索引\") REFERENCES \"对账单\" (\"索引\"))"),
+              QStringLiteral("CREATE TABLE \"导入列设置\" (\"账户索引\" BIGINT NOT NULL, \"种类\" VARCHAR(8) "
+                             "NOT NULL, \"设置\" VARCHAR(4000), CONSTRAINT \"导入列设置_键\" PRIMARY KEY "
+                             "(\"账户索引\", \"种类\"))"),
+              QStringLiteral("CREATE EXCEPTION \"已对账\" "
+                             "'该帐目已对账，不能修改日期、金额或账户，也不能删除；请先取消对账。'"),
+              QStringLiteral(
+                  "CREATE TRIGGER \"资金流水账_对账\" FOR \"资金流水账\" ACTIVE BEFORE UPDATE OR "
+                  "DELETE POSITION 2 AS BEGIN IF (EXISTS (SELECT 1 FROM \"对账记录\" WHERE "
+                  "\"流水账索引\" = OLD.\"索引\")) THEN IF (DELETING OR NEW.\"日期\" IS DISTINCT "
+                  "FROM OLD.\"日期\" OR NEW.\"收入\" IS DISTINCT FROM OLD.\"收入\" OR "
+                  "NEW.\"支出\" IS DISTINCT FROM OLD.\"支出\" OR NEW.\"收支类别\" IS DISTINCT "
+                  "FROM OLD.\"收支类别\" OR NEW.\"账户索引\" IS DISTINCT FROM OLD.\"账户索引\") THEN "
+                  "EXCEPTION \"已对账\"; END")}},
+            // Each account's sums of the months that are past, so a balance reads a row a
+            // month. A change of a past month's entry adds a mark of that month in its own
+            // transaction (marks never meet: seats only ever add them), which makes the
+            // month's row count for nothing until the sums are worked out again; entries of
+            // the running month write nothing.
+            {31,
+             {QStringLiteral(
+                  R"(CREATE TABLE "月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER, PRIMARY KEY ("账户索引", "月份")))"),
+              QStringLiteral(
+                  R"(CREATE TABLE "月度合计变动" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL))")}},
+            {32,
+             {QStringLiteral(R"(CREATE INDEX "月度合计变动_月份" ON "月度合计变动" ("账户索引", "月份"))")}},
+            {33,
+             {QStringLiteral(R"(CREATE TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"), QStringLiteral(
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          R"(INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") SELECT "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"), COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "日期" < DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3) GROUP BY "账户索引", DATEADD(1 - EXTRACT(DAY FROM "日期") DAY TO "日期"))")}},
+            // The same sums per partner (transfers left out), under the accounts' marks: a
+            // marked month of an account is summed again for the account and its partners.
+            {34,
+             {QStringLiteral(
+                 R"(CREATE TABLE "往来单位月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "往来单位索引" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER))")}},
+            {35,
+             {QStringLiteral(
+                 R"(CREATE INDEX "往来单位月度合计_月份" ON "往来单位月度合计" ("账户索引", "月份"))")}},
+            // A change of an entry's partner or transfer marks its month too. The seats only
+            // read the sums: the journal's trigger writes the marks, and the fill and the
+            // partners' totals are procedures of the books.
+            {36,
+             {QStringLiteral(
+                  R"(CREATE OR ALTER TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号") THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"),
+              QStringLiteral(
+                  R"(CREATE PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END)"),
+              QStringLiteral(R"(CREATE PROCEDURE "往来单位合计" RETURNS ("单位" BIGINT, "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" BIGINT) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; BEGIN "收入" = 0; "支出" = 0; "笔数" = 0; FOR SELECT "索引" FROM "往来单位" INTO :"单位" DO SUSPEND; FOR SELECT s."往来单位索引", SUM(s."收入"), SUM(s."支出"), SUM(s."笔数") FROM "月度合计" m JOIN "往来单位月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") GROUP BY s."往来单位索引" INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "日期" IS NULL AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "下" = DATE '0001-01-01'; FOR SELECT "月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"单位", :"收入", :"支出", :"笔数" DO SUSPEND; END END)"), QStringLiteral(R"(INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", e."往来单位索引", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."往来单位索引")")}},
+            // Each account's nets change only through the close, as the settings row's do.
+            {37,
+             {QStringLiteral(
+                 R"(CREATE EXCEPTION "账户结余不可修改" '账户的结账余额只能由结账和反结账修改。')")}},
+            {38,
+             {QStringLiteral(
+                 R"(CREATE TRIGGER "账户_结账" FOR "账户" ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VUZUR_CLOSE') IS NOT DISTINCT FROM '1') THEN EXIT; IF (INSERTING) THEN BEGIN IF (NEW."结账余额" IS NOT NULL) THEN EXCEPTION "账户结余不可修改"; END ELSE IF (NEW."结账余额" IS DISTINCT FROM OLD."结账余额") THEN EXCEPTION "账户结余不可修改"; END)")}},
+            // The settings' log names the unit and the receipts' prefixes too.
+            {39, {QStringLiteral(R"(CREATE OR ALTER TRIGGER "帐套设置_日志" FOR "帐套设置" ACTIVE AFTER INSERT OR UPDATE POSITION 100 AS DECLARE o VARCHAR(4000) = ''; DECLARE n VARCHAR(4000) = ''; DECLARE a VARCHAR(16) = '修改'; BEGIN IF (INSERTING) THEN BEGIN a = '添加'; n = n || '版本' || COALESCE('=' || CAST(NEW."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END ELSE BEGIN IF (OLD."版本" IS DISTINCT FROM NEW."版本") THEN BEGIN o = o || '版本' || COALESCE('=' || CAST(OLD."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '版本' || COALESCE('=' || CAST(NEW."版本" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."建账日期" IS DISTINCT FROM NEW."建账日期") THEN BEGIN o = o || '建账日期' || COALESCE('=' || CAST(OLD."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '建账日期' || COALESCE('=' || CAST(NEW."建账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."期初余额" IS DISTINCT FROM NEW."期初余额") THEN BEGIN o = o || '期初余额' || COALESCE('=' || CAST(OLD."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '期初余额' || COALESCE('=' || CAST(NEW."期初余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."结账日期" IS DISTINCT FROM NEW."结账日期") THEN BEGIN o = o || '结账日期' || COALESCE('=' || CAST(OLD."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账日期' || COALESCE('=' || CAST(NEW."结账日期" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."结账余额" IS DISTINCT FROM NEW."结账余额") THEN BEGIN o = o || '结账余额' || COALESCE('=' || CAST(OLD."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); n = n || '结账余额' || COALESCE('=' || CAST(NEW."结账余额" AS VARCHAR(32)), '') || ASCII_CHAR(10); END IF (OLD."单位名称" IS DISTINCT FROM NEW."单位名称") THEN BEGIN o = o || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '单位名称' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."单位名称" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."收款编号前缀" IS DISTINCT FROM NEW."收款编号前缀") THEN BEGIN o = o || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '收款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."收款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (OLD."付款编号前缀" IS DISTINCT FROM NEW."付款编号前缀") THEN BEGIN o = o || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(OLD."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); n = n || '付款编号前缀' || COALESCE('=' || REPLACE(REPLACE(CAST(NEW."付款编号前缀" AS VARCHAR(255)), '\', '\\'), ASCII_CHAR(10), '\n'), '') || ASCII_CHAR(10); END IF (NEW."结账日期" IS NULL AND OLD."结账日期" IS NOT NULL OR NEW."结账日期" < OLD."结账日期") THEN a = '反结账'; ELSE IF (OLD."结账日期" IS DISTINCT FROM NEW."结账日期") THEN a = '结账'; END IF (o <> '' OR n <> '') THEN INSERT INTO "操作日志" ("操作", "表名", "行索引", "旧值", "新值") VALUES (:a, '帐套设置', '1', NULLIF(:o, ''), NULLIF(:n, '')); END)")}},
+            // The statistics' sums per partner's and purpose's text and 收支类别 of each month,
+            // worked out with the account's: a change of one of those texts or of the category
+            // marks the month too.
+            {40,
+             {QStringLiteral(
+                 R"(CREATE TABLE "统计月度合计" ("账户索引" BIGINT NOT NULL, "月份" DATE NOT NULL, "分组" VARCHAR(8) NOT NULL, "收支类别" CHAR(1), "名称" VARCHAR(64), "收入" NUMERIC(18,2), "支出" NUMERIC(18,2), "笔数" INTEGER))")}},
+            {41,
+             {QStringLiteral(R"(CREATE INDEX "统计月度合计_月份" ON "统计月度合计" ("账户索引", "月份"))")}},
+            {42,
+             {QStringLiteral(
+                  R"(CREATE OR ALTER TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号" AND OLD."收支类别" IS NOT DISTINCT FROM NEW."收支类别" AND OLD."往来单位" IS NOT DISTINCT FROM NEW."往来单位" AND OCTET_LENGTH(OLD."往来单位") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."往来单位") AND OLD."款项用途" IS NOT DISTINCT FROM NEW."款项用途" AND OCTET_LENGTH(OLD."款项用途") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."款项用途")) THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"),
+              QStringLiteral(
+                  R"(ALTER PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); DELETE FROM "统计月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '往来单位', "收支类别", "往来单位", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "往来单位", OCTET_LENGTH("往来单位") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '款项用途', "收支类别", "款项用途", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "款项用途", OCTET_LENGTH("款项用途") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END)"),
+              QStringLiteral(R"(CREATE PROCEDURE "统计合计" ("分组" VARCHAR(8), "起" DATE, "讫" DATE, "类别" VARCHAR(1), "本账户" BIGINT) RETURNS ("名称" VARCHAR(64), "收入" NUMERIC(18,2), "支出" NUMERIC(18,2)) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; DECLARE "整起" DATE; DECLARE "整止" DATE; BEGIN "整起" = DATEADD(1 - EXTRACT(DAY FROM "起") DAY TO "起"); IF ("整起" < "起") THEN "整起" = DATEADD(1 MONTH TO "整起"); "整止" = DATEADD(1 - EXTRACT(DAY FROM "讫" + 1) DAY TO "讫" + 1); FOR SELECT s."名称", SUM(s."收入"), SUM(s."支出") FROM "月度合计" m JOIN "统计月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."月份" >= :"整起" AND m."月份" < :"整止" AND (:"本账户" = 0 OR m."账户索引" = :"本账户") AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") AND s."分组" = :"分组" AND (COALESCE(:"类别", '') = '' OR s."收支类别" = :"类别") GROUP BY s."名称", OCTET_LENGTH(s."名称") INTO :"名称", :"收入", :"支出" DO SUSPEND; FOR SELECT "索引" FROM "账户" WHERE (:"本账户" = 0 OR "索引" = :"本账户") INTO :"账" DO BEGIN "下" = "起"; FOR SELECT m."月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."月份" >= :"整起" AND m."月份" < :"整止" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT IIF(:"分组" = '往来单位', "往来单位", "款项用途"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(IIF(:"分组" = '往来单位', "往来单位", "款项用途")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT IIF(:"分组" = '往来单位', "往来单位", "款项用途"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" <= :"讫" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(IIF(:"分组" = '往来单位', "往来单位", "款项用途")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; END END)"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '往来单位', e."收支类别", e."往来单位", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."往来单位", OCTET_LENGTH(e."往来单位"))"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '款项用途', e."收支类别", e."款项用途", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."款项用途", OCTET_LENGTH(e."款项用途"))")}},
+            // The kinds of payment in use, read one lookup each when the list opens.
+            {43, {QStringLiteral(R"(CREATE INDEX "资金流水账_款项类别" ON "资金流水账" ("款项类别"))")}},
+            // The statistics by handler, kind and voucher read whole months from the sums too:
+            // a change of one of those texts marks its month.
+            {44, {QStringLiteral(R"(CREATE OR ALTER TRIGGER "资金流水账_月度合计" FOR "资金流水账" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 50 AS DECLARE "本月" DATE; BEGIN "本月" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE) DAY TO CURRENT_DATE); IF (UPDATING AND OLD."日期" IS NOT DISTINCT FROM NEW."日期" AND OLD."账户索引" IS NOT DISTINCT FROM NEW."账户索引" AND OLD."收入" IS NOT DISTINCT FROM NEW."收入" AND OLD."支出" IS NOT DISTINCT FROM NEW."支出" AND OLD."往来单位索引" IS NOT DISTINCT FROM NEW."往来单位索引" AND OLD."转账号" IS NOT DISTINCT FROM NEW."转账号" AND OLD."收支类别" IS NOT DISTINCT FROM NEW."收支类别" AND OLD."往来单位" IS NOT DISTINCT FROM NEW."往来单位" AND OCTET_LENGTH(OLD."往来单位") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."往来单位") AND OLD."款项用途" IS NOT DISTINCT FROM NEW."款项用途" AND OCTET_LENGTH(OLD."款项用途") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."款项用途") AND OLD."经手人" IS NOT DISTINCT FROM NEW."经手人" AND OCTET_LENGTH(OLD."经手人") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."经手人") AND OLD."款项类别" IS NOT DISTINCT FROM NEW."款项类别" AND OCTET_LENGTH(OLD."款项类别") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."款项类别") AND OLD."收据凭证" IS NOT DISTINCT FROM NEW."收据凭证" AND OCTET_LENGTH(OLD."收据凭证") IS NOT DISTINCT FROM OCTET_LENGTH(NEW."收据凭证")) THEN EXIT; IF ((UPDATING OR DELETING) AND OLD."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (OLD."账户索引", DATEADD(1 - EXTRACT(DAY FROM OLD."日期") DAY TO OLD."日期")); IF ((INSERTING OR UPDATING) AND NEW."日期" < "本月") THEN INSERT INTO "月度合计变动" ("账户索引", "月份") VALUES (NEW."账户索引", DATEADD(1 - EXTRACT(DAY FROM NEW."日期") DAY TO NEW."日期")); END)"), QStringLiteral(R"(ALTER PROCEDURE "补算月度合计" AS DECLARE "账" BIGINT; DECLARE "月" DATE; DECLARE "止" DATE; DECLARE "数" INTEGER; DECLARE "收" NUMERIC(18,2); DECLARE "支" NUMERIC(18,2); DECLARE "有" SMALLINT; BEGIN FOR SELECT "索引" FROM "账户" INTO :"账" DO BEGIN "月" = (SELECT MIN("日期") FROM "资金流水账" WHERE "账户索引" = :"账"); "止" = (SELECT MIN("月份") FROM "月度合计" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = (SELECT MIN("月份") FROM "月度合计变动" WHERE "账户索引" = :"账"); IF ("止" < "月" OR "月" IS NULL) THEN "月" = "止"; "止" = DATEADD(1 - EXTRACT(DAY FROM CURRENT_DATE - 3) DAY TO CURRENT_DATE - 3); IF ("月" IS NOT NULL) THEN "月" = DATEADD(1 - EXTRACT(DAY FROM "月") DAY TO "月"); WHILE ("月" < "止") DO BEGIN "有" = 0; SELECT 1 FROM "月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月" INTO :"有"; DELETE FROM "月度合计变动" WHERE "账户索引" = :"账" AND "月份" = :"月"; IF (ROW_COUNT > 0 OR "有" = 0) THEN BEGIN SELECT COALESCE(SUM("收入"), 0), COALESCE(SUM("支出"), 0), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") PLAN ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"收", :"支", :"数"; UPDATE OR INSERT INTO "月度合计" ("账户索引", "月份", "收入", "支出", "笔数") VALUES (:"账", :"月", :"收", :"支", :"数") MATCHING ("账户索引", "月份"); DELETE FROM "往来单位月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "往来单位月度合计" ("账户索引", "月份", "往来单位索引", "收入", "支出", "笔数") SELECT :"账", :"月", "往来单位索引", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "往来单位索引" PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); DELETE FROM "统计月度合计" WHERE "账户索引" = :"账" AND "月份" = :"月"; INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '往来单位', "收支类别", "往来单位", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "往来单位", OCTET_LENGTH("往来单位") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '款项用途', "收支类别", "款项用途", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "款项用途", OCTET_LENGTH("款项用途") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '经手人', "收支类别", "经手人", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "经手人", OCTET_LENGTH("经手人") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '款项类别', "收支类别", "款项类别", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "款项类别", OCTET_LENGTH("款项类别") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT :"账", :"月", '收据凭证', "收支类别", "收据凭证", SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)), COUNT(*) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"月" AND "日期" < DATEADD(1 MONTH TO :"月") AND "转账号" IS NULL GROUP BY "收支类别", "收据凭证", OCTET_LENGTH("收据凭证") PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")); END "月" = DATEADD(1 MONTH TO "月"); END END END)"), QStringLiteral(R"(ALTER PROCEDURE "统计合计" ("分组" VARCHAR(8), "起" DATE, "讫" DATE, "类别" VARCHAR(1), "本账户" BIGINT) RETURNS ("名称" VARCHAR(64), "收入" NUMERIC(18,2), "支出" NUMERIC(18,2)) AS DECLARE "账" BIGINT; DECLARE "下" DATE; DECLARE "月" DATE; DECLARE "整起" DATE; DECLARE "整止" DATE; BEGIN "整起" = DATEADD(1 - EXTRACT(DAY FROM "起") DAY TO "起"); IF ("整起" < "起") THEN "整起" = DATEADD(1 MONTH TO "整起"); "整止" = DATEADD(1 - EXTRACT(DAY FROM "讫" + 1) DAY TO "讫" + 1); FOR SELECT s."名称", SUM(s."收入"), SUM(s."支出") FROM "月度合计" m JOIN "统计月度合计" s ON s."账户索引" = m."账户索引" AND s."月份" = m."月份" WHERE m."月份" >= :"整起" AND m."月份" < :"整止" AND (:"本账户" = 0 OR m."账户索引" = :"本账户") AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = m."账户索引" AND v."月份" = m."月份") AND s."分组" = :"分组" AND (COALESCE(:"类别", '') = '' OR s."收支类别" = :"类别") GROUP BY s."名称", OCTET_LENGTH(s."名称") INTO :"名称", :"收入", :"支出" DO SUSPEND; FOR SELECT "索引" FROM "账户" WHERE (:"本账户" = 0 OR "索引" = :"本账户") INTO :"账" DO BEGIN "下" = "起"; FOR SELECT m."月份" FROM "月度合计" m WHERE m."账户索引" = :"账" AND m."月份" >= :"整起" AND m."月份" < :"整止" AND m."笔数" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "月度合计变动" v WHERE v."账户索引" = :"账" AND v."月份" = m."月份") ORDER BY m."月份" INTO :"月" DO BEGIN IF ("下" < "月") THEN FOR SELECT DECODE(:"分组", '往来单位', "往来单位", '款项用途', "款项用途", '经手人', "经手人", '款项类别', "款项类别", "收据凭证"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" < :"月" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(DECODE(:"分组", '往来单位', "往来单位", '款项用途', "款项用途", '经手人', "经手人", '款项类别', "款项类别", "收据凭证")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; "下" = DATEADD(1 MONTH TO "月"); END FOR SELECT DECODE(:"分组", '往来单位', "往来单位", '款项用途', "款项用途", '经手人', "经手人", '款项类别', "款项类别", "收据凭证"), SUM(COALESCE("收入", 0)), SUM(COALESCE("支出", 0)) FROM "资金流水账" WHERE "账户索引" = :"账" AND "日期" >= :"下" AND "日期" <= :"讫" AND "转账号" IS NULL AND (COALESCE(:"类别", '') = '' OR "收支类别" = :"类别") GROUP BY 1, OCTET_LENGTH(DECODE(:"分组", '往来单位', "往来单位", '款项用途', "款项用途", '经手人', "经手人", '款项类别', "款项类别", "收据凭证")) PLAN SORT ("资金流水账" INDEX ("资金流水账_账户日期")) INTO :"名称", :"收入", :"支出" DO SUSPEND; END END)"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '经手人', e."收支类别", e."经手人", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."经手人", OCTET_LENGTH(e."经手人"))"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '款项类别', e."收支类别", e."款项类别", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."款项类别", OCTET_LENGTH(e."款项类别"))"), QStringLiteral(R"(INSERT INTO "统计月度合计" ("账户索引", "月份", "分组", "收支类别", "名称", "收入", "支出", "笔数") SELECT e."账户索引", m."月份", '收据凭证', e."收支类别", e."收据凭证", SUM(COALESCE(e."收入", 0)), SUM(COALESCE(e."支出", 0)), COUNT(*) FROM "月度合计" m JOIN "资金流水账" e ON e."账户索引" = m."账户索引" AND e."日期" >= m."月份" AND e."日期" < DATEADD(1 MONTH TO m."月份") WHERE e."转账号" IS NULL GROUP BY e."账户索引", m."月份", e."收支类别", e."收据凭证", OCTET_LENGTH(e."收据凭证"))")}},
+        };
     return steps;
 }
 

@@ -328,7 +328,8 @@ void T资金流水帐模块::QueryByColumn(TJournalColumn column, const QDate& f
 void T资金流水帐模块::QueryTotalsByColumn(TJournalColumn column, const QDate& from, const QDate& to,
                                           int category, qint64 account)
 {
-    if (column != jc往来单位 && column != jc款项用途)
+    if (column != jc往来单位 && column != jc款项用途 && column != jc经手人 && column != jc款项类别 &&
+        column != jc收据凭证)
         throw vesk::Exception(QStringLiteral("没有按\"%1\"的月度合计").arg(JournalColumns[column]));
     CheckDate(from, JournalCaptions[jc日期]);
     CheckDate(to, JournalCaptions[jc日期]);

@@ -141,9 +141,10 @@ public:
     // The same, ordered by 经手人, 款项类别 or 收据凭证 (any column), for its page.
     void QueryByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,
                        qint64 account = AllAccounts);
-    // The statistics' rows of QueryByPurpose or QueryByPartner (column jc款项用途 or
-    // jc往来单位) condensed: rows of the column's text with 收入 and 支出 that add up, per
-    // text, to the same sums as those entries. Whole months that have their sums are
+    // The statistics' rows of QueryByPurpose, QueryByPartner or QueryByColumn (column
+    // jc款项用途, jc往来单位, jc经手人, jc款项类别 or jc收据凭证) condensed: rows of the
+    // column's text with 收入 and 支出 that add up, per text, to the same sums as those
+    // entries. Whole months that have their sums are
     // read from them, the rest of the range from its entries (the journal's listing
     // fills the sums; a month without them only costs its entries).
     void QueryTotalsByColumn(TJournalColumn column, const QDate& from, const QDate& to, int category,

@@ -203,7 +203,7 @@ QString statisticsDisagreements(const QString& seat, qint64 bank)
                                             {monthAway(-12), monthAway(0).addDays(-1)}};
     QStringList wrong;
     for (const auto& [from, to] : ranges)
-        for (TJournalColumn column : {jc往来单位, jc款项用途})
+        for (TJournalColumn column : {jc往来单位, jc款项用途, jc经手人, jc款项类别, jc收据凭证})
             for (int category : {0, 1})
                 for (qint64 account : {AllAccounts, CashAccount, bank}) {
                     const QMap<QString, qint64> read = statisticsRead(column, from, to, category, account);
@@ -341,6 +341,10 @@ private slots:
         exec(seatA,
              u"UPDATE \"资金流水账\" SET \"往来单位\" = NULL, \"款项用途\" = NULL WHERE \"索引\" = %1"_s.arg(
                  march));
+        // Handlers, kinds and vouchers too, a voucher missing.
+        exec(seatA, u"UPDATE \"资金流水账\" SET \"经手人\" = IIF(MOD(\"索引\", 3) = 0, '王芳', '李四'), "
+                    "\"款项类别\" = IIF(MOD(\"索引\", 2) = 0, '现金', '支票'), \"收据凭证\" = "
+                    "IIF(MOD(\"索引\", 3) = 1, NULL, '发票')"_s);
         verifyAgreement("before any fill");
         fill();
         // Every month from the first entry's to two months ago has its row, and the
@@ -388,6 +392,14 @@ private slots:
         exec(seatB, u"UPDATE \"资金流水账\" SET \"收支类别\" = '0' WHERE \"索引\" = %1"_s.arg(recategorised));
         QCOMPARE(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-4))), 2);
         verifyAgreement("after a category changed");
+        // the handler's, the kind's (by a trailing space) and the voucher's, each alone
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"经手人\" = '赵六' WHERE \"索引\" = %1"_s.arg(changed));
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"款项类别\" = \"款项类别\" || ' ' WHERE \"索引\" = %1"_s.arg(
+                        rehomed));
+        exec(seatB, u"UPDATE \"资金流水账\" SET \"收据凭证\" = '收据' WHERE \"索引\" = %1"_s.arg(moved));
+        QCOMPARE(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-6))), 2);
+        QCOMPARE(marks(seatA, u" WHERE \"月份\" = "_s + sqlDate(monthAway(-5))), 4);
+        verifyAgreement("after a handler's, a kind's and a voucher's change");
         fill();
         QCOMPARE(marks(seatA, u" WHERE \"月份\" < "_s + sqlDate(monthAway(-1))), 0);
         verifyAgreement("after the second fill");
@@ -560,7 +572,7 @@ private slots:
             }
         QVERIFY(!fill.isEmpty());
         QVERIFY(!partners.isEmpty());
-        QCOMPARE(texts.size(), 2); // by partner and by purpose
+        QCOMPARE(texts.size(), 5); // by partner, purpose, handler, kind and voucher
         add(seatA, monthAway(-2).addDays(3), CashAccount, u"6"_s, u"0"_s, otherPartner);
         exec(seatA, u"DELETE FROM \"月度合计\""_s);
         exec(seatA, u"DELETE FROM \"往来单位月度合计\""_s);
