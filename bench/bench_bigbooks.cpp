@@ -267,27 +267,21 @@ int main(int argc, char** argv)
     {
         std::setlocale(LC_NUMERIC, "C");
         T统计窗口 window;
-        T基本统计框架* frame = window.客户统计收入框架;
         const QDate today = QDate::currentDate();
-        frame->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
-        frame->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer clock;
-            clock.start();
-            frame->btn统计Click();
-            yearByPartner.push_back(clock.nsecsElapsed() / 1e6);
-            statisticsLines = frame->lvModel->LineCount();
-        }
-        T基本统计框架* handlers = window.经手人统计收入框架;
-        handlers->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
-        handlers->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer clock;
-            clock.start();
-            handlers->btn统计Click();
-            yearByHandler.push_back(clock.nsecsElapsed() / 1e6);
-            handlerLines = handlers->lvModel->LineCount();
-        }
+        // Last year counted five times on a page; the lines it shows.
+        const auto countYear = [&](T基本统计框架* frame, std::vector<double>& times) {
+            frame->dtp开始日期->setDate(QDate(today.year() - 1, 1, 1));
+            frame->dtp结束日期->setDate(QDate(today.year() - 1, 12, 31));
+            for (int round = 0; round < 5; ++round) {
+                QElapsedTimer clock;
+                clock.start();
+                frame->btn统计Click();
+                times.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            return frame->lvModel->LineCount();
+        };
+        statisticsLines = countYear(window.客户统计收入框架, yearByPartner);
+        handlerLines = countYear(window.经手人统计收入框架, yearByHandler);
     }
     std::printf("book of %d entries, unclosed:\n", entries);
     std::printf("  登录 → 当天's rows painted: %s (target <= 300 ms at 1,000,000)\n",
