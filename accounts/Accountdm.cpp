@@ -42,11 +42,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 {
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql))
-        raise(q.lastError(), failed);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    if (!q.exec())
+    if (!vesk::ExecBound(q, sql, values))
         raise(q.lastError(), failed);
     return q;
 }

@@ -23,11 +23,7 @@ const QString failedStore = QStringLiteral("流水账导入失败，没有导入
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        raise(q.lastError(), failedStore);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    if (!q.exec())
+    if (!vesk::ExecBound(q, sql, values))
         raise(q.lastError(), failedStore);
     return q;
 }

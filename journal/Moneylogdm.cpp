@@ -406,11 +406,7 @@ QSqlQuery runBound(const QString& connectionName, const QString& sql, const QVar
 {
     QSqlQuery q(vesk::Database(connectionName));
     q.setForwardOnly(true);
-    bool ran = q.prepare(sql);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    ran = ran && q.exec();
-    if (!ran)
+    if (!vesk::ExecBound(q, sql, values))
         vesk::RaiseDatabaseError(connectionName, q.lastError(), failed);
     return q;
 }

@@ -32,11 +32,7 @@ QSqlQuery run(const QString& sql, const QVariantList& values, const QString& fai
 {
     QSqlQuery q(books());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql))
-        raise(q.lastError(), failed);
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    if (!q.exec())
+    if (!vesk::ExecBound(q, sql, values))
         raise(q.lastError(), failed);
     return q;
 }

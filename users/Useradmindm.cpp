@@ -61,10 +61,7 @@ void TUserAdmin::run(const QString& sql, const QVariantList& values, const QStri
     bool none = false;
     {
         QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
+        if (!vesk::ExecBound(q, sql, values))
             error = q.lastError();
         else
             none = q.numRowsAffected() != 1;

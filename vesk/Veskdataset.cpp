@@ -61,6 +61,17 @@ QSqlDatabase Database(const QString& connection)
     return db;
 }
 
+bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
 void RaiseDatabaseError(const QString& connection, const QSqlError& error, const QString& sentence)
 {
     if (const DatabaseErrorRaiser& raiser = databaseErrorRaiser())
@@ -293,18 +304,6 @@ int placeholders(const QString& sql)
     return count;
 }
 
-// Runs sql with values bound to its ? in order (none: as it is).
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
-{
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 struct Derived
 {
     int source;
@@ -393,7 +392,7 @@ void TVeskDataSet::openQuery(int firstRows)
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_rewrite && !m_values.isEmpty() && placeholders(sql) != placeholders(m_sql))
         throw Exception(QStringLiteral("数据集的查询语句带有参数，不能改写"));
-    if (!run(query, sql, m_values))
+    if (!ExecBound(query, sql, m_values))
         RaiseDatabaseError(m_connection, query.lastError(), readFailed);
     const bool firebird = db.driverName() == QLatin1String("QIBASE");
     const QStringList candidates = m_fieldDefs + quotedNames(sql);
@@ -645,7 +644,7 @@ TVeskRowStream::TVeskRowStream(const TVeskStatement& statement)
     QSqlQuery& query = *m_reader->query;
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!run(query, sql, statement.values)) {
+    if (!ExecBound(query, sql, statement.values)) {
         const QSqlError error = query.lastError();
         m_reader.reset();
         RaiseDatabaseError(connection, error, readFailed);

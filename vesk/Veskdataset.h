@@ -55,6 +55,10 @@ struct TBoundSql
     QVariantList values;
 };
 
+// Runs sql on query with values bound to its ? in order (none: as it is); false, with
+// the query's lastError(), when it fails.
+bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values);
+
 // What a set runs, for reading the same rows again elsewhere.
 struct TVeskStatement
 {
